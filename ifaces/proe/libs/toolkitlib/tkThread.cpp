@@ -86,8 +86,8 @@ ProSurface startFace(ProMdl model, const vec3 (&probes)[4], const vec3& axis, co
           [&] {
             ProPoint3d point{};
             ProVector normal{};
-            const ProError status = ProSurfaceXyzdataEval(plane, geom_data->data.p_surface_data->uv_min, point,
-                                                          deriv1, deriv2, normal);
+            const ProError status = ProSurfaceXyzdataEval(plane, geom_data->data.p_surface_data->uv_min,
+                                                          point, deriv1, deriv2, normal);
             if (status == PRO_TK_NO_ERROR) {
               o = {point[0], point[1], point[2]};
               e3 = {normal[0], normal[1], normal[2]};
@@ -111,7 +111,8 @@ ProError placeThread(ProSelection externalContext, ProMdl model, const mzComStri
   const double len = thread.threadLen;
 
   ProSelection selectCylinder = nullptr;
-  const ProError carrier = carryingFace(model, s + z * (len / 2) + x * (thread.featureDia / 2), &selectCylinder);
+  const ProError carrier =
+      carryingFace(model, s + z * (len / 2) + x * (thread.featureDia / 2), &selectCylinder);
   if (carrier != PRO_TK_NO_ERROR) return carrier;
 
   const vec3 probes[4] = {s + z * len + x * (thread.threadDia / 2), s + x * (thread.threadDia / 2),
@@ -152,7 +153,8 @@ ProError placeThread(ProSelection externalContext, ProMdl model, const mzComStri
   StringToProName(file.getName(), proName);
   // Changes back on every way out from here.
   const WorkingDirectorySwitchC folder(pathToString(file.getPath()));
-  tkCheckedCall("ProUdfdataNameSet(data,proName,0)", [&] { return ProUdfdataNameSet(data, proName, nullptr); });
+  tkCheckedCall("ProUdfdataNameSet(data,proName,0)",
+                [&] { return ProUdfdataNameSet(data, proName, nullptr); });
   ProLine cylFace, startFacePrompt;
   StringToProLine(mzComStringC("Thread Surface"), cylFace);
   StringToProLine(mzComStringC("Start Surface"), startFacePrompt);
@@ -169,7 +171,8 @@ ProError placeThread(ProSelection externalContext, ProMdl model, const mzComStri
   ProUdfvardim depthDim = nullptr, diaDim = nullptr;
   tkCheckedCall("ProUdfvardimAlloc(depthName,thread.threadLen,PROUDFVARTYPE_DIM,&depthDim)",
                 [&] { return ProUdfvardimAlloc(depthName, thread.threadLen, PROUDFVARTYPE_DIM, &depthDim); });
-  tkCheckedCall("ProUdfdataUdfvardimAdd(data,depthDim)", [&] { return ProUdfdataUdfvardimAdd(data, depthDim); });
+  tkCheckedCall("ProUdfdataUdfvardimAdd(data,depthDim)",
+                [&] { return ProUdfdataUdfvardimAdd(data, depthDim); });
   tkCheckedCall("ProUdfvardimAlloc(diaName,thread.threadDia,PROUDFVARTYPE_DIM,&diaDim)",
                 [&] { return ProUdfvardimAlloc(diaName, thread.threadDia, PROUDFVARTYPE_DIM, &diaDim); });
   tkCheckedCall("ProUdfdataUdfvardimAdd(data,diaDim)", [&] { return ProUdfdataUdfvardimAdd(data, diaDim); });
@@ -179,8 +182,9 @@ ProError placeThread(ProSelection externalContext, ProMdl model, const mzComStri
 
   const ProUdfCreateOption options[2] = {2, 4};
   ProGroup udf{};
-  if (tkCheckedCall("ProUdfCreate((sld_part*)model,data,0,options,2,&udf)",
-                    [&] { return ProUdfCreate(model, data, nullptr, options, 2, &udf); }) != PRO_TK_NO_ERROR) {
+  if (tkCheckedCall("ProUdfCreate((sld_part*)model,data,0,options,2,&udf)", [&] {
+        return ProUdfCreate(model, data, nullptr, options, 2, &udf);
+      }) != PRO_TK_NO_ERROR) {
     ProUdfdataFree(data);
     return -1;
   }
@@ -210,10 +214,10 @@ ProError placeThread(ProSelection externalContext, ProMdl model, const mzComStri
 ProError createThreadFeature(ProSelection externalContext, ProMdl model, const mzComStringC& path,
                              const threadGeometryS* thread, ProFeature* threadFeature, ProFeature* tmpCsys,
                              ProFeature* tmpPlane) {
-  return tkTraceScope("createThreadFeature(externalContext, model, path, thread, threadFeature, tmpCsys, tmpPlane)",
-                      [&]() -> ProError {
-                        if (!model || !thread || !threadFeature || !tmpCsys || !tmpPlane) return PRO_TK_BAD_INPUTS;
-                        return placeThread(externalContext, model, path, *thread, threadFeature, tmpCsys,
-                                           tmpPlane);
-                      });
+  return tkTraceScope(
+      "createThreadFeature(externalContext, model, path, thread, threadFeature, tmpCsys, tmpPlane)",
+      [&]() -> ProError {
+        if (!model || !thread || !threadFeature || !tmpCsys || !tmpPlane) return PRO_TK_BAD_INPUTS;
+        return placeThread(externalContext, model, path, *thread, threadFeature, tmpCsys, tmpPlane);
+      });
 }

@@ -2,6 +2,8 @@
 // thread and on a planar face where it starts, from a plain thread record in a part alone.
 #pragma once
 
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/math/matrixC4x4.h"
 #include "cad/proe/proetoolkit.h"
 #include "proe/tkproe.h"
 
@@ -28,3 +30,10 @@ static_assert(sizeof(threadGeometryS) == 21 * sizeof(double), "the record is 21 
 ProError createThreadFeature(ProSelection externalContext, ProMdl model, const mzComStringC& path,
                              const threadGeometryS* thread, ProFeature* threadFeature, ProFeature* tmpCsys,
                              ProFeature* tmpPlane);
+
+// The frame of the thread specification: z axis its axis direction (as a unit vector), origin the
+// axis start point, x axis the unit vector from the axis towards the feature diameter start point
+// at right angles to the axis, y axis z × x; by rows. 0, or -1 (logged, the matrix untouched) when
+// the direction is zero or the feature diameter point lies on the axis, which leaves no x axis.
+ProError GetThreadSpecificationMatrix(const m3dAnnotationThreadSpecificationC& specification,
+                                      matrixC4x4<double>& matrix);

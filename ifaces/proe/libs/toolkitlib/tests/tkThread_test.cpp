@@ -37,8 +37,8 @@ class tkThread : public queriesFixture {
   mzComStringC udf() const { return mzComStringC((root_ + "udf/thread.gph").c_str()); }
   // The record of a thread down the bore's axis (x axis +X) from z = top, of the length.
   static threadGeometryS down(double top, double length, double threadDia, double featureDia = 5.0) {
-    return threadGeometryS{{1, 0, 0, 0},      {0, -1, 0, 0}, {0, 0, -1, 0}, {50, 10, top, 1}, length,
-                           threadDia,         featureDia,   {0, 0}};
+    return threadGeometryS{{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {50, 10, top, 1},
+                           length,       threadDia,     featureDia,    {0, 0}};
   }
   // The seam's record so far equals data/thread/<expected>.
   ::testing::AssertionResult seamIs(const std::string& expected) const {
@@ -117,7 +117,8 @@ TEST_F(tkThread, NothingPlaced) {
   thread.id = -1;
   csys.id = plane.id = 7;
   EXPECT_TRUE(logIs("thread-empty-space.log", logText([&] {
-                      EXPECT_EQ(createThreadFeature(nullptr, bore, udf(), &above, &thread, &csys, &plane), -1);
+                      EXPECT_EQ(createThreadFeature(nullptr, bore, udf(), &above, &thread, &csys, &plane),
+                                -1);
                     })));
   EXPECT_EQ(thread.id, -1);
   EXPECT_EQ(csys.id, -1);
@@ -128,17 +129,68 @@ TEST_F(tkThread, NothingPlaced) {
   ASSERT_EQ(ProSelectionAlloc(nullptr, &item, &context), PRO_TK_NO_ERROR);
   const threadGeometryS inner = down(10, 6, 6);
   EXPECT_TRUE(logIs("thread-external-context.log", logText([&] {
-                      EXPECT_EQ(createThreadFeature(context, bore, udf(), &inner, &thread, &csys, &plane), -1);
+                      EXPECT_EQ(createThreadFeature(context, bore, udf(), &inner, &thread, &csys, &plane),
+                                -1);
                     })));
   ProSelectionFree(&context);
   EXPECT_EQ(thread.id, -1);
   // A file that is not there: the placement fails (-1), the folder is switched back.
-  EXPECT_EQ(createThreadFeature(nullptr, bore, mzComStringC((root_ + "udf/none.gph").c_str()), &inner, &thread,
-                                &csys, &plane),
+  EXPECT_EQ(createThreadFeature(nullptr, bore, mzComStringC((root_ + "udf/none.gph").c_str()), &inner,
+                                &thread, &csys, &plane),
             -1);
   EXPECT_EQ(thread.id, -1);
   EXPECT_TRUE(folderRestored());
   EXPECT_TRUE(seamIs("nothing.psx"));
+}
+
+// A thread specification of the axis start point, direction and feature diameter start point,
+// kept as long as the object lives.
+class specificationC {
+ public:
+  specificationC(vectorC3d<double> a, vectorC3d<double> d, vectorC3d<double> f)
+      : node_(metaObjectC::create(m3dAnnotationCylinderThreadSpecificationC::getClassKey(), true)),
+        view(node_.getThis(), false) {
+    view.setAxisStartPoint(a.x, a.y, a.z);
+    view.setAxisDirection(d.x, d.y, d.z);
+    view.setFeatureDiameterStartPoint(f.x, f.y, f.z);
+  }
+
+ private:
+  const metaObjectC node_;
+
+ public:
+  const m3dAnnotationThreadSpecificationC view;
+};
+
+TEST_F(tkThread, ThreadSpecificationFrame) {
+  using vec3 = vectorC3d<double>;
+  // A direction of length 2 and a feature point off the start: the unit axis, x towards the point.
+  const specificationC plain({1, 2, 3}, {0, 0, 2}, {4, 2, 5});
+  matrixC4x4<double> frame;
+  ASSERT_EQ(GetThreadSpecificationMatrix(plain.view, frame), 0);
+  const double expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(frame.m[i], expected[i], 1e-12) << i;
+  // A slanted axis: orthonormal, right-handed rows, x towards the point at right angles to the axis.
+  const vec3 a{5, -1, 2}, d{1, 1, 0}, f{5, 1, 9};
+  const specificationC slanted(a, d, f);
+  ASSERT_EQ(GetThreadSpecificationMatrix(slanted.view, frame), 0);
+  const auto row = [&](int r) { return vec3{frame.at(r, 0), frame.at(r, 1), frame.at(r, 2)}; };
+  EXPECT_NEAR((row(2) - d.normalized()).length(), 0, 1e-12);
+  EXPECT_NEAR(row(0).dot(row(2)), 0, 1e-12);
+  EXPECT_NEAR(row(0).length(), 1, 1e-12);
+  EXPECT_NEAR((row(2).cross(row(0)) - row(1)).length(), 0, 1e-12);
+  EXPECT_GT(row(0).dot(f - a), 0);
+  EXPECT_NEAR((row(3) - a).length(), 0, 1e-12);
+  EXPECT_EQ(frame.at(3, 3), 1);
+  // A feature point on the axis and a zero direction: -1, reported, the matrix untouched.
+  const matrixC4x4<double> before = frame;
+  const specificationC onAxis({0, 0, 0}, {0, 0, 1}, {0, 0, 5});
+  const specificationC noDirection({0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  EXPECT_TRUE(logIs("thread-frame-degenerate.log", logText([&] {
+                      EXPECT_EQ(GetThreadSpecificationMatrix(onAxis.view, frame), -1);
+                      EXPECT_EQ(GetThreadSpecificationMatrix(noDirection.view, frame), -1);
+                    })));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(frame.m[i], before.m[i]) << i;
 }
 
 }  // namespace
