@@ -37,3 +37,15 @@ ProError createThreadFeature(ProSelection externalContext, ProMdl model, const m
 // the direction is zero or the feature diameter point lies on the axis, which leaves no x axis.
 ProError GetThreadSpecificationMatrix(const m3dAnnotationThreadSpecificationC& specification,
                                       matrixC4x4<double>& matrix);
+
+// Places the thread file's feature for the thread annotation on the part that carries it: the
+// component of externalContext (its path in the top assembly model), else model itself. The
+// temporary coordinate system at the thread's end (placed by position relative to the reference,
+// else the part's own first coordinate system) and the datum plane on it start the thread; the
+// carrying face is found by projections onto the part, else by two rays. 0 when placed, and also
+// when no face was found (then both temporary features are deleted and their ids are -1);
+// -1 when a stopping step failed. threadFeature is written only when a thread was placed.
+ProError createThreadFeature(ProSelection* externalContext, ProMdl model, ProSelection* refCsysAsSelection,
+                             const matrixC4x4<double>& position, const mzComStringC& path,
+                             const m3dAnnotationThreadC& thread, ProFeature* threadFeature,
+                             ProFeature* tmpCsys, ProFeature* tmpPlane);

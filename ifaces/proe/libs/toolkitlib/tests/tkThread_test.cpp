@@ -75,8 +75,8 @@ TEST_F(tkThread, PlacesTheThreadOnTheBoreAndItsTopFace) {
 }
 
 TEST_F(tkThread, TemporaryDatumsWhereNoPlaneStartsTheThread) {
-  // The seam's plane on the temporary coordinate system: the block's feature (its first face the
-  // top) stands for it.
+  // The seam's plane on the temporary coordinate system: the fixture's datum plane DTM_END stands
+  // for it.
   struct caseS {
     const char* label;
     const char* model;
@@ -96,12 +96,12 @@ TEST_F(tkThread, TemporaryDatumsWhereNoPlaneStartsTheThread) {
   for (const caseS& c : cases) {
     tkseamScript::reset();
     ProMdl model = part(c.model);
-    const ProFeature block = feature(model, u"BLOCK");
-    tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, block);
+    const ProFeature datum = feature(model, u"DTM_END");
+    tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
     ProFeature thread{}, csys{}, plane{};
     EXPECT_EQ(createThreadFeature(nullptr, model, udf(), &c.thread, &thread, &csys, &plane), 0) << c.label;
     EXPECT_GT(csys.id, 0) << c.label;
-    EXPECT_EQ(plane.id, block.id) << c.label;
+    EXPECT_EQ(plane.id, datum.id) << c.label;
     EXPECT_EQ(tkseamScript::pending("CreatePlaneOnCsys"), 0) << c.label;
     EXPECT_TRUE(folderRestored()) << c.label;
     EXPECT_TRUE(savedAs(model, std::string("../thread/") + c.expected + ".prt.expected")) << c.label;
@@ -191,6 +191,68 @@ TEST_F(tkThread, ThreadSpecificationFrame) {
                       EXPECT_EQ(GetThreadSpecificationMatrix(noDirection.view, frame), -1);
                     })));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(frame.m[i], before.m[i]) << i;
+}
+
+// The annotation of the fixture file data/thread/annotations.m3d under the name.
+class annotationC {
+ public:
+  explicit annotationC(const char* name)
+      : file_(metaObjectC::createFromFile(mzComStringC((testData + "thread/annotations.m3d").c_str()), true,
+                                          1)),
+        thread(metaObjectC(file_.getSafeAttr(mzComStringC(name)), false)
+                   .getSafeAttr(mzComStringC("ANNOTATIONTHREAD")),
+               false) {}
+
+ private:
+  const metaObjectC file_;
+
+ public:
+  const m3dAnnotationThreadC thread;
+};
+
+TEST_F(tkThread, AnnotatedThreadInThePart) {
+  ProMdl bore = part("bore");
+  const ProFeature datum = feature(bore, u"DTM_END");
+  const matrixC4x4<double> position = matrixC4x4<double>::identity();
+  // Found by the first projection (+X); the part's own coordinate system as the reference; the
+  // seam's plane (the fixture's DTM_END) starts it; right-hand, metric, inner.
+  const annotationC down("DOWN");
+  ASSERT_TRUE(down.thread.isValidObj());
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 8; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  EXPECT_EQ(createThreadFeature(nullptr, bore, nullptr, position, udf(), down.thread, &thread, &csys, &plane),
+            0);
+  EXPECT_GT(csys.id, 0);
+  EXPECT_EQ(plane.id, datum.id);
+  EXPECT_GT(thread.id, csys.id);
+  EXPECT_TRUE(folderRestored());
+  // Left-hand, inch design unit, the thread diameter the feature's ("A").
+  const annotationC leftInch("LEFT_INCH");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  EXPECT_EQ(
+      createThreadFeature(nullptr, bore, nullptr, position, udf(), leftInch.thread, &thread, &csys, &plane),
+      0);
+  EXPECT_TRUE(seamIs("annotated.psx"));
+  EXPECT_TRUE(savedAs(bore, "../thread/annotated.prt.expected"));
+
+  // No face above the part: both temporary features deleted, ids -1, 0, the thread untouched.
+  tkseamScript::reset();
+  const annotationC above("ABOVE");
+  const int before = thread.id;
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  EXPECT_EQ(
+      createThreadFeature(nullptr, bore, nullptr, position, udf(), above.thread, &thread, &csys, &plane), 0);
+  EXPECT_EQ(csys.id, -1);
+  EXPECT_EQ(plane.id, -1);
+  EXPECT_EQ(thread.id, before);
+  // The feature diameter point on the axis: -1 before anything is made.
+  const annotationC onAxis("ON_AXIS");
+  EXPECT_EQ(
+      createThreadFeature(nullptr, bore, nullptr, position, udf(), onAxis.thread, &thread, &csys, &plane),
+      -1);
+  EXPECT_EQ(tkseamScript::pending("CreatePlaneOnCsys"), 0);
+  EXPECT_TRUE(savedAs(bore, "../thread/annotated-none.prt.expected"));
 }
 
 }  // namespace
