@@ -255,4 +255,35 @@ TEST_F(tkThread, AnnotatedThreadInThePart) {
   EXPECT_TRUE(savedAs(bore, "../thread/annotated-none.prt.expected"));
 }
 
+TEST_F(tkThread, AnnotatedThreadFoundByTheRays) {
+  ProMdl bore = part("bore");
+  const ProFeature datum = feature(bore, u"DTM_END");
+  const matrixC4x4<double> position = matrixC4x4<double>::identity();
+  // A feature diameter 0.2 inside the bore: no projection lands, both rays meet the bore about 0.2
+  // from their starts (the far side and the block's faces lie beyond 0.5); the thread is placed on
+  // the bore (the log shows the depths read and the one surface taken from each ray).
+  const annotationC rays("RAYS");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_TRUE(logIs("thread-rays.log", logText([&] {
+                      EXPECT_EQ(createThreadFeature(nullptr, bore, nullptr, position, udf(), rays.thread,
+                                                    &thread, &csys, &plane),
+                                0);
+                    })));
+  EXPECT_GT(thread.id, 0);
+  EXPECT_EQ(plane.id, datum.id);
+  // 0.5 inside: the hits at 0.5 are never taken; nothing is placed.
+  const annotationC limit("RAY_LIMIT");
+  const int placed = thread.id;
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  EXPECT_EQ(
+      createThreadFeature(nullptr, bore, nullptr, position, udf(), limit.thread, &thread, &csys, &plane), 0);
+  EXPECT_EQ(csys.id, -1);
+  EXPECT_EQ(plane.id, -1);
+  EXPECT_EQ(thread.id, placed);
+  EXPECT_TRUE(savedAs(bore, "../thread/rays.prt.expected"));
+}
+
 }  // namespace
