@@ -35,7 +35,13 @@ struct catalogS {
   std::unique_ptr<QTranslator> translator;
 };
 
+// Set when the state below is destroyed. A program that ends without ending its modules has them
+// unregister their tables from its exit handlers, which may run after this library's static
+// destructors: by then there is nothing left to unregister or translate.
+bool stateGone = false;
+
 struct stateS {
+  ~stateS() { stateGone = true; }
   std::mutex mutex;
   std::vector<mzComResourceTableS> tables;
   // By module name, as registered.
@@ -43,7 +49,7 @@ struct stateS {
 };
 
 stateS& state() {
-  // Destroyed when this library is unloaded, which the host does only after its modules.
+  // Destroyed when this library is unloaded, or at the end of the process.
   static stateS s;
   return s;
 }
@@ -103,6 +109,7 @@ class resourceRegistryC final : public registryPartT<mzIResourceRegistry> {
   }
 
   unsigned unregisterResource(const mzComResourceTableS* table) override {
+    if (stateGone) return 0;
     const std::string module = moduleNameOf(table);
     stateS& s = state();
     std::vector<std::unique_ptr<QTranslator>> dropped;
@@ -184,6 +191,7 @@ mzITranslationRegistry* translationRegistry() {
 }
 
 bool translateText(const std::u16string& text, const std::u16string& context, std::u16string& out) {
+  if (stateGone) return false;
   stateS& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   const auto found = s.catalogs.find(context);
@@ -199,6 +207,7 @@ bool translateText(const std::u16string& text, const std::u16string& context, st
 }
 
 void resetTranslations() {
+  if (stateGone) return;
   stateS& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   for (const mzComResourceTableS& table : s.tables)
