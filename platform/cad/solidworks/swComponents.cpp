@@ -113,16 +113,14 @@ const autoClassS& mathTransformClass() {
   static const autoClassS cls{
       .name = "SwMathTransform",
       .interfaces = {ISwMathTransform::iid},
-      .members = cadauto::members(slotMember(ISwMathTransform::iid, u"ArrayData", {}, 0,
-                                             [](autoCallC& call) {
-                                               const _variant_t kept =
-                                                   sketchOf(call.object()).property("Transform");
-                                               call.setResult(kept.vt != VT_EMPTY
-                                                                  ? kept
-                                                                  : doubleArray({1, 0, 0, 0, 1, 0, 0, 0, 1,
-                                                                                 0, 0, 0, 1, 0, 0, 0}));
-                                               return S_OK;
-                                             })),
+      .members = cadauto::members(slotMember(
+          ISwMathTransform::iid, u"ArrayData", {}, 0,
+          [](autoCallC& call) {
+            const _variant_t kept = sketchOf(call.object()).property("Transform");
+            call.setResult(
+                kept.vt != VT_EMPTY ? kept : doubleArray({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+            return S_OK;
+          })),
       .onCreate = [](autoObjectC& transform) { cadauto::attachView<SwMathTransformViewC>(transform); },
   };
   return cls;
@@ -133,8 +131,9 @@ const autoClassS& mathTransformClass() {
 std::string entityName(autoObjectC& entity) {
   const autoObjectC* document = documentOf(&entity);
   const std::string prefix = document ? document->name() + "." : std::string();
-  return !prefix.empty() && entity.name().compare(0, prefix.size(), prefix) == 0 ? entity.name().substr(prefix.size())
-                                                                                 : entity.name();
+  return !prefix.empty() && entity.name().compare(0, prefix.size(), prefix) == 0
+             ? entity.name().substr(prefix.size())
+             : entity.name();
 }
 
 // The objects of the stand-in an array (of VARIANTs or of objects) holds; none when it holds
@@ -213,21 +212,24 @@ const autoClassS& componentClass() {
           slotMember(ISwComponent::iid, u"GetChildren", {}, 0,
                      [](autoCallC& call) {
                        autoObjectC* document = componentDocument(call.object());
-                       call.setResult(objectArray(itemsOf(document ? document->child("components") : nullptr)));
+                       call.setResult(
+                           objectArray(itemsOf(document ? document->child("components") : nullptr)));
                        return S_OK;
                      }),
           ofComponentDocument(u"GetModelDoc", [](autoObjectC* document) { return objectValue(document); }),
-          ofComponentDocument(u"GetPathName",
-                              [](autoObjectC* document) {
-                                return document ? document->property("Path") : _variant_t(u"");
-                              }),
+          ofComponentDocument(
+              u"GetPathName",
+              [](autoObjectC* document) { return document ? document->property("Path") : _variant_t(u""); }),
           ofComponentDocument(u"FirstFeature",
                               [](autoObjectC* document) {
                                 return objectValue(document ? document->child("features")->item(1) : nullptr);
                               })),
       .onCreate =
-          [](autoObjectC& component) { cadauto::attachView<SwComponentViewC>(component, ISwComponent::alsoIid); },
-      .schema = {"SWCOMPONENT", {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "FILE", "File"}}},
+          [](autoObjectC& component) {
+            cadauto::attachView<SwComponentViewC>(component, ISwComponent::alsoIid);
+          },
+      .schema = {"SWCOMPONENT",
+                 {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "FILE", "File"}}},
   };
   return cls;
 }
@@ -236,17 +238,17 @@ const autoClassS& bodyClass() {
   static const autoClassS cls{
       .name = "SwBody",
       .interfaces = {ISwBody::iid},
-      .members = cadauto::members(slotMember(ISwBody::iid, u"GetFirstFace", {}, 0,
-                                             [](autoCallC& call) {
-                                               call.setResult(call.object().child("faces")->item(1));
-                                               return S_OK;
-                                             }),
-                                  slotMember(ISwBody::iid, u"GetFaceCount", {}, 0,
-                                             [](autoCallC& call) {
-                                               call.setResult(_variant_t(
-                                                   static_cast<long>(call.object().child("faces")->count())));
-                                               return S_OK;
-                                             })),
+      .members = cadauto::members(
+          slotMember(ISwBody::iid, u"GetFirstFace", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(call.object().child("faces")->item(1));
+                       return S_OK;
+                     }),
+          slotMember(ISwBody::iid, u"GetFaceCount", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(_variant_t(static_cast<long>(call.object().child("faces")->count())));
+                       return S_OK;
+                     })),
       .onCreate =
           [](autoObjectC& body) {
             cadauto::attachView<SwBodyViewC>(body);
@@ -260,7 +262,8 @@ const autoClassS& bodyClass() {
 const autoClassS& relationClass() {
   static const autoClassS cls{
       .name = "SwSketchRelation",
-      .schema = {"SWRELATION", {{autoFieldS::property, "TYPE", "Type"}, {autoFieldS::property, "ENTITIES", "Entities"}}},
+      .schema = {"SWRELATION",
+                 {{autoFieldS::property, "TYPE", "Type"}, {autoFieldS::property, "ENTITIES", "Entities"}}},
   };
   return cls;
 }

@@ -48,6 +48,15 @@ const cadauto::autoClassS& documentClass(long type);
 // take their documents); false with a message.
 bool fillDocument(cadauto::autoObjectC& document, const std::string& path, long type, std::string& error);
 
+// ---- custom properties (swProperties.cpp) ----
+
+// The items of a document's CUSTOMPROPERTIES, for the document form.
+const cadauto::autoClassS& customPropertyClass();
+// Gives a new document its custom properties (its child "customProperties").
+void makeCustomProperties(cadauto::autoObjectC& document);
+// The model document's members of custom properties (474 to 476, 479).
+std::vector<cadauto::autoMemberS> customPropertyMembers();
+
 // ---- components, bodies, faces, sketch transforms and relations (swComponents.cpp) ----
 
 // The items of an assembly's COMPONENTS and a part's BODIES, for the document form.

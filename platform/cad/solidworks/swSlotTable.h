@@ -75,4 +75,8 @@
   X(ISwComponent, 7, GetChildren, false)                      \
   X(ISwComponent, 30, GetModelDoc, false)                     \
   X(ISwComponent, 44, GetPathName, false)                     \
-  X(ISwComponent, 84, FirstFeature, false)
+  X(ISwComponent, 84, FirstFeature, false)                    \
+  X(ISwModelDoc, 474, AddCustomProperty, false)               \
+  X(ISwModelDoc, 475, GetCustomPropertyValue, false)          \
+  X(ISwModelDoc, 476, SetCustomPropertyValue, false)          \
+  X(ISwModelDoc, 479, GetCustomPropertyNames, false)

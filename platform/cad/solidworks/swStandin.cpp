@@ -616,6 +616,7 @@ std::vector<autoMemberS> documentMembers() {
                  }),
       record(u"DocumentCall389", "Call389", {VT_I4}), record(u"DocumentCall390", "", {}),
       record(u"DocumentCall410", "Call410", {VT_I4}), record(u"DocumentCall655", "Call655", {VT_BOOL}),
+      customPropertyMembers(),
       slotMember(doc, u"GetNext", {}, 0,
                  [](autoCallC& call) {
                    call.setResult(nextItem(call.object()));
@@ -665,10 +666,12 @@ void makeDocumentChildren(autoObjectC& document) {
   document.addChild("extension", extensionClass());
   document.addChild("features", featuresClass());
   document.addChild("configurations", configurationsClass());
+  makeCustomProperties(document);
 }
 
 // The form of a document: its title, features and configurations, then a part's bodies or an
-// assembly's components (last, so that a file without them keeps its form).
+// assembly's components, then its custom properties (the last two optional, so that a file
+// without them keeps its form).
 cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
   return {
       std::move(key),
@@ -678,7 +681,12 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
         .key = "CONFIGURATIONS",
         .name = "configurations",
         .itemClass = &configurationClass()},
-       std::move(own)}};
+       std::move(own),
+       {.kind = autoFieldS::collection,
+        .key = "CUSTOMPROPERTIES",
+        .name = "customProperties",
+        .itemClass = &customPropertyClass(),
+        .optional = true}}};
 }
 
 // Gives each plane of the list and its sub-features its reference-plane interface (after a read).

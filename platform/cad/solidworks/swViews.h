@@ -75,6 +75,18 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
   HRESULT EditSketch() override { return slot(132, static_cast<void*>(nullptr)); }
   HRESULT GetActiveSketch2(ISwSketch** sketch) override { return slot(543, sketch); }
+  HRESULT AddCustomProperty(BSTR configuration, BSTR name, LONG type, BSTR value, LONG* added) override {
+    return slot(474, added, configuration, name, type, value);
+  }
+  HRESULT GetCustomPropertyValue(BSTR configuration, BSTR name, BSTR* value) override {
+    return slot(475, value, configuration, name);
+  }
+  HRESULT SetCustomPropertyValue(BSTR configuration, BSTR name, BSTR value) override {
+    return slot(476, static_cast<void*>(nullptr), configuration, name, value);
+  }
+  HRESULT GetCustomPropertyNames(BSTR configuration, VARIANT* names) override {
+    return slot(479, names, configuration);
+  }
   HRESULT DocumentCall410(LONG value) override { return slot(410, static_cast<void*>(nullptr), value); }
   HRESULT DocumentCall655(VARIANT_BOOL value) override {
     return slot(655, static_cast<void*>(nullptr), value);

@@ -281,12 +281,15 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED(471);
   virtual HRESULT GetNext(ISwModelDoc** document) = 0;  // 472
   SW_UNNAMED(473);
-  SW_UNNAMED(474);
-  SW_UNNAMED(475);
-  SW_UNNAMED(476);
+  // Custom properties: of the document for the configuration name "", else of that
+  // configuration.
+  virtual HRESULT AddCustomProperty(BSTR configuration, BSTR name, LONG type, BSTR value,
+                                    LONG* added) = 0;                                      // 474
+  virtual HRESULT GetCustomPropertyValue(BSTR configuration, BSTR name, BSTR* value) = 0;  // 475
+  virtual HRESULT SetCustomPropertyValue(BSTR configuration, BSTR name, BSTR value) = 0;   // 476
   SW_UNNAMED(477);
   SW_UNNAMED(478);
-  SW_UNNAMED(479);
+  virtual HRESULT GetCustomPropertyNames(BSTR configuration, VARIANT* names) = 0;  // 479
   SW_UNNAMED10(48);
   SW_UNNAMED10(49);
   SW_UNNAMED10(50);

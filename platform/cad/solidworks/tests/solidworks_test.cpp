@@ -828,6 +828,69 @@ int32_t positionOf(solidWorksTest& test, ISwModelDoc* doc) {
   return 0;
 }
 
+// Custom properties of the document (configuration "") and of a configuration: made once per
+// name, names compared exactly, read, set, listed in their order and written with the document.
+TEST_F(solidWorksTest, CustomPropertiesAreMadeOncePerNameReadSetListedAndWritten) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  const auto add = [&](const char16_t* configuration, const char16_t* name, LONG type,
+                       const char16_t* value) {
+    LONG added = -1;
+    EXPECT_EQ(doc->AddCustomProperty(_bstr_t(configuration).GetBSTR(), _bstr_t(name).GetBSTR(), type,
+                                     _bstr_t(value).GetBSTR(), &added),
+              S_OK);
+    return added;
+  };
+  const auto value = [&](const char16_t* configuration, const char16_t* name) {
+    BSTR held = nullptr;
+    EXPECT_EQ(doc->GetCustomPropertyValue(_bstr_t(configuration).GetBSTR(), _bstr_t(name).GetBSTR(), &held),
+              S_OK);
+    const std::u16string out = text(held);
+    SysFreeString(held);
+    return out;
+  };
+  const auto set = [&](const char16_t* configuration, const char16_t* name, const char16_t* to) {
+    EXPECT_EQ(doc->SetCustomPropertyValue(_bstr_t(configuration).GetBSTR(), _bstr_t(name).GetBSTR(),
+                                          _bstr_t(to).GetBSTR()),
+              S_OK);
+  };
+  const auto names = [&](const char16_t* configuration) {
+    _variant_t all;
+    EXPECT_EQ(doc->GetCustomPropertyNames(_bstr_t(configuration).GetBSTR(), &all), S_OK);
+    std::vector<std::u16string> out;
+    EXPECT_EQ(all.vt, VT_ARRAY | VT_BSTR);
+    LONG low = 0, high = -1;
+    if (all.vt == (VT_ARRAY | VT_BSTR) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
+        SUCCEEDED(SafeArrayGetUBound(all.parray, 1, &high)))
+      for (LONG k = low; k <= high; ++k) {
+        BSTR name = nullptr;
+        EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &name), S_OK);
+        out.push_back(text(name));
+        SysFreeString(name);
+      }
+    return out;
+  };
+  using namesT = std::vector<std::u16string>;
+  EXPECT_EQ(names(u""), namesT{});
+  EXPECT_EQ(add(u"", u"Material", 30, u"Steel"), 1);
+  EXPECT_EQ(add(u"", u"Material", 30, u"Brass"), 0) << "the name is there";
+  EXPECT_EQ(value(u"", u"Material"), u"Steel");
+  EXPECT_EQ(add(u"", u"material", 30, u"Brass"), 1) << "names are compared exactly";
+  EXPECT_EQ(add(u"Default", u"Mass", 3, u"2.5"), 1);
+  EXPECT_EQ(names(u""), (namesT{u"Material", u"material"}));
+  EXPECT_EQ(names(u"Default"), namesT{u"Mass"});
+  EXPECT_EQ(value(u"Default", u"Material"), u"") << "the document's property is not the configuration's";
+  set(u"", u"Material", u"Aluminium");
+  EXPECT_EQ(value(u"", u"Material"), u"Aluminium");
+  set(u"Default", u"Colour", u"Red");
+  EXPECT_EQ(names(u"Default"), namesT{u"Mass"}) << "setting makes no property";
+  const std::string file = at("properties.sldprt");
+  ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "properties.sldprt"));
+}
+
 TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfigurationIsNamed) {
   // Table: toggle or preference number, value set, value read back.
   for (const auto& [toggle, value] :
