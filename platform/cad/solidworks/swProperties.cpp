@@ -47,7 +47,9 @@ const autoClassS& customPropertyClass() {
   return cls;
 }
 
-void makeCustomProperties(autoObjectC& document) { document.addChild("customProperties", customPropertiesClass()); }
+void makeCustomProperties(autoObjectC& document) {
+  document.addChild("customProperties", customPropertiesClass());
+}
 
 std::vector<autoMemberS> customPropertyMembers() {
   const IID& doc = ISwModelDoc::iid;

@@ -79,4 +79,6 @@
   X(ISwModelDoc, 474, AddCustomProperty, false)               \
   X(ISwModelDoc, 475, GetCustomPropertyValue, false)          \
   X(ISwModelDoc, 476, SetCustomPropertyValue, false)          \
-  X(ISwModelDoc, 479, GetCustomPropertyNames, false)
+  X(ISwModelDoc, 479, GetCustomPropertyNames, false)          \
+  X(ISwModelDoc, 167, DocumentCall167, false)                 \
+  X(ISwModelDoc, 168, DocumentCall168, false)

@@ -616,7 +616,7 @@ std::vector<autoMemberS> documentMembers() {
                  }),
       record(u"DocumentCall389", "Call389", {VT_I4}), record(u"DocumentCall390", "", {}),
       record(u"DocumentCall410", "Call410", {VT_I4}), record(u"DocumentCall655", "Call655", {VT_BOOL}),
-      customPropertyMembers(),
+      customPropertyMembers(), record(u"DocumentCall167", "", {}), record(u"DocumentCall168", "", {}),
       slotMember(doc, u"GetNext", {}, 0,
                  [](autoCallC& call) {
                    call.setResult(nextItem(call.object()));

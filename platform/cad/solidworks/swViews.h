@@ -87,6 +87,8 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT GetCustomPropertyNames(BSTR configuration, VARIANT* names) override {
     return slot(479, names, configuration);
   }
+  HRESULT DocumentCall167() override { return slot(167, static_cast<void*>(nullptr)); }
+  HRESULT DocumentCall168() override { return slot(168, static_cast<void*>(nullptr)); }
   HRESULT DocumentCall410(LONG value) override { return slot(410, static_cast<void*>(nullptr), value); }
   HRESULT DocumentCall655(VARIANT_BOOL value) override {
     return slot(655, static_cast<void*>(nullptr), value);

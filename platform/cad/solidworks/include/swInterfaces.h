@@ -164,7 +164,17 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED(139);
   SW_UNNAMED10(14);
   SW_UNNAMED10(15);
-  SW_UNNAMED10(16);
+  SW_UNNAMED(160);
+  SW_UNNAMED(161);
+  SW_UNNAMED(162);
+  SW_UNNAMED(163);
+  SW_UNNAMED(164);
+  SW_UNNAMED(165);
+  SW_UNNAMED(166);
+  // Parameterless operations the link applies after a selection.
+  virtual HRESULT DocumentCall167() = 0;  // 167
+  virtual HRESULT DocumentCall168() = 0;  // 168
+  SW_UNNAMED(169);
   SW_UNNAMED(170);
   virtual HRESULT CreatePlaneThroughThreePoints(VARIANT first, VARIANT second, VARIANT third,
                                                 VARIANT_BOOL last, VARIANT_BOOL* created) = 0;  // 171
