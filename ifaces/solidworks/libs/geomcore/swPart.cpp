@@ -85,6 +85,84 @@ int32_t foundFeature(const T* entry, _bstr_t& name, swcom::swPtrC<ISwFeature>& f
   return foundName(entry, name);
 }
 
+// ---- feature walks ----
+
+swcom::swPtrC<ISwFeature> firstFeatureOf(ISwModelDoc* document) {
+  ISwFeature* first = nullptr;
+  (void)swcom::call(document, &ISwModelDoc::FirstFeature, &first);
+  return swcom::swPtrC<ISwFeature>(first);
+}
+
+swcom::swPtrC<ISwFeature> nextFeatureOf(ISwFeature* feature) {
+  ISwFeature* next = nullptr;
+  (void)swcom::call(feature, &ISwFeature::GetNextFeature, &next);
+  return swcom::swPtrC<ISwFeature>(next);
+}
+
+_bstr_t typeNameOf(ISwFeature* feature) {
+  BSTR type = nullptr;
+  (void)swcom::call(feature, &ISwFeature::GetTypeName, &type);
+  return _bstr_t(type, false);
+}
+
+bool isType(ISwFeature* feature, const char16_t* type) {
+  return swcom::sameComString(typeNameOf(feature), _bstr_t(type));
+}
+
+// The walk's start: lastFeature when set, else the document's first feature.
+swcom::swPtrC<ISwFeature> walkStart(const swcom::swPtrC<ISwFeature>& last, ISwModelDoc* document) {
+  return last ? last : firstFeatureOf(document);
+}
+
+// The feature's reference-plane object (its specific object), or empty.
+swcom::swPtrC<ISwRefPlane> planeOf(ISwFeature* feature) {
+  IDispatch* specific = nullptr;
+  (void)swcom::call(feature, &ISwFeature::GetSpecificFeature, &specific);
+  const QuilCadWin::dispPtrT held(specific);
+  ISwRefPlane* plane = nullptr;
+  if (!specific || FAILED(specific->QueryInterface(ISwRefPlane::iid, reinterpret_cast<void**>(&plane))))
+    return {};
+  return swcom::swPtrC<ISwRefPlane>(plane);
+}
+
+// Gives the feature the caller's name, or copies the feature's name into an empty one.
+void nameFeature(ISwFeature* feature, _bstr_t& name) {
+  if (name.length() > 0) {
+    (void)swcom::call(feature, &ISwFeature::SetName, name.GetBSTR());
+  } else {
+    name = featureName(feature);
+  }
+}
+
+// Selects the name with the type at (0, 0, 0); the answer is not looked at.
+void selectByName(ISwModelDoc* document, const _bstr_t& name, const char16_t* type) {
+  VARIANT_BOOL selected = VARIANT_FALSE;
+  (void)swcom::call(document, &ISwModelDoc::SelectByName, name.GetBSTR(), _bstr_t(type).GetBSTR(), 0.0, 0.0,
+                    0.0, &selected);
+}
+
+// The document's 167, whose status is not looked at.
+void afterSelection(ISwModelDoc* document) {
+  if (!document) _com_issue_error(E_POINTER);
+  (void)document->DocumentCall167();
+}
+
+// A point as the document takes one: a VARIANT holding an array of three doubles.
+_variant_t pointValue(const double point[3]) {
+  CComSafeArray<double> array(3);
+  for (LONG k = 0; k < 3; ++k) {
+    const HRESULT set = array.SetAt(k, point[k]);
+    if (FAILED(set)) _com_issue_error(set);
+  }
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_ARRAY | VT_R8;
+  value.parray = array.Detach();
+  _variant_t held;
+  held.Attach(value);
+  return held;
+}
+
 }  // namespace
 
 swNamedFeatureEntry::swNamedFeatureEntry(const swNamedFeatureEntry& other, const _bstr_t& otherName)
@@ -98,7 +176,8 @@ swPartC::~swPartC() {
 
 void swPartC::storePlane(ISwRefPlane* plane, mzComStringC key) {
   ISwFeature* feature = nullptr;
-  if (!plane || FAILED(plane->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(&feature))) || !feature)
+  if (!plane || FAILED(plane->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(&feature))) ||
+      !feature)
     _com_issue_error(E_POINTER);
   const swcom::swPtrC<ISwFeature> held(feature);
   swPlaneEntry entry;
@@ -122,9 +201,9 @@ void swPartC::storeNamedFeature(ISwFeature* feature, mzComStringC key) {
 void swPartC::storeFeature(const swFeatureEntry& entry) { append(storedFeatures, entry); }
 
 int32_t swPartC::findStoredPlane(_bstr_t& name, const matrixC4x4<double>& frame) const {
-  return foundName(
-      firstOf(storedPlanes, [&](const swPlaneEntry& entry) { return planeOnFrame(entry.plane.get(), frame); }),
-      name);
+  return foundName(firstOf(storedPlanes,
+                           [&](const swPlaneEntry& entry) { return planeOnFrame(entry.plane.get(), frame); }),
+                   name);
 }
 
 int32_t swPartC::findStoredPlaneByName(mzComStringC key, _bstr_t& name) const {
@@ -143,7 +222,8 @@ int32_t swPartC::findStoredEntityByName(mzComStringC key, _bstr_t& name) const {
 
 int32_t swPartC::isFeatureStored(const _bstr_t& name) const { return byName(namedFeatures, name) ? 1 : 0; }
 
-int32_t swPartC::findStoredFeature(mzComStringC key, _bstr_t& name, swcom::swPtrC<ISwFeature>& feature) const {
+int32_t swPartC::findStoredFeature(mzComStringC key, _bstr_t& name,
+                                   swcom::swPtrC<ISwFeature>& feature) const {
   return foundFeature(byKey(storedFeatures, key), name, feature);
 }
 
@@ -157,6 +237,79 @@ void swPartC::resetState() {
   (void)lastFeature.detach();
   (void)modelDoc.detach();
   detached = 1;
+}
+
+int32_t swPartC::findOrCreateRefPlane(mzComStringC key, _bstr_t& name, int32_t rememberAsLast) {
+  if (!modelDoc) return 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    swcom::swPtrC<ISwFeature> feature =
+        pass == 0 ? walkStart(lastFeature, modelDoc.get()) : firstFeatureOf(modelDoc.get());
+    for (; feature; feature = nextFeatureOf(feature.get())) {
+      if (!isType(feature.get(), u"RefPlane")) continue;
+      const swcom::swPtrC<ISwRefPlane> plane = planeOf(feature.get());
+      if (!plane || isPlaneNameStored(featureName(feature.get()))) continue;
+      nameFeature(feature.get(), name);
+      storePlane(plane.get(), key);
+      if (rememberAsLast == 1) lastFeature = feature;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t swPartC::selectPlaneByName(const double origin[3], const double first[3], const double second[3],
+                                   mzComStringC key, _bstr_t& name) {
+  double p2[3], p3[3];
+  for (int i = 0; i < 3; ++i) {
+    p2[i] = origin[i] + first[i];
+    p3[i] = origin[i] + second[i];
+  }
+  VARIANT_BOOL created = VARIANT_FALSE;
+  (void)swcom::call(modelDoc, &ISwModelDoc::CreatePlaneThroughThreePoints, pointValue(origin), pointValue(p2),
+                    pointValue(p3), VARIANT_TRUE, &created);
+  if (created == VARIANT_FALSE || !findOrCreateRefPlane(key, name, 1)) return 0;
+  selectByName(modelDoc.get(), name, u"PLANE");
+  (void)swcom::call(modelDoc, &ISwModelDoc::DocumentCall168);
+  return 1;
+}
+
+void swPartC::processStoredPlanes() {
+  for (uint32_t k = 0; k < storedPlanes.count(); ++k) {
+    selectByName(modelDoc.get(), storedPlanes[k].name, u"PLANE");
+    afterSelection(modelDoc.get());
+  }
+}
+
+void swPartC::findRefAxis(const _bstr_t& name) {
+  if (!modelDoc) return;
+  swcom::swPtrC<ISwFeature> axis;
+  for (swcom::swPtrC<ISwFeature> feature = walkStart(lastFeature, modelDoc.get()); feature;
+       feature = nextFeatureOf(feature.get()))
+    if (isType(feature.get(), u"RefAxis")) {
+      axis = feature;
+      lastFeature = feature;
+    }
+  if (!axis) return;
+  (void)swcom::call(axis, &ISwFeature::SetName, name.GetBSTR());
+  selectByName(modelDoc.get(), name, u"AXIS");
+  afterSelection(modelDoc.get());
+}
+
+int32_t swPartC::assignNameToNewFeature(mzComStringC key, _bstr_t& name, int32_t rememberAsLast) {
+  if (!modelDoc) return 0;
+  for (swcom::swPtrC<ISwFeature> feature = walkStart(lastFeature, modelDoc.get()); feature;
+       feature = nextFeatureOf(feature.get())) {
+    const _bstr_t type = typeNameOf(feature.get());
+    bool passed = false;
+    for (const char16_t* skipped : {u"RefPlane", u"ProfileFeature", u"RefAxis", u"CosmeticThread"})
+      passed = passed || swcom::sameComString(type, _bstr_t(skipped));
+    if (passed || isFeatureStored(featureName(feature.get()))) continue;
+    nameFeature(feature.get(), name);
+    storeNamedFeature(feature.get(), key);
+    if (rememberAsLast == 1) lastFeature = feature;
+    return 1;
+  }
+  return 0;
 }
 
 swAssemblyC::swAssemblyC(const m3dAsmC& assembly) : m3dAsmC(assembly.getThis(), false) {}

@@ -76,6 +76,34 @@ class swPartC : public m3dPartC {
   // the three lists and marks the wrapper detached.
   void resetState();
 
+  // Reference planes and axes. The feature walks start at lastFeature (visited again) when it is
+  // set, else at the document's first feature. Selections pass the point (0, 0, 0).
+  //
+  // The first "RefPlane" of the walk whose name is not remembered (a second walk from the first
+  // feature when the first finds none): named as given, or its name copied into an empty name,
+  // then remembered under the key (and made lastFeature with rememberAsLast 1); 1, or 0 when
+  // there is none or no modelDoc.
+  int32_t findOrCreateRefPlane(mzComStringC key, _bstr_t& name, int32_t rememberAsLast);
+  // A new plane through origin, origin + first and origin + second (the document's 171 with -1),
+  // found, named and remembered as findOrCreateRefPlane does (rememberAsLast 1), selected as
+  // "PLANE", then the document's 168; 0 when the document makes no plane or none is found. No
+  // modelDoc raises E_POINTER.
+  int32_t selectPlaneByName(const double origin[3], const double first[3], const double second[3],
+                            mzComStringC key, _bstr_t& name);
+  // Selects every remembered plane as "PLANE", each followed by the document's 167 (whose status
+  // is not looked at). No modelDoc raises E_POINTER when there is a plane to select.
+  void processStoredPlanes();
+  // The walk's last "RefAxis" (every one becomes lastFeature on the way) gets the name, is
+  // selected as "AXIS" and is followed by the document's 167 (status not looked at); nothing
+  // without modelDoc or an axis.
+  void findRefAxis(const _bstr_t& name);
+
+  // The first feature of the walk that is no "RefPlane", "ProfileFeature", "RefAxis" or
+  // "CosmeticThread" and whose name is not among the named features: named as given (or its name
+  // copied into an empty name), stored under the key and, with rememberAsLast 1, made lastFeature;
+  // 1, or 0 when there is none or no modelDoc. One walk only.
+  int32_t assignNameToNewFeature(mzComStringC key, _bstr_t& name, int32_t rememberAsLast);
+
   // Accessors that hand a member back unchanged (nothing in the link calls them).
   const pageMemC<swPlaneEntry, 8>& planes() const { return storedPlanes; }
   const pageMemC<swNamedFeatureEntry, 8>& features() const { return namedFeatures; }

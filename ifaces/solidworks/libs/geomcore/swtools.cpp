@@ -9,8 +9,6 @@ bool sameComString(BSTR a, BSTR b) {
   return length == SysStringLen(b) && (length == 0 || std::equal(a, a + length, b));
 }
 
-bool sameComString(const _bstr_t& a, const _bstr_t& b) {
-  return sameComString(a.GetBSTR(), b.GetBSTR());
-}
+bool sameComString(const _bstr_t& a, const _bstr_t& b) { return sameComString(a.GetBSTR(), b.GetBSTR()); }
 
 }  // namespace swcom

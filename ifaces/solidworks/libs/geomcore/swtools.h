@@ -15,7 +15,7 @@ namespace QuilCadWin {
 
 // A SolidWorks interface's identifier is its own `iid`.
 template <class I>
-  requires requires { I::iid; }
+requires requires { I::iid; }
 struct interfaceIdOf<I> {
   static constexpr IID value = I::iid;
 };

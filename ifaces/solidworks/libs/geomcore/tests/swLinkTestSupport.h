@@ -13,7 +13,8 @@ namespace swlinktest {
 // The document's first feature (by first and next) whose name and type name the test accepts,
 // or empty.
 inline swcom::swPtrC<ISwFeature> featureWhere(
-    ISwModelDoc* doc, const std::function<bool(const std::u16string& name, const std::u16string& type)>& test) {
+    ISwModelDoc* doc,
+    const std::function<bool(const std::u16string& name, const std::u16string& type)>& test) {
   ISwFeature* feature = nullptr;
   EXPECT_EQ(doc->FirstFeature(&feature), S_OK);
   while (feature) {

@@ -7,8 +7,8 @@
 
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
-#include "swLinkTestSupport.h"
 #include "solidworks/swPart.h"
+#include "swLinkTestSupport.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ class planeWithoutFeatureC final : public ISwRefPlane {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, ISwRefPlane::iid))
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
+        !IsEqualIID(iid, ISwRefPlane::iid))
       return E_NOINTERFACE;
     *out = this;
     AddRef();
@@ -61,9 +62,8 @@ class swPartTest : public swtest::solidWorksTest {
     ASSERT_TRUE(doc);
   }
   static swPtrC<ISwFeature> featureNamed(ISwModelDoc* doc, const std::u16string& wanted) {
-    return swlinktest::featureWhere(doc, [&](const std::u16string& name, const std::u16string&) {
-      return name == wanted;
-    });
+    return swlinktest::featureWhere(
+        doc, [&](const std::u16string& name, const std::u16string&) { return name == wanted; });
   }
   static swPtrC<ISwRefPlane> planeNamed(ISwModelDoc* doc, const std::u16string& wanted) {
     const swPtrC<ISwFeature> feature = featureNamed(doc, wanted);
@@ -198,8 +198,9 @@ TEST_F(swPartTest, APlaneMatchesAFrameOnItsPlaneWithTheSameNormal) {
 // its end; a plane object without the feature interface is not stored.
 TEST_F(swPartTest, AShortParameterArrayAndAPlaneWithoutItsFeatureAreRefused) {
   const std::string file = at("short.sldprt");
-  std::ofstream(file) << "SWPART( TITLE(\"Short\") FEATURES( SWFEATURE( NAME(\"Odd Plane\") TYPE(\"RefPlane\") "
-                         "PARAMETERS( ARRAY(0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0) ) ) ) CONFIGURATIONS() )\n";
+  std::ofstream(file)
+      << "SWPART( TITLE(\"Short\") FEATURES( SWFEATURE( NAME(\"Odd Plane\") TYPE(\"RefPlane\") "
+         "PARAMETERS( ARRAY(0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0) ) ) ) CONFIGURATIONS() )\n";
   heldC<ISwModelDoc> doc;
   openPart(doc, file);
   swPartC part(neutralPart());
@@ -276,7 +277,8 @@ TEST_F(swPartTest, ResetStateDetachesTheReferencesWhichStayLive) {
 TEST_F(swPartTest, TheAssemblysResetDetachesItsComponentsAndDocument) {
   heldC<ISwModelDoc> doc;
   openPart(doc);
-  const metaObjectC neutral = metaObjectC::createFromString(mzComStringC("ASSEMBLY( NAME(\"frame\") )"), true, 0);
+  const metaObjectC neutral =
+      metaObjectC::createFromString(mzComStringC("ASSEMBLY( NAME(\"frame\") )"), true, 0);
   const std::string name = "doc1";
   const long before = ledgerCount(name);
   {
@@ -294,6 +296,192 @@ TEST_F(swPartTest, TheAssemblysResetDetachesItsComponentsAndDocument) {
     EXPECT_EQ(assembly.detached, 1);
   }
   EXPECT_EQ(ledgerCount(name), before + 2) << "after a reset the destructor releases";
+}
+
+}  // namespace
+
+namespace {
+
+const std::string namingFile =
+    std::string(QUIL_SOURCE_DIR) + "/ifaces/solidworks/libs/geomcore/tests/data/naming.sldprt";
+
+class swPartWalkTest : public swPartTest {
+ protected:
+  // The members of the journal's calls in their order.
+  std::vector<std::string> members() {
+    std::vector<std::string> out;
+    for (const swtest::journalCallS& call : journal()) out.push_back(call.member);
+    return out;
+  }
+  // The names the loop over findOrCreateRefPlane (empty key and name, rememberAsLast 0) gives
+  // until it answers 0.
+  static std::vector<std::u16string> rememberPlanes(swPartC& part) {
+    std::vector<std::u16string> names;
+    for (int guard = 0; guard < 20; ++guard) {
+      _bstr_t name;
+      if (!part.findOrCreateRefPlane(mzComStringC(""), name, 0)) break;
+      names.push_back(swtest::text(name.GetBSTR()));
+    }
+    return names;
+  }
+  static std::u16string nameOf(const swPtrC<ISwFeature>& feature) {
+    BSTR name = nullptr;
+    (void)swcom::call(feature, &ISwFeature::GetName, &name);
+    const std::u16string out = swtest::text(name);
+    SysFreeString(name);
+    return out;
+  }
+};
+
+using namesT = std::vector<std::u16string>;
+
+TEST_F(swPartWalkTest, TheTemplatesPlanesAreRememberedInFeatureOrderOnceEach) {
+  heldC<ISwModelDoc> doc;
+  openPart(doc);
+  swPartC part(neutralPart());
+  _bstr_t name;
+  EXPECT_EQ(part.findOrCreateRefPlane(mzComStringC(""), name, 0), 0) << "no modelDoc";
+  doc.p->AddRef();
+  part.modelDoc.reset(doc.p);
+  EXPECT_EQ(rememberPlanes(part), (namesT{u"Front Plane", u"Top Plane", u"Right Plane"}));
+  EXPECT_EQ(part.storedPlanes.count(), 3u);
+  releaseOnDestruction(part);
+
+  // From a lastFeature past every plane the second walk from the first feature finds them.
+  swPartC later(neutralPart());
+  doc.p->AddRef();
+  later.modelDoc.reset(doc.p);
+  later.lastFeature = featureNamed(doc.p, u"Origin");
+  _bstr_t first;
+  ASSERT_EQ(later.findOrCreateRefPlane(mzComStringC("front"), first, 1), 1);
+  EXPECT_EQ(swtest::text(first.GetBSTR()), u"Front Plane");
+  EXPECT_EQ(nameOf(later.lastFeature), u"Front Plane");
+  EXPECT_EQ(rememberPlanes(later), (namesT{u"Top Plane", u"Right Plane"}));
+  releaseOnDestruction(later);
+}
+
+TEST_F(swPartWalkTest, APlaneThroughThreePointsIsNamedRememberedAndSelected) {
+  heldC<ISwModelDoc> doc;
+  openPart(doc);
+  swPartC part(neutralPart());
+  const double origin[3] = {0, 0, 0.01}, first[3] = {1, 0, 0}, second[3] = {0, 1, 0}, along[3] = {2, 0, 0};
+  _bstr_t name(u"Datum A");
+  EXPECT_THROW((void)part.selectPlaneByName(origin, first, second, mzComStringC("A"), name), _com_error)
+      << "no modelDoc";
+  doc.p->AddRef();
+  part.modelDoc.reset(doc.p);
+  (void)rememberPlanes(part);
+  swtest::swControl().reset();
+  // Points on one line: the document makes no plane, nothing is walked, the name stays.
+  EXPECT_EQ(part.selectPlaneByName(origin, first, along, mzComStringC("A"), name), 0);
+  EXPECT_EQ(members(), std::vector<std::string>{"CreatePlaneThroughThreePoints"});
+  EXPECT_EQ(swtest::text(name.GetBSTR()), u"Datum A");
+
+  swtest::swControl().reset();
+  ASSERT_EQ(part.selectPlaneByName(origin, first, second, mzComStringC("A"), name), 1);
+  const std::vector<std::string> calls = members();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), "CreatePlaneThroughThreePoints");
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"SelectByName", "DocumentCall168"}));
+  _bstr_t found;
+  ASSERT_EQ(part.findStoredPlaneByName(mzComStringC("A"), found), 1);
+  EXPECT_EQ(swtest::text(found.GetBSTR()), u"Datum A");
+  EXPECT_EQ(nameOf(part.lastFeature), u"Datum A");
+  EXPECT_EQ(part.findStoredPlane(found, frame(0, 0, 1, 5, 5, 0.01)), 1);
+  releaseOnDestruction(part);
+}
+
+TEST_F(swPartWalkTest, TheLastAxisIsNamedAndSelectedAndRememberedPlanesAreSelectedAgain) {
+  heldC<ISwModelDoc> doc;
+  openPart(doc, namingFile);
+  swPartC part(neutralPart());
+  swtest::swControl().reset();
+  part.findRefAxis(_bstr_t(u"Hole Axis"));
+  EXPECT_TRUE(journal().empty()) << "no modelDoc, no call";
+  part.storePlane(planeNamed(doc.p, u"Front Plane").get(), mzComStringC("front"));
+  EXPECT_THROW(part.processStoredPlanes(), _com_error) << "no modelDoc with a plane to select";
+  doc.p->AddRef();
+  part.modelDoc.reset(doc.p);
+  swtest::swControl().reset();
+  part.findRefAxis(_bstr_t(u"Hole Axis"));
+  std::vector<std::string> calls = members();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+            (std::vector<std::string>{"SetName", "SelectByName", "DocumentCall167"}));
+  EXPECT_EQ(nameOf(part.lastFeature), u"Hole Axis");
+  EXPECT_TRUE(featureNamed(doc.p, u"Axis1")) << "the earlier axis keeps its name";
+  swtest::swControl().reset();
+  part.processStoredPlanes();
+  EXPECT_EQ(members(), (std::vector<std::string>{"SelectByName", "DocumentCall167"}));
+  releaseOnDestruction(part);
+}
+
+TEST_F(swPartWalkTest, NewFeaturesAreNamedOnceFromLastFeatureOnAndNeverPlanesAxesOrThreads) {
+  heldC<ISwModelDoc> doc;
+  openPart(doc, namingFile);
+  {
+    // The template's features under "swEnvItems".
+    swPartC part(neutralPart());
+    _bstr_t none;
+    swtest::swControl().reset();
+    EXPECT_EQ(part.assignNameToNewFeature(mzComStringC("swEnvItems"), none, 0), 0);
+    EXPECT_TRUE(journal().empty()) << "no modelDoc, no call";
+    doc.p->AddRef();
+    part.modelDoc.reset(doc.p);
+    namesT names;
+    for (int guard = 0; guard < 20; ++guard) {
+      _bstr_t name;
+      if (!part.assignNameToNewFeature(mzComStringC("swEnvItems"), name, 0)) break;
+      names.push_back(swtest::text(name.GetBSTR()));
+    }
+    EXPECT_EQ(names, (namesT{u"Comments", u"Material", u"Boss-Extrude1", u"Cut-Extrude1"}));
+    releaseOnDestruction(part);
+  }
+  swPartC part(neutralPart());
+  doc.p->AddRef();
+  part.modelDoc.reset(doc.p);
+  // The builder's state after the template: "Material" named and last ("Comments" before it is
+  // not named in this wrapper).
+  part.storeNamedFeature(featureNamed(doc.p, u"Material").get(), mzComStringC("swEnvItems"));
+  part.lastFeature = featureNamed(doc.p, u"Material");
+  // A failed rename raises with the feature interface's identifier and stores nothing.
+  swtest::swControl().addRule("SwFeature", "SetName", 1, static_cast<int32_t>(0x80040206));
+  _bstr_t wanted(u"Base-1");
+  try {
+    (void)part.assignNameToNewFeature(mzComStringC("Boss"), wanted, 1);
+    FAIL() << "no error raised";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), static_cast<HRESULT>(0x80040206));
+    EXPECT_TRUE(IsEqualIID(error.GUID(), ISwFeature::iid));
+  }
+  EXPECT_EQ(part.namedFeatures.count(), 1u);
+  swtest::swControl().reset();
+  // Features before lastFeature ("Comments") are never considered; the builder's name is given.
+  ASSERT_EQ(part.assignNameToNewFeature(mzComStringC("Boss"), wanted, 1), 1);
+  EXPECT_EQ(nameOf(part.lastFeature), u"Base-1");
+  _bstr_t own;
+  ASSERT_EQ(part.assignNameToNewFeature(mzComStringC("Cut"), own, 1), 1);
+  EXPECT_EQ(swtest::text(own.GetBSTR()), u"Cut-Extrude1");
+  _bstr_t after;
+  EXPECT_EQ(part.assignNameToNewFeature(mzComStringC("More"), after, 1), 0);
+  EXPECT_EQ(nameOf(part.lastFeature), u"Cut-Extrude1");
+  _bstr_t stored;
+  swPtrC<ISwFeature> feature;
+  ASSERT_EQ(part.findNamedFeature(mzComStringC("Boss"), stored, feature), 1);
+  EXPECT_EQ(swtest::text(stored.GetBSTR()), u"Base-1") << "the name read back after it was set";
+  part.findRefAxis(_bstr_t(u"Hole Axis"));
+  int32_t position = 0;
+  for (int32_t k = 1; k <= swtest::swControl().documentCount() && !position; ++k) {
+    heldC<ISwModelDoc> open;
+    documentAt(k, open);
+    if (open.p == doc.p) position = k;
+  }
+  const std::string file = at("named.sldprt");
+  ASSERT_EQ(swtest::swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(cadtest::sameTreeAsFile(
+      file, std::string(QUIL_SOURCE_DIR) + "/ifaces/solidworks/libs/geomcore/tests/data/named.sldprt"));
+  releaseOnDestruction(part);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "cad/solidworks/swSlotTable.h"
-#include "swLinkTestSupport.h"
 #include "solidworks/swLinkSlots.h"
 #include "solidworks/swtools.h"
+#include "swLinkTestSupport.h"
 
 namespace {
 
@@ -23,9 +23,8 @@ class swToolsTest : public swtest::solidWorksTest {
     ASSERT_GT(position, 0);
     heldC<ISwModelDoc> doc;
     documentAt(position, doc);
-    out = swlinktest::featureWhere(doc.p, [&](const std::u16string&, const std::u16string& kind) {
-      return kind == type;
-    });
+    out = swlinktest::featureWhere(
+        doc.p, [&](const std::u16string&, const std::u16string& kind) { return kind == type; });
     ASSERT_TRUE(out) << "no feature of the type";
   }
 };
@@ -85,14 +84,18 @@ TEST(swTools, ComStringsCompareByCodeUnitAndAMissingOneIsEmpty) {
     bool same;
   };
   const caseS cases[] = {
-      {nullptr, u"", true},           {nullptr, nullptr, true},    {u"Plane1", u"Plane1", true},
-      {u"Plane1", u"plane1", false},  {u"Plane1", u"Plane", false}, {nullptr, u"Plane1", false},
+      {nullptr, u"", true},
+      {nullptr, nullptr, true},
+      {u"Plane1", u"Plane1", true},
+      {u"Plane1", u"plane1", false},
+      {u"Plane1", u"Plane", false},
+      {nullptr, u"Plane1", false},
       {u"Ebene\u00e41", u"Ebene\u00e41", true},
   };
   for (const caseS& c : cases) {
     const _bstr_t a(c.a), b(c.b);
-    EXPECT_EQ(swcom::sameComString(a, b), c.same) << (c.a ? _bstr_t(c.a).toUtf8() : "null") << " / "
-                                                  << (c.b ? _bstr_t(c.b).toUtf8() : "null");
+    EXPECT_EQ(swcom::sameComString(a, b), c.same)
+        << (c.a ? _bstr_t(c.a).toUtf8() : "null") << " / " << (c.b ? _bstr_t(c.b).toUtf8() : "null");
     EXPECT_EQ(swcom::sameComString(b.GetBSTR(), a.GetBSTR()), c.same);
   }
 }
