@@ -942,13 +942,7 @@ std::u16string text(const VARIANT& value) {
 const std::shared_ptr<cadauto::autoControlC>& control() { return module().control(); }
 
 // The item after this one in its collection, or null.
-autoObjectC* nextItem(autoObjectC& item) {
-  autoObjectC* list = item.parent();
-  if (!list) return nullptr;
-  for (size_t k = 1; k <= list->count(); ++k)
-    if (list->item(k) == &item) return list->item(k + 1);
-  return nullptr;
-}
+autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
 
 // The objects as an array of objects.
 _variant_t objectArray(const std::vector<autoObjectC*>& objects) {
