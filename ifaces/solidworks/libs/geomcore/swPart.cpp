@@ -13,6 +13,11 @@ void append(pageMemC<T, 8>& list, const T& entry) {
   if (!list.add(entry)) _com_issue_error(E_OUTOFMEMORY);
 }
 
+// The code units of a COM string (none for a missing one).
+std::u16string unitsOf(const _bstr_t& text) {
+  return std::u16string(text.GetBSTR() ? text.GetBSTR() : u"", text.length());
+}
+
 // The SolidWorks name of the feature.
 _bstr_t featureName(ISwFeature* feature) {
   BSTR name = nullptr;
@@ -186,6 +191,7 @@ void swPartC::storePlane(ISwRefPlane* plane, mzComStringC key) {
   entry.plane.reset(plane);
   entry.key = key;
   append(storedPlanes, entry);
+  planeNames.insert(unitsOf(entry.name));
 }
 
 void swPartC::storeNamedFeature(ISwFeature* feature, mzComStringC key) {
@@ -196,6 +202,7 @@ void swPartC::storeNamedFeature(ISwFeature* feature, mzComStringC key) {
   entry.feature.reset(feature);
   entry.key = key;
   append(namedFeatures, entry);
+  featureNames.insert(unitsOf(entry.name));
 }
 
 void swPartC::storeFeature(const swFeatureEntry& entry) { append(storedFeatures, entry); }
@@ -234,6 +241,8 @@ void swPartC::resetState() {
   storedPlanes.removeAll();
   namedFeatures.removeAll();
   storedFeatures.removeAll();
+  planeNames.clear();
+  featureNames.clear();
   (void)lastFeature.detach();
   (void)modelDoc.detach();
   detached = 1;
@@ -247,7 +256,7 @@ int32_t swPartC::findOrCreateRefPlane(mzComStringC key, _bstr_t& name, int32_t r
     for (; feature; feature = nextFeatureOf(feature.get())) {
       if (!isType(feature.get(), u"RefPlane")) continue;
       const swcom::swPtrC<ISwRefPlane> plane = planeOf(feature.get());
-      if (!plane || isPlaneNameStored(featureName(feature.get()))) continue;
+      if (!plane || planeNames.count(unitsOf(featureName(feature.get())))) continue;
       nameFeature(feature.get(), name);
       storePlane(plane.get(), key);
       if (rememberAsLast == 1) lastFeature = feature;
@@ -303,7 +312,7 @@ int32_t swPartC::assignNameToNewFeature(mzComStringC key, _bstr_t& name, int32_t
     bool passed = false;
     for (const char16_t* skipped : {u"RefPlane", u"ProfileFeature", u"RefAxis", u"CosmeticThread"})
       passed = passed || swcom::sameComString(type, _bstr_t(skipped));
-    if (passed || isFeatureStored(featureName(feature.get()))) continue;
+    if (passed || featureNames.count(unitsOf(featureName(feature.get())))) continue;
     nameFeature(feature.get(), name);
     storeNamedFeature(feature.get(), key);
     if (rememberAsLast == 1) lastFeature = feature;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
@@ -117,6 +119,11 @@ class swPartC : public m3dPartC {
   matrixC4x4<double> transform = matrixC4x4<double>::identity();
   int32_t baseFeaturePending = 1;
   pageMemC<swFeatureEntry, 8> storedFeatures;
+  // The SolidWorks names of storedPlanes and namedFeatures, kept beside the lists: the walks of
+  // findOrCreateRefPlane and assignNameToNewFeature ask them whether a name is remembered (the
+  // lists' own lookups stay first-match walks).
+  std::set<std::u16string> planeNames;
+  std::set<std::u16string> featureNames;
 };
 
 class swAssemblyC : public m3dAsmC {
