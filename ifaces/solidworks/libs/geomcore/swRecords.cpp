@@ -5,7 +5,8 @@ namespace swcom {
 namespace {
 
 template <class Pointer>
-void dispatchArray(const pageMemC<Pointer, 8>& list, int32_t count, _variant_t& array, IDispatch* (*get)(const Pointer&)) {
+void dispatchArray(const pageMemC<Pointer, 8>& list, int32_t count, _variant_t& array,
+                   IDispatch* (*get)(const Pointer&)) {
   array.Clear();
   const uint32_t wanted = count > 0 ? static_cast<uint32_t>(count) : 0;
   if (wanted > list.count()) _com_issue_error(E_INVALIDARG);

@@ -8,6 +8,7 @@
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidworks/swPart.h"
+#include "swFakeObject.h"
 #include "swLinkTestSupport.h"
 
 namespace {
@@ -16,27 +17,9 @@ using swcom::swPtrC;
 using swtest::heldC;
 
 // An object that answers the reference-plane interface but not the feature interface.
-class planeWithoutFeatureC final : public ISwRefPlane {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
-        !IsEqualIID(iid, ISwRefPlane::iid))
-      return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
+using planeWithoutFeatureC = swlinktest::fakeObjectC<ISwRefPlane>;
+struct planeOnlyC final : planeWithoutFeatureC {
   HRESULT GetPlaneParameters(VARIANT*) override { return E_NOTIMPL; }
-  ULONG references = 1;
 };
 
 class swPartTest : public swtest::solidWorksTest {
@@ -214,7 +197,7 @@ TEST_F(swPartTest, AShortParameterArrayAndAPlaneWithoutItsFeatureAreRefused) {
   }
   EXPECT_EQ(swtest::text(name.GetBSTR()), u"kept");
 
-  planeWithoutFeatureC alone;
+  planeOnlyC alone;
   try {
     part.storePlane(&alone, mzComStringC("alone"));
     FAIL() << "no error raised";

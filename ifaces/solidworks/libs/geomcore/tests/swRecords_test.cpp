@@ -7,29 +7,12 @@
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidworks/swRecords.h"
+#include "swFakeObject.h"
 
 namespace {
 
 // An object of its own that counts its references.
-class countedC final : public IDispatch {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
-  ULONG references = 1;
-};
+using countedC = swlinktest::fakeObjectC<IDispatch>;
 
 TEST(swRecords, NewRecordsHoldZeroMatricesAndNothingElse) {
   const negativePartEntry entry;
@@ -104,11 +87,12 @@ TEST(swRecords, CopiesShareReferencesAndListsBecomeArraysOfObjects) {
 TEST(swRecords, TheFirstPairWithTheKeyAndAListGivesTheAttributeList) {
   ASSERT_NE(getMetaTreeApi(), nullptr) << "the tree store of the installation";
   const metaObjectC tree = metaObjectC::createFromString(
-      mzComStringC("CREAOPTATTRMAP("
-                   " PAIR( CREAOPTATTRMAPKEY(\"doc\") )"
-                   " PAIR( CREAOPTATTRMAPKEY(\"other\") EXTATTRLIST( EXTATTRSTR( NAME(\"a\") VALUE(\"1\") ) ) )"
-                   " PAIR( CREAOPTATTRMAPKEY(\"doc\") EXTATTRLIST( EXTATTRSTR( NAME(\"b\") VALUE(\"2\") ) ) )"
-                   " PAIR( CREAOPTATTRMAPKEY(\"doc\") EXTATTRLIST( EXTATTRSTR( NAME(\"c\") VALUE(\"3\") ) ) ) )"),
+      mzComStringC(
+          "CREAOPTATTRMAP("
+          " PAIR( CREAOPTATTRMAPKEY(\"doc\") )"
+          " PAIR( CREAOPTATTRMAPKEY(\"other\") EXTATTRLIST( EXTATTRSTR( NAME(\"a\") VALUE(\"1\") ) ) )"
+          " PAIR( CREAOPTATTRMAPKEY(\"doc\") EXTATTRLIST( EXTATTRSTR( NAME(\"b\") VALUE(\"2\") ) ) )"
+          " PAIR( CREAOPTATTRMAPKEY(\"doc\") EXTATTRLIST( EXTATTRSTR( NAME(\"c\") VALUE(\"3\") ) ) ) )"),
       true, 0);
   ASSERT_TRUE(tree.isValidObj());
   const mDocumentCreationOptionAttrMapC map(tree.getThis(), false);
