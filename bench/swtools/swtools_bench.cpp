@@ -33,24 +33,25 @@ void check(bool ok) {
 }
 
 // The stand-in's application, made once, with its journal off.
-// The folder of the benchmark's files, made once and removed at exit.
-const fs::path& folder() {
-  static const fs::path made = [] {
-    const fs::path path = fs::temp_directory_path() / ("quil-swtools-bench-" + std::to_string(getpid()));
-    fs::create_directories(path);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(folder(), ignored);
-    });
-    return path;
-  }();
-  return made;
+// The folder of the benchmark's files while one is written and read; removed with it.
+fs::path folder() {
+  const fs::path path = fs::temp_directory_path() / ("quil-swtools-bench-" + std::to_string(getpid()));
+  fs::create_directories(path);
+  return path;
+}
+
+// Removes the file and its folder.
+void removeWithFolder(const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  fs::remove(file.parent_path(), ignored);
 }
 
 ISwApplication* application() {
   static ISwApplication* app = [] {
-    std::ofstream(folder() / "solidworks.control") << "JOURNAL( OFF )\n";
-    setenv("QUIL_SOLIDWORKS_CONTROL", (folder() / "solidworks.control").c_str(), 1);
+    const fs::path control = folder() / "solidworks.control";
+    std::ofstream(control) << "JOURNAL( OFF )\n";
+    setenv("QUIL_SOLIDWORKS_CONTROL", control.c_str(), 1);
     check(SUCCEEDED(CoInitialize(nullptr)));
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
     CLSID clsid{};
@@ -58,10 +59,13 @@ ISwApplication* application() {
     ISwApplication* made = nullptr;
     const HRESULT created =
         CoCreateInstance(clsid, nullptr, CLSCTX_ALL, ISwApplication::iid, reinterpret_cast<void**>(&made));
-    if (FAILED(created)) std::fprintf(stderr, "swtools_bench: no application (0x%08X)\n", static_cast<unsigned>(created));
+    if (FAILED(created))
+      std::fprintf(stderr, "swtools_bench: no application (0x%08X)\n", static_cast<unsigned>(created));
     check(SUCCEEDED(created));
-    if (!getMetaTreeApi()) std::fprintf(stderr, "swtools_bench: no tree store (TAVORIN names the installation)\n");
+    if (!getMetaTreeApi())
+      std::fprintf(stderr, "swtools_bench: no tree store (TAVORIN names the installation)\n");
     check(getMetaTreeApi() != nullptr);
+    removeWithFolder(control);  // read by the first creation
     return made;
   }();
   return app;
@@ -69,6 +73,7 @@ ISwApplication* application() {
 
 // An opened part of n features "F1" ... "Fn" (type "Extrusion").
 swcom::swPtrC<ISwModelDoc> partOf(int64_t n) {
+  (void)application();
   const fs::path file = folder() / ("part" + std::to_string(n) + ".sldprt");
   {
     std::ofstream out(file);
@@ -84,6 +89,7 @@ swcom::swPtrC<ISwModelDoc> partOf(int64_t n) {
     std::fprintf(stderr, "swtools_bench: %s does not open (0x%08X, errors %ld)\n", file.c_str(),
                  static_cast<unsigned>(opened), static_cast<long>(errors));
   check(SUCCEEDED(opened) && doc);
+  removeWithFolder(file);  // the document is read whole
   return swcom::swPtrC<ISwModelDoc>(doc);
 }
 
@@ -101,7 +107,8 @@ struct wrapperS {
 int64_t nameTemplate(ISwModelDoc* doc) {
   wrapperS wrapper(doc);
   int64_t named = 0;
-  for (_bstr_t name; wrapper.part.assignNameToNewFeature(mzComStringC("swEnvItems"), name, 0); name = _bstr_t())
+  for (_bstr_t name; wrapper.part.assignNameToNewFeature(mzComStringC("swEnvItems"), name, 0);
+       name = _bstr_t())
     ++named;
   wrapper.part.detached = 1;  // release what was stored
   return named;
@@ -144,7 +151,12 @@ void BM_SwEnvItemsNaming(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_SwEnvItemsNaming)->Arg(200)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwEnvItemsNaming)
+    ->Arg(200)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void setup() { benchratio::growth("BM_SwEnvItemsNaming", {200, 2000}); }
 
