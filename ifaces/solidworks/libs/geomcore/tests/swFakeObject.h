@@ -12,7 +12,8 @@ class fakeObjectC : public I {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !answers(iid)) return E_NOINTERFACE;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !answers(iid))
+      return E_NOINTERFACE;
     *out = this;
     this->AddRef();
     return S_OK;
