@@ -42,7 +42,10 @@ bool comparable(const benchmark::BenchmarkReporter::Run& run) {
 double timeOf(const benchmark::BenchmarkReporter::Run& run) {
   // Seconds, whatever unit the benchmark reports in.
   const double perUnit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-  const bool real = run.run_name.time_type.find("real_time") != std::string::npos;
+  // A benchmark's manual time (UseManualTime) stands in its real time; its CPU time is the whole
+  // iteration's, a peer timed beside it included.
+  const bool real = run.run_name.time_type.find("real_time") != std::string::npos ||
+                    run.run_name.time_type.find("manual_time") != std::string::npos;
   return (real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) / perUnit;
 }
 

@@ -76,6 +76,24 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
   HRESULT EditSketch() override { return slot(132, static_cast<void*>(nullptr)); }
   HRESULT GetActiveSketch2(ISwSketch** sketch) override { return slot(543, sketch); }
+  HRESULT AddCustomProperty(BSTR configuration, BSTR name, LONG type, BSTR value, LONG* added) override {
+    return slot(474, added, configuration, name, type, value);
+  }
+  HRESULT GetCustomPropertyValue(BSTR configuration, BSTR name, BSTR* value) override {
+    return slot(475, value, configuration, name);
+  }
+  HRESULT SetCustomPropertyValue(BSTR configuration, BSTR name, BSTR value) override {
+    return slot(476, static_cast<void*>(nullptr), configuration, name, value);
+  }
+  HRESULT GetCustomPropertyNames(BSTR configuration, VARIANT* names) override {
+    return slot(479, names, configuration);
+  }
+  HRESULT DocumentCall167() override { return slot(167, static_cast<void*>(nullptr)); }
+  HRESULT DocumentCall168() override { return slot(168, static_cast<void*>(nullptr)); }
+  HRESULT DocumentCall410(LONG value) override { return slot(410, static_cast<void*>(nullptr), value); }
+  HRESULT DocumentCall655(VARIANT_BOOL value) override {
+    return slot(655, static_cast<void*>(nullptr), value);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -120,6 +138,7 @@ class SwConfigurationViewC final : public cadauto::autoViewC<ISwConfiguration> {
  public:
   using autoViewC::autoViewC;
   HRESULT GetName(BSTR* name) override { return slot(9, name); }
+  HRESULT GetRootComponent(ISwComponent** component) override { return slot(7, component); }
 };
 
 class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
@@ -145,6 +164,8 @@ class SwSketchViewC final : public cadauto::autoViewC<ISwSketch> {
   using autoViewC::autoViewC;
   HRESULT GetSketchPoints(VARIANT* points) override { return slot(42, points); }
   HRESULT SketchCall47(LONG* value) override { return slot(47, value); }
+  HRESULT ModelToSketchTransform(ISwMathTransform** transform) override { return slot(63, transform); }
+  HRESULT RelationManager(ISwSketchRelationManager** relations) override { return slot(78, relations); }
 };
 
 class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
@@ -156,6 +177,55 @@ class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
   HRESULT SetCoords(double x, double y, double z) override {
     return slot(22, static_cast<void*>(nullptr), x, y, z);
   }
+};
+
+class SwMathTransformViewC final : public cadauto::autoViewC<ISwMathTransform> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT ArrayData(VARIANT* values) override { return slot(9, values); }
+};
+
+class SwSketchRelationManagerViewC final : public cadauto::autoViewC<ISwSketchRelationManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT AddRelation(VARIANT entities, LONG type, IDispatch** relation) override {
+    return slot(10, relation, entities, type);
+  }
+};
+
+class SwPartDocViewC final : public cadauto::autoViewC<ISwPartDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(105, bodies, type); }
+};
+
+class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT EditAssembly() override { return slot(33, static_cast<void*>(nullptr)); }
+};
+
+class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetFirstFace(ISwFace** face) override { return slot(7, face); }
+  HRESULT GetFaceCount(LONG* count) override { return slot(9, count); }
+};
+
+class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetNormal(VARIANT* normal) override { return slot(7, normal); }
+  HRESULT GetNextFace(ISwFace** face) override { return slot(17, face); }
+};
+
+class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetChildren(VARIANT* children) override { return slot(7, children); }
+  HRESULT GetModelDoc(ISwModelDoc** document) override { return slot(30, document); }
+  HRESULT GetPathName(BSTR* path) override { return slot(44, path); }
+  HRESULT FirstFeature(ISwFeature** feature) override { return slot(84, feature); }
 };
 
 }  // namespace swstandin

@@ -49,6 +49,13 @@ struct ISwRefPlane;
 struct ISwMeasure;
 struct ISwSketch;
 struct ISwSketchPoint;
+struct ISwPartDoc;
+struct ISwAssemblyDoc;
+struct ISwBody;
+struct ISwFace;
+struct ISwComponent;
+struct ISwMathTransform;
+struct ISwSketchRelationManager;
 
 // The application.
 struct ISwApplication : IDispatch {
@@ -159,7 +166,17 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED(139);
   SW_UNNAMED10(14);
   SW_UNNAMED10(15);
-  SW_UNNAMED10(16);
+  SW_UNNAMED(160);
+  SW_UNNAMED(161);
+  SW_UNNAMED(162);
+  SW_UNNAMED(163);
+  SW_UNNAMED(164);
+  SW_UNNAMED(165);
+  SW_UNNAMED(166);
+  // Parameterless operations the link applies after a selection.
+  virtual HRESULT DocumentCall167() = 0;  // 167
+  virtual HRESULT DocumentCall168() = 0;  // 168
+  SW_UNNAMED(169);
   SW_UNNAMED(170);
   virtual HRESULT CreatePlaneThroughThreePoints(VARIANT first, VARIANT second, VARIANT third,
                                                 VARIANT_BOOL last, VARIANT_BOOL* created) = 0;  // 171
@@ -257,7 +274,16 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED(398);
   SW_UNNAMED(399);
   SW_UNNAMED10(40);
-  SW_UNNAMED10(41);
+  virtual HRESULT DocumentCall410(LONG value) = 0;  // 410
+  SW_UNNAMED(411);
+  SW_UNNAMED(412);
+  SW_UNNAMED(413);
+  SW_UNNAMED(414);
+  SW_UNNAMED(415);
+  SW_UNNAMED(416);
+  SW_UNNAMED(417);
+  SW_UNNAMED(418);
+  SW_UNNAMED(419);
   SW_UNNAMED10(42);
   SW_UNNAMED10(43);
   SW_UNNAMED10(44);
@@ -267,12 +293,15 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED(471);
   virtual HRESULT GetNext(ISwModelDoc** document) = 0;  // 472
   SW_UNNAMED(473);
-  SW_UNNAMED(474);
-  SW_UNNAMED(475);
-  SW_UNNAMED(476);
+  // Custom properties: of the document for the configuration name "", else of that
+  // configuration.
+  virtual HRESULT AddCustomProperty(BSTR configuration, BSTR name, LONG type, BSTR value,
+                                    LONG* added) = 0;                                      // 474
+  virtual HRESULT GetCustomPropertyValue(BSTR configuration, BSTR name, BSTR* value) = 0;  // 475
+  virtual HRESULT SetCustomPropertyValue(BSTR configuration, BSTR name, BSTR value) = 0;   // 476
   SW_UNNAMED(477);
   SW_UNNAMED(478);
-  SW_UNNAMED(479);
+  virtual HRESULT GetCustomPropertyNames(BSTR configuration, VARIANT* names) = 0;  // 479
   SW_UNNAMED10(48);
   SW_UNNAMED10(49);
   SW_UNNAMED10(50);
@@ -303,7 +332,25 @@ struct ISwModelDoc : IDispatch {
   SW_UNNAMED10(57);
   SW_UNNAMED10(58);
   SW_UNNAMED10(59);
-  SW_UNNAMED100(6);
+  SW_UNNAMED10(60);
+  SW_UNNAMED10(61);
+  SW_UNNAMED10(62);
+  SW_UNNAMED10(63);
+  SW_UNNAMED10(64);
+  SW_UNNAMED(650);
+  SW_UNNAMED(651);
+  SW_UNNAMED(652);
+  SW_UNNAMED(653);
+  SW_UNNAMED(654);
+  virtual HRESULT DocumentCall655(VARIANT_BOOL value) = 0;  // 655
+  SW_UNNAMED(656);
+  SW_UNNAMED(657);
+  SW_UNNAMED(658);
+  SW_UNNAMED(659);
+  SW_UNNAMED10(66);
+  SW_UNNAMED10(67);
+  SW_UNNAMED10(68);
+  SW_UNNAMED10(69);
   SW_UNNAMED10(70);
   SW_UNNAMED10(71);
   SW_UNNAMED10(72);
@@ -432,7 +479,7 @@ struct ISwSelectionManager : IDispatch {
 // A configuration.
 struct ISwConfiguration : IDispatch {
   static constexpr IID iid{0x83A33D98, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  SW_UNNAMED(7);
+  virtual HRESULT GetRootComponent(ISwComponent** component) = 0;  // 7
   SW_UNNAMED(8);
   virtual HRESULT GetName(BSTR* name) = 0;  // 9
 };
@@ -491,6 +538,28 @@ struct ISwSketch : IDispatch {
   SW_UNNAMED(45);
   SW_UNNAMED(46);
   virtual HRESULT SketchCall47(LONG* value) = 0;  // 47
+  SW_UNNAMED(48);
+  SW_UNNAMED(49);
+  SW_UNNAMED10(5);
+  SW_UNNAMED(60);
+  SW_UNNAMED(61);
+  SW_UNNAMED(62);
+  virtual HRESULT ModelToSketchTransform(ISwMathTransform** transform) = 0;  // 63
+  SW_UNNAMED(64);
+  SW_UNNAMED(65);
+  SW_UNNAMED(66);
+  SW_UNNAMED(67);
+  SW_UNNAMED(68);
+  SW_UNNAMED(69);
+  SW_UNNAMED(70);
+  SW_UNNAMED(71);
+  SW_UNNAMED(72);
+  SW_UNNAMED(73);
+  SW_UNNAMED(74);
+  SW_UNNAMED(75);
+  SW_UNNAMED(76);
+  SW_UNNAMED(77);
+  virtual HRESULT RelationManager(ISwSketchRelationManager** relations) = 0;  // 78
 };
 
 // A point of a sketch.
@@ -503,4 +572,124 @@ struct ISwSketchPoint : IDispatch {
   SW_UNNAMED(20);
   SW_UNNAMED(21);
   virtual HRESULT SetCoords(double x, double y, double z) = 0;  // 22
+};
+
+// A sketch's math transform.
+struct ISwMathTransform : IDispatch {
+  static constexpr IID iid{0xF7D97F82, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  // The transform array: 16 doubles.
+  virtual HRESULT ArrayData(VARIANT* values) = 0;  // 9
+};
+
+// A sketch's relation object.
+struct ISwSketchRelationManager : IDispatch {
+  static constexpr IID iid{0xD5F6D2C9, 0x79D6, 0x4CC8, {0xAD, 0x19, 0xDF, 0xF1, 0xAE, 0xD8, 0x8F, 0xE5}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  virtual HRESULT AddRelation(VARIANT entities, LONG type, IDispatch** relation) = 0;  // 10
+};
+
+// A part document: the model document of a part taken as part.
+struct ISwPartDoc : IDispatch {
+  static constexpr IID iid{0x83A33D32, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED10(1);
+  SW_UNNAMED10(2);
+  SW_UNNAMED10(3);
+  SW_UNNAMED10(4);
+  SW_UNNAMED10(5);
+  SW_UNNAMED10(6);
+  SW_UNNAMED10(7);
+  SW_UNNAMED10(8);
+  SW_UNNAMED10(9);
+  SW_UNNAMED(100);
+  SW_UNNAMED(101);
+  SW_UNNAMED(102);
+  SW_UNNAMED(103);
+  SW_UNNAMED(104);
+  virtual HRESULT GetBodies2(LONG type, VARIANT* bodies) = 0;  // 105
+};
+
+// An assembly document: the model document of an assembly taken as assembly.
+struct ISwAssemblyDoc : IDispatch {
+  static constexpr IID iid{0x83A33D35, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED10(1);
+  SW_UNNAMED10(2);
+  SW_UNNAMED(30);
+  SW_UNNAMED(31);
+  SW_UNNAMED(32);
+  virtual HRESULT EditAssembly() = 0;  // 33
+};
+
+// A body of a part.
+struct ISwBody : IDispatch {
+  static constexpr IID iid{0x3A075BFD, 0x9962, 0x4431, {0x83, 0x21, 0x7A, 0xF4, 0x90, 0x3C, 0x55, 0xAD}};
+  virtual HRESULT GetFirstFace(ISwFace** face) = 0;  // 7
+  SW_UNNAMED(8);
+  virtual HRESULT GetFaceCount(LONG* count) = 0;  // 9
+};
+
+// A face of a body. A face answers both identifiers with this one function table.
+struct ISwFace : IDispatch {
+  static constexpr IID iid{0x4A8BA4D8, 0xDA25, 0x4B75, {0x8E, 0x2D, 0x49, 0x22, 0xB7, 0x4D, 0x81, 0xED}};
+  static constexpr IID alsoIid{0x83A33D3E, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  virtual HRESULT GetNormal(VARIANT* normal) = 0;  // 7
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED(10);
+  SW_UNNAMED(11);
+  SW_UNNAMED(12);
+  SW_UNNAMED(13);
+  SW_UNNAMED(14);
+  SW_UNNAMED(15);
+  SW_UNNAMED(16);
+  virtual HRESULT GetNextFace(ISwFace** face) = 0;  // 17
+};
+
+// A component of an assembly, or an assembly's root component. A component answers both
+// identifiers with this one function table.
+struct ISwComponent : IDispatch {
+  static constexpr IID iid{0x655D6F2A, 0x5441, 0x45D1, {0x8C, 0xBA, 0xD3, 0x5F, 0xB2, 0x69, 0x88, 0xE4}};
+  static constexpr IID alsoIid{0x83A33D9A, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  virtual HRESULT GetChildren(VARIANT* children) = 0;  // 7
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED10(1);
+  SW_UNNAMED10(2);
+  virtual HRESULT GetModelDoc(ISwModelDoc** document) = 0;  // 30
+  SW_UNNAMED(31);
+  SW_UNNAMED(32);
+  SW_UNNAMED(33);
+  SW_UNNAMED(34);
+  SW_UNNAMED(35);
+  SW_UNNAMED(36);
+  SW_UNNAMED(37);
+  SW_UNNAMED(38);
+  SW_UNNAMED(39);
+  SW_UNNAMED(40);
+  SW_UNNAMED(41);
+  SW_UNNAMED(42);
+  SW_UNNAMED(43);
+  virtual HRESULT GetPathName(BSTR* path) = 0;  // 44
+  SW_UNNAMED(45);
+  SW_UNNAMED(46);
+  SW_UNNAMED(47);
+  SW_UNNAMED(48);
+  SW_UNNAMED(49);
+  SW_UNNAMED10(5);
+  SW_UNNAMED10(6);
+  SW_UNNAMED10(7);
+  SW_UNNAMED(80);
+  SW_UNNAMED(81);
+  SW_UNNAMED(82);
+  SW_UNNAMED(83);
+  virtual HRESULT FirstFeature(ISwFeature** feature) = 0;  // 84
 };

@@ -1,0 +1,46 @@
+// The slots of the SolidWorks interfaces that the link calls: one row per (interface, slot,
+// method), each method checked against the interface header when the row is compiled. A test
+// checks every row against the stand-in's slot table (platform/cad/solidworks/swSlotTable.h);
+// rows are added with the calls that need them.
+#pragma once
+
+#include <cstdint>
+
+#include "swInterfaces.h"
+
+namespace swcom {
+
+struct linkSlotS {
+  IID interfaceId;
+  const char* interfaceName;
+  int32_t slot;
+  const char* method;
+};
+
+// A row of the interface's method (which must exist).
+template <class I, class M>
+constexpr linkSlotS linkSlot(const char* interfaceName, int32_t slot, const char* method, M I::*) {
+  return {I::iid, interfaceName, slot, method};
+}
+#define SW_LINK_SLOT(interface, slot, method) \
+  ::swcom::linkSlot<interface>(#interface, slot, #method, &interface::method)
+
+inline constexpr linkSlotS linkSlots[] = {
+    // The feature walk, names and specific objects.
+    SW_LINK_SLOT(ISwModelDoc, 280, FirstFeature),
+    SW_LINK_SLOT(ISwFeature, 7, GetName),
+    SW_LINK_SLOT(ISwFeature, 11, GetNextFeature),
+    SW_LINK_SLOT(ISwFeature, 13, GetTypeName),
+    SW_LINK_SLOT(ISwFeature, 14, GetSpecificFeature),
+    SW_LINK_SLOT(ISwFeature, 30, SetName),
+    // Reference planes: the plane through three points, its parameters, selection by name and the
+    // parameterless operations after a selection (167 after a remembered plane or an axis, 168
+    // after a new plane).
+    SW_LINK_SLOT(ISwModelDoc, 171, CreatePlaneThroughThreePoints),
+    SW_LINK_SLOT(ISwRefPlane, 7, GetPlaneParameters),
+    SW_LINK_SLOT(ISwModelDoc, 799, SelectByName),
+    SW_LINK_SLOT(ISwModelDoc, 167, DocumentCall167),
+    SW_LINK_SLOT(ISwModelDoc, 168, DocumentCall168),
+};
+
+}  // namespace swcom
