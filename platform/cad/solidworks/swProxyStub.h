@@ -61,7 +61,18 @@ inline constexpr CLSID swProxyStubClass{
     (, name, type, x, y, z, selected))                                                               \
   M(800, EditRebuild3, (VARIANT_BOOL* done), (, done))                                              \
   M(132, EditSketch, (), ())                                                                         \
-  M(543, GetActiveSketch2, (ISwSketch** sketch), (, sketch))
+  M(543, GetActiveSketch2, (ISwSketch** sketch), (, sketch))                                        \
+  M(167, DocumentCall167, (), ())                                                                    \
+  M(168, DocumentCall168, (), ())                                                                    \
+  M(410, DocumentCall410, (LONG value), (, value))                                                   \
+  M(474, AddCustomProperty, (BSTR configuration, BSTR name, LONG type, BSTR value, LONG* added),     \
+    (, configuration, name, type, value, added))                                                     \
+  M(475, GetCustomPropertyValue, (BSTR configuration, BSTR name, BSTR* value),                       \
+    (, configuration, name, value))                                                                  \
+  M(476, SetCustomPropertyValue, (BSTR configuration, BSTR name, BSTR value),                        \
+    (, configuration, name, value))                                                                  \
+  M(479, GetCustomPropertyNames, (BSTR configuration, VARIANT* names), (, configuration, names))     \
+  M(655, DocumentCall655, (VARIANT_BOOL value), (, value))
 #define SW_PROXY_ISwModelDocExtension(M)                                                                  \
   M(12, SelectByID2,                                                                                      \
     (BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append, LONG mark, VARIANT callout, \
@@ -76,7 +87,9 @@ inline constexpr CLSID swProxyStubClass{
 #define SW_PROXY_ISwSelectionManager(M)                   \
   M(7, GetSelectedObjectCount, (LONG* count), (, count)) \
   M(9, GetSelectedObject, (LONG index, IDispatch** object), (, index, object))
-#define SW_PROXY_ISwConfiguration(M) M(9, GetName, (BSTR* name), (, name))
+#define SW_PROXY_ISwConfiguration(M)                                             \
+  M(7, GetRootComponent, (ISwComponent** component), (, component)) \
+  M(9, GetName, (BSTR* name), (, name))
 #define SW_PROXY_ISwFeature(M)                                     \
   M(7, GetName, (BSTR* name), (, name))                           \
   M(11, GetNextFeature, (ISwFeature** feature), (, feature))      \
@@ -88,12 +101,30 @@ inline constexpr CLSID swProxyStubClass{
 #define SW_PROXY_ISwRefPlane(M) M(7, GetPlaneParameters, (VARIANT* parameters), (, parameters))
 #define SW_PROXY_ISwSketch(M)                            \
   M(42, GetSketchPoints, (VARIANT* points), (, points)) \
-  M(47, SketchCall47, (LONG* value), (, value))
+  M(47, SketchCall47, (LONG* value), (, value)) \
+  M(63, ModelToSketchTransform, (ISwMathTransform** transform), (, transform)) \
+  M(78, RelationManager, (ISwSketchRelationManager** relations), (, relations))
 #define SW_PROXY_ISwSketchPoint(M) \
   M(7, GetX, (double* x), (, x))   \
   M(8, GetY, (double* y), (, y))   \
   M(9, GetZ, (double* z), (, z))   \
   M(22, SetCoords, (double x, double y, double z), (, x, y, z))
+#define SW_PROXY_ISwMathTransform(M) M(9, ArrayData, (VARIANT* values), (, values))
+#define SW_PROXY_ISwSketchRelationManager(M) \
+  M(10, AddRelation, (VARIANT entities, LONG type, IDispatch** relation), (, entities, type, relation))
+#define SW_PROXY_ISwPartDoc(M) M(105, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies))
+#define SW_PROXY_ISwAssemblyDoc(M) M(33, EditAssembly, (), ())
+#define SW_PROXY_ISwBody(M) \
+  M(7, GetFirstFace, (ISwFace** face), (, face)) \
+  M(9, GetFaceCount, (LONG* count), (, count))
+#define SW_PROXY_ISwFace(M) \
+  M(7, GetNormal, (VARIANT* normal), (, normal)) \
+  M(17, GetNextFace, (ISwFace** face), (, face))
+#define SW_PROXY_ISwComponent(M) \
+  M(7, GetChildren, (VARIANT* children), (, children)) \
+  M(30, GetModelDoc, (ISwModelDoc** document), (, document)) \
+  M(44, GetPathName, (BSTR* path), (, path)) \
+  M(84, FirstFeature, (ISwFeature** feature), (, feature))
 
 // X(interface) once per interface of the stand-in.
 #define SW_PROXY_INTERFACES(X) \
@@ -108,7 +139,14 @@ inline constexpr CLSID swProxyStubClass{
   X(ISwFeature)                \
   X(ISwRefPlane)               \
   X(ISwSketch)                 \
-  X(ISwSketchPoint)
+  X(ISwSketchPoint)            \
+  X(ISwMathTransform)          \
+  X(ISwSketchRelationManager)  \
+  X(ISwPartDoc)                \
+  X(ISwAssemblyDoc)            \
+  X(ISwBody)                   \
+  X(ISwFace)                   \
+  X(ISwComponent)
 // clang-format on
 
 namespace swproxy {
@@ -171,9 +209,15 @@ SW_PROXY_INTERFACES(SW_PROXY_CLASSES)
 #undef SW_PROXY_STUB_CASE
 #undef SW_PROXY_METHOD
 
+// One entry per identifier: a face and a component answer their second identifier with the same
+// function table, so it crosses through the same proxy and stub.
 #define SW_PROXY_ENTRY(interface) \
   {interface::iid, win32::makeProxy<interface##ProxyC>, interface##StubS::call},
-inline const win32::proxyStubEntryS entries[] = {SW_PROXY_INTERFACES(SW_PROXY_ENTRY)};
+#define SW_PROXY_ALSO_ENTRY(interface) \
+  {interface::alsoIid, win32::makeProxy<interface##ProxyC>, interface##StubS::call},
+inline const win32::proxyStubEntryS entries[] = {
+    SW_PROXY_INTERFACES(SW_PROXY_ENTRY) SW_PROXY_ALSO_ENTRY(ISwFace) SW_PROXY_ALSO_ENTRY(ISwComponent)};
+#undef SW_PROXY_ALSO_ENTRY
 #undef SW_PROXY_ENTRY
 
 // The class object of swProxyStubClass.
