@@ -36,7 +36,9 @@ VARIANT point(double x, double y, double z) {
 std::string utf8(BSTR value) { return _bstr_t(value ? value : u"").toUtf8(); }
 
 // The calls of the comparison: the template part opened, its features walked, a plane added
-// through three points and its parameters read; answers what the caller saw, one line a call.
+// through three points and its parameters read; answers what the caller saw, one line a call. The
+// part comes from the template by OpenDocument: the application has no new-document call among
+// its slots, and the control's newDocument reaches only the module of its own process.
 std::vector<std::string> partCalls(ISwApplication* app) {
   std::vector<std::string> seen;
   heldC<ISwModelDoc> doc;
