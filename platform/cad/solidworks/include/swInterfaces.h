@@ -56,6 +56,7 @@ struct ISwFace;
 struct ISwComponent;
 struct ISwMathTransform;
 struct ISwSketchRelationManager;
+struct ISwTreeItem;
 
 // The application.
 struct ISwApplication : IDispatch {
@@ -381,6 +382,8 @@ struct ISwModelDoc : IDispatch {
                                VARIANT_BOOL* selected) = 0;  // 799
   // role-only
   virtual HRESULT EditRebuild3(VARIANT_BOOL* done) = 0;  // 800
+  // role-only: the root item of the feature tree
+  virtual HRESULT GetFeatureTreeRootItem(ISwTreeItem** root) = 0;  // 801
 };
 
 // A document's extension.
@@ -464,6 +467,15 @@ struct ISwFeatureManager : IDispatch {
   SW_UNNAMED(26);
   SW_UNNAMED(27);
   virtual HRESULT SetCreationFlag(VARIANT_BOOL value) = 0;  // 28
+  SW_UNNAMED(29);
+  SW_UNNAMED10(3);
+  SW_UNNAMED10(4);
+  SW_UNNAMED(50);
+  SW_UNNAMED(51);
+  SW_UNNAMED(52);
+  SW_UNNAMED(53);
+  // A feature folder made from the selection; the null object when none is made.
+  virtual HRESULT InsertFeatureTreeFolder2(LONG type, ISwFeature** folder) = 0;  // 54
 };
 
 // A document's selection.
@@ -690,4 +702,16 @@ struct ISwComponent : IDispatch {
   SW_UNNAMED(82);
   SW_UNNAMED(83);
   virtual HRESULT FirstFeature(ISwFeature** feature) = 0;  // 84
+};
+
+// An item of a document's feature tree (the stand-in's own identifier: no caller names one): the
+// root item, or a feature's item, whose children are its sub-features' items.
+struct ISwTreeItem : IDispatch {
+  static constexpr IID iid{0x5C0E7A22, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x61}};
+  // role-only
+  virtual HRESULT GetFirstChild(ISwTreeItem** child) = 0;  // 7
+  // role-only
+  virtual HRESULT GetNext(ISwTreeItem** next) = 0;  // 8
+  // role-only: the item's feature; the null object for the root item
+  virtual HRESULT Object(IDispatch** object) = 0;  // 9
 };
