@@ -521,6 +521,16 @@ TEST_F(swPartTreeTest, AFeatureIsFoundByNameAmongTheTreesItemsAFeatureBeforeItsS
       EXPECT_EQ(feature.get(), kept.get()) << "the feature unchanged";
     }
   }
+  // A search leaves every reference it took released: the ledger as it was.
+  const auto ledger = [] {
+    std::string all(static_cast<size_t>(swtest::swControl().ledger(nullptr, 0)), '\0');
+    (void)swtest::swControl().ledger(all.data(), static_cast<int32_t>(all.size()));
+    return all;
+  };
+  const std::string before = ledger();
+  feature = kept;
+  EXPECT_EQ(part.findFeatureInTree(_bstr_t(u"Missing"), feature), 0);
+  EXPECT_EQ(ledger(), before);
   // A failed step of the walk raises with the item interface's identifier.
   swtest::swControl().reset();
   swtest::swControl().addRule("SwFeature", "GetNext", 1, static_cast<int32_t>(0x80040207));
