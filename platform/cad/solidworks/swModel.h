@@ -80,4 +80,17 @@ bool readComponents(cadauto::autoObjectC& assembly, const std::string& path, std
 // Drops the documents read for components, when no document is open any more.
 void resetComponentDocuments();
 
+// The class of features (for a feature made in another source file).
+const cadauto::autoClassS& featureItemClass();
+
+// ---- the feature tree and feature folders (swFeatureTree.cpp) ----
+
+// A feature's members as an item of the feature tree (ISwTreeItem), and its view of them.
+std::vector<cadauto::autoMemberS> treeItemMembers();
+void attachTreeItem(cadauto::autoObjectC& feature);
+// The model document's root item of the feature tree (ISwModelDoc 801) and the feature-creation
+// object's feature folder from the selection (ISwFeatureManager 54).
+cadauto::autoMemberS featureTreeRootMember();
+cadauto::autoMemberS featureFolderMember();
+
 }  // namespace swstandin

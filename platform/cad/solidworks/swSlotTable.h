@@ -82,4 +82,9 @@
   X(ISwModelDoc, 476, SetCustomPropertyValue, false)          \
   X(ISwModelDoc, 479, GetCustomPropertyNames, false)          \
   X(ISwModelDoc, 167, DocumentCall167, false)                 \
-  X(ISwModelDoc, 168, DocumentCall168, false)
+  X(ISwModelDoc, 168, DocumentCall168, false)                 \
+  X(ISwFeatureManager, 54, InsertFeatureTreeFolder2, false)   \
+  X(ISwModelDoc, 801, GetFeatureTreeRootItem, true)           \
+  X(ISwTreeItem, 7, GetFirstChild, true)                      \
+  X(ISwTreeItem, 8, GetNext, true)                            \
+  X(ISwTreeItem, 9, Object, true)

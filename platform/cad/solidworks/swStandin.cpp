@@ -213,10 +213,11 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(1L));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers()),
+                           sketchRelationMembers(), treeItemMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
+            attachTreeItem(feature);
             feature.addChild("subFeatures", featuresClass());
             feature.addChild("points", sketchPointsClass());
             feature.addChild("relations", relationsClass());
@@ -284,7 +285,8 @@ const autoClassS& featureManagerClass() {
   static const autoClassS cls{
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
-      .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL)),
+      .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
+                                  featureFolderMember()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -630,7 +632,7 @@ std::vector<autoMemberS> documentMembers() {
                    call.object().child("selection")->setProperty("Selected", _variant_t(u""));
                    return S_OK;
                  }),
-      child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"),
+      child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -947,6 +949,8 @@ const std::shared_ptr<cadauto::autoControlC>& control() { return module().contro
 
 // The item after this one in its collection, or null.
 autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
+
+const autoClassS& featureItemClass() { return featureClass(); }
 
 // The objects as an array of objects.
 _variant_t objectArray(const std::vector<autoObjectC*>& objects) {

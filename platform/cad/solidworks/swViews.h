@@ -74,6 +74,7 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
     return slot(799, selected, name, type, x, y, z);
   }
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
+  HRESULT GetFeatureTreeRootItem(ISwTreeItem** root) override { return slot(801, root); }
   HRESULT EditSketch() override { return slot(132, static_cast<void*>(nullptr)); }
   HRESULT GetActiveSketch2(ISwSketch** sketch) override { return slot(543, sketch); }
   HRESULT AddCustomProperty(BSTR configuration, BSTR name, LONG type, BSTR value, LONG* added) override {
@@ -125,6 +126,7 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
   HRESULT SetCreationFlag(VARIANT_BOOL value) override {
     return slot(28, static_cast<void*>(nullptr), value);
   }
+  HRESULT InsertFeatureTreeFolder2(LONG type, ISwFeature** folder) override { return slot(54, folder, type); }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
@@ -226,6 +228,14 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   HRESULT GetModelDoc(ISwModelDoc** document) override { return slot(30, document); }
   HRESULT GetPathName(BSTR* path) override { return slot(44, path); }
   HRESULT FirstFeature(ISwFeature** feature) override { return slot(84, feature); }
+};
+
+class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetFirstChild(ISwTreeItem** child) override { return slot(7, child); }
+  HRESULT GetNext(ISwTreeItem** next) override { return slot(8, next); }
+  HRESULT Object(IDispatch** object) override { return slot(9, object); }
 };
 
 }  // namespace swstandin

@@ -41,6 +41,15 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwModelDoc, 799, SelectByName),
     SW_LINK_SLOT(ISwModelDoc, 167, DocumentCall167),
     SW_LINK_SLOT(ISwModelDoc, 168, DocumentCall168),
+    // A feature made at a selected plane: the feature-creation object and its feature folder from
+    // the selection.
+    SW_LINK_SLOT(ISwModelDoc, 796, FeatureManager),
+    SW_LINK_SLOT(ISwFeatureManager, 54, InsertFeatureTreeFolder2),
+    // The feature tree's items.
+    SW_LINK_SLOT(ISwModelDoc, 801, GetFeatureTreeRootItem),
+    SW_LINK_SLOT(ISwTreeItem, 7, GetFirstChild),
+    SW_LINK_SLOT(ISwTreeItem, 8, GetNext),
+    SW_LINK_SLOT(ISwTreeItem, 9, Object),
 };
 
 }  // namespace swcom

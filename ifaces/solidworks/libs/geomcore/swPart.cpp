@@ -1,6 +1,7 @@
 #include "solidworks/swPart.h"
 
 #include <cmath>
+#include <vector>
 
 #include "QuilCadWin/safeArrayConvert.h"
 #include "win32/atlsafe.h"
@@ -317,6 +318,57 @@ int32_t swPartC::assignNameToNewFeature(mzComStringC key, _bstr_t& name, int32_t
     storeNamedFeature(feature.get(), key);
     if (rememberAsLast == 1) lastFeature = feature;
     return 1;
+  }
+  return 0;
+}
+
+int32_t swPartC::createFeatureAtPlane(const _bstr_t& planeName, const _bstr_t& name) {
+  if (!modelDoc) _com_issue_error(E_POINTER);
+  selectByName(modelDoc.get(), planeName, u"PLANE");
+  ISwFeatureManager* creation = nullptr;
+  (void)swcom::call(modelDoc, &ISwModelDoc::FeatureManager, &creation);
+  const swcom::swPtrC<ISwFeatureManager> heldCreation(creation);
+  ISwFeature* made = nullptr;
+  // 2: a folder of the selected features.
+  (void)swcom::call(heldCreation, &ISwFeatureManager::InsertFeatureTreeFolder2, 2, &made);
+  const swcom::swPtrC<ISwFeature> feature(made);
+  if (!feature) return 0;
+  (void)swcom::call(feature, &ISwFeature::SetName, name.GetBSTR());
+  return 1;
+}
+
+int32_t swPartC::findFeatureInTree(const _bstr_t& name, swcom::swPtrC<ISwFeature>& feature) const {
+  if (!modelDoc) return 0;
+  ISwTreeItem* root = nullptr;
+  (void)swcom::call(modelDoc, &ISwModelDoc::GetFeatureTreeRootItem, &root);
+  const swcom::swPtrC<ISwTreeItem> heldRoot(root);
+  // The items still to visit: each visited item is followed by its first child, then its next
+  // sibling, so that a feature comes before its sub-features.
+  std::vector<swcom::swPtrC<ISwTreeItem>> pending;
+  const auto push = [&pending](ISwTreeItem* item, HRESULT (ISwTreeItem::*step)(ISwTreeItem**)) {
+    ISwTreeItem* found = nullptr;
+    (void)swcom::call(item, step, &found);
+    if (found) pending.emplace_back(found);
+  };
+  push(heldRoot.get(), &ISwTreeItem::GetFirstChild);
+  while (!pending.empty()) {
+    const swcom::swPtrC<ISwTreeItem> item = std::move(pending.back());
+    pending.pop_back();
+    // The item's feature (an item of another object is passed over).
+    IDispatch* object = nullptr;
+    (void)swcom::call(item, &ISwTreeItem::Object, &object);
+    const QuilCadWin::dispPtrT heldObject(object);
+    ISwFeature* candidate = nullptr;
+    if (object && SUCCEEDED(object->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(&candidate))) &&
+        candidate) {
+      swcom::swPtrC<ISwFeature> held(candidate);
+      if (swcom::sameComString(featureName(candidate), name)) {
+        feature = std::move(held);
+        return 1;
+      }
+    }
+    push(item.get(), &ISwTreeItem::GetNext);
+    push(item.get(), &ISwTreeItem::GetFirstChild);
   }
   return 0;
 }

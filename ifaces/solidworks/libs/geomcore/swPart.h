@@ -106,6 +106,18 @@ class swPartC : public m3dPartC {
   // 1, or 0 when there is none or no modelDoc. One walk only.
   int32_t assignNameToNewFeature(mzComStringC key, _bstr_t& name, int32_t rememberAsLast);
 
+  // Operations nothing in the link calls.
+  //
+  // Selects the plane name as "PLANE" (the answer not looked at), makes a feature through the
+  // document's feature-creation object (its feature folder from the selection) and gives it the
+  // name; 1, or 0 when the feature-creation object makes none. Nothing is remembered. No modelDoc
+  // raises E_POINTER.
+  int32_t createFeatureAtPlane(const _bstr_t& planeName, const _bstr_t& name);
+  // The first feature, in the depth-first order of the feature tree's items (a feature before its
+  // sub-features), whose SolidWorks name is the name (code unit by code unit): 1 and the feature,
+  // or 0 and the feature unchanged (also without modelDoc, with no call).
+  int32_t findFeatureInTree(const _bstr_t& name, swcom::swPtrC<ISwFeature>& feature) const;
+
   // Accessors that hand a member back unchanged (nothing in the link calls them).
   const pageMemC<swPlaneEntry, 8>& planes() const { return storedPlanes; }
   const pageMemC<swNamedFeatureEntry, 8>& features() const { return namedFeatures; }

@@ -40,7 +40,8 @@
   X(ISwAssemblyDoc)           \
   X(ISwBody)                  \
   X(ISwFace)                  \
-  X(ISwComponent)
+  X(ISwComponent)             \
+  X(ISwTreeItem)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -159,7 +160,9 @@ struct ISwApplication : IDispatch {
   M(799, SelectByName, (BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected), \
     (, name, type, x, y, z, selected)) \
   /* role-only */ \
-  M(800, EditRebuild3, (VARIANT_BOOL* done), (, done))
+  M(800, EditRebuild3, (VARIANT_BOOL* done), (, done)) \
+  /* role-only: the root item of the feature tree */ \
+  M(801, GetFeatureTreeRootItem, (ISwTreeItem** root), (, root))
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -211,7 +214,10 @@ struct ISwModelView : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwFeatureManager(M, U, U10, U100) \
   U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) U(25) U(26) U(27) \
-  M(28, SetCreationFlag, (VARIANT_BOOL value), (, value))
+  M(28, SetCreationFlag, (VARIANT_BOOL value), (, value)) \
+  U(29) U10(3) U10(4) U(50) U(51) U(52) U(53) \
+  /* A feature folder made from the selection; the null object when none is made. */ \
+  M(54, InsertFeatureTreeFolder2, (LONG type, ISwFeature** folder), (, type, folder))
 // clang-format on
 struct ISwFeatureManager : IDispatch {
   static constexpr IID iid{0x6B39655E, 0x381B, 0x4BD0, {0x89, 0xF5, 0x64, 0x0D, 0x48, 0x59, 0x3F, 0x15}};
@@ -392,6 +398,22 @@ struct ISwComponent : IDispatch {
   static constexpr IID iid{0x655D6F2A, 0x5441, 0x45D1, {0x8C, 0xBA, 0xD3, 0x5F, 0xB2, 0x69, 0x88, 0xE4}};
   static constexpr IID alsoIid{0x83A33D9A, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
   SW_METHODS_ISwComponent(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// An item of a document's feature tree (the stand-in's own identifier: no caller names one): the
+// root item, or a feature's item, whose children are its sub-features' items.
+// clang-format off
+#define SW_METHODS_ISwTreeItem(M, U, U10, U100) \
+  /* role-only */ \
+  M(7, GetFirstChild, (ISwTreeItem** child), (, child)) \
+  /* role-only */ \
+  M(8, GetNext, (ISwTreeItem** next), (, next)) \
+  /* role-only: the item's feature; the null object for the root item */ \
+  M(9, Object, (IDispatch** object), (, object))
+// clang-format on
+struct ISwTreeItem : IDispatch {
+  static constexpr IID iid{0x5C0E7A22, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x61}};
+  SW_METHODS_ISwTreeItem(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

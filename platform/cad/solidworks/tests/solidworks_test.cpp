@@ -176,6 +176,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(doc->FeatureManager(creation.out()), S_OK);
   ASSERT_EQ(doc->Extension(extension.out()), S_OK);
   ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  heldC<ISwTreeItem> treeRoot;
+  ASSERT_EQ(doc->GetFeatureTreeRootItem(treeRoot.out()), S_OK);
   heldC<ISwMeasure> measure;
   ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
   heldC<ISwModelDoc> sketchDoc;
@@ -221,7 +223,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwRefPlane::iid, plane.p},
                                                        {ISwMeasure::iid, measure.p},
                                                        {ISwSketch::iid, sketch.p},
-                                                       {ISwSketchPoint::iid, points[0].get()}};
+                                                       {ISwSketchPoint::iid, points[0].get()},
+                                                       {ISwTreeItem::iid, treeRoot.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;

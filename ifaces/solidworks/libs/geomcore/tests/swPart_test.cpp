@@ -468,3 +468,120 @@ TEST_F(swPartWalkTest, NewFeaturesAreNamedOnceFromLastFeatureOnAndNeverPlanesAxe
 }
 
 }  // namespace
+
+namespace {
+
+const std::string treeFile =
+    std::string(QUIL_SOURCE_DIR) + "/ifaces/solidworks/libs/geomcore/tests/data/tree.sldprt";
+
+using swPartTreeTest = swPartWalkTest;
+
+std::u16string typeOf(const swPtrC<ISwFeature>& feature) {
+  BSTR type = nullptr;
+  (void)swcom::call(feature, &ISwFeature::GetTypeName, &type);
+  const std::u16string out = swtest::text(type);
+  SysFreeString(type);
+  return out;
+}
+
+TEST_F(swPartTreeTest, AFeatureIsFoundByNameAmongTheTreesItemsAFeatureBeforeItsSubFeatures) {
+  heldC<ISwModelDoc> doc;
+  openPart(doc, treeFile);
+  swPartC part(neutralPart());
+  swPtrC<ISwFeature> feature;
+  swtest::swControl().reset();
+  EXPECT_EQ(part.findFeatureInTree(_bstr_t(u"Sketch1"), feature), 0);
+  EXPECT_TRUE(journal().empty()) << "no modelDoc, no call";
+  doc.p->AddRef();
+  part.modelDoc.reset(doc.p);
+  const swPtrC<ISwFeature> kept = featureNamed(doc.p, u"Comments");
+  struct caseS {
+    const char* what;
+    const char16_t* name;
+    int32_t found;
+    const char16_t* type;
+  } const cases[] = {
+      {"a feature", u"Boss-Extrude1", 1, u"Extrusion"},
+      {"a sub-feature", u"Sketch1", 1, u"ProfileFeature"},
+      {"a sub-feature before a later feature of its name", u"Shared", 1, u"ProfileFeature"},
+      {"a later feature's sub-feature", u"Sketch2", 1, u"ProfileFeature"},
+      {"a feature after sub-features", u"Cut-Extrude1", 1, u"Cut"},
+      {"names compare with case", u"sketch1", 0, nullptr},
+      {"an empty name", u"", 0, nullptr},
+      {"no such name", u"Missing", 0, nullptr},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    feature = kept;
+    ASSERT_EQ(part.findFeatureInTree(_bstr_t(c.name), feature), c.found);
+    if (c.found) {
+      EXPECT_EQ(nameOf(feature), c.name);
+      EXPECT_EQ(typeOf(feature), c.type);
+    } else {
+      EXPECT_EQ(feature.get(), kept.get()) << "the feature unchanged";
+    }
+  }
+  // A search leaves every reference it took released: the ledger as it was.
+  const auto ledger = [] {
+    std::string all(static_cast<size_t>(swtest::swControl().ledger(nullptr, 0)), '\0');
+    (void)swtest::swControl().ledger(all.data(), static_cast<int32_t>(all.size()));
+    return all;
+  };
+  const std::string before = ledger();
+  feature = kept;
+  EXPECT_EQ(part.findFeatureInTree(_bstr_t(u"Missing"), feature), 0);
+  EXPECT_EQ(ledger(), before);
+  // A failed step of the walk raises with the item interface's identifier.
+  swtest::swControl().reset();
+  swtest::swControl().addRule("SwFeature", "GetNext", 1, static_cast<int32_t>(0x80040207));
+  try {
+    (void)part.findFeatureInTree(_bstr_t(u"Cut-Extrude1"), feature);
+    FAIL() << "no error raised";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), static_cast<HRESULT>(0x80040207));
+    EXPECT_TRUE(IsEqualIID(error.GUID(), ISwTreeItem::iid));
+  }
+  releaseOnDestruction(part);
+}
+
+TEST_F(swPartTreeTest, AFeatureMadeAtASelectedPlaneIsNamed) {
+  heldC<ISwModelDoc> doc;
+  openPart(doc, treeFile);
+  swPartC part(neutralPart());
+  EXPECT_THROW((void)part.createFeatureAtPlane(_bstr_t(u"Front Plane"), _bstr_t(u"Datum Folder")), _com_error)
+      << "no modelDoc";
+  doc.p->AddRef();
+  part.modelDoc.reset(doc.p);
+  // A name that selects no plane: the feature-creation object makes nothing, nothing is named.
+  swtest::swControl().reset();
+  EXPECT_EQ(part.createFeatureAtPlane(_bstr_t(u"Boss-Extrude1"), _bstr_t(u"Datum Folder")), 0);
+  EXPECT_EQ(members(),
+            (std::vector<std::string>{"SelectByName", "FeatureManager", "InsertFeatureTreeFolder2"}));
+  // A failed creation raises with the feature-creation interface's identifier.
+  swtest::swControl().reset();
+  swtest::swControl().addRule("SwFeatureManager", "InsertFeatureTreeFolder2", 1,
+                              static_cast<int32_t>(0x80040208));
+  try {
+    (void)part.createFeatureAtPlane(_bstr_t(u"Front Plane"), _bstr_t(u"Datum Folder"));
+    FAIL() << "no error raised";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), static_cast<HRESULT>(0x80040208));
+    EXPECT_TRUE(IsEqualIID(error.GUID(), ISwFeatureManager::iid));
+  }
+  swtest::swControl().reset();
+  ASSERT_EQ(part.createFeatureAtPlane(_bstr_t(u"Front Plane"), _bstr_t(u"Datum Folder")), 1);
+  EXPECT_EQ(members(), (std::vector<std::string>{"SelectByName", "FeatureManager", "InsertFeatureTreeFolder2",
+                                                 "SetName"}));
+  swPtrC<ISwFeature> folder;
+  ASSERT_EQ(part.findFeatureInTree(_bstr_t(u"Datum Folder"), folder), 1);
+  EXPECT_EQ(typeOf(folder), u"FtrFolder");
+  EXPECT_EQ(part.namedFeatures.count(), 0u) << "nothing remembered";
+  EXPECT_EQ(part.storedPlanes.count(), 0u);
+  const std::string file = at("folder.sldprt");
+  ASSERT_EQ(swtest::swControl().writeDocument(1, file.c_str()), 0);
+  EXPECT_TRUE(cadtest::sameTreeAsFile(
+      file, std::string(QUIL_SOURCE_DIR) + "/ifaces/solidworks/libs/geomcore/tests/data/folder.sldprt"));
+  releaseOnDestruction(part);
+}
+
+}  // namespace
