@@ -81,4 +81,9 @@
   X(ISwModelDoc, 476, SetCustomPropertyValue, false)          \
   X(ISwModelDoc, 479, GetCustomPropertyNames, false)          \
   X(ISwModelDoc, 167, DocumentCall167, false)                 \
-  X(ISwModelDoc, 168, DocumentCall168, false)
+  X(ISwModelDoc, 168, DocumentCall168, false)                 \
+  X(ISwApplication, 177, GetMathUtility, true)                \
+  X(ISwMathTransform, 13, GetData, false)                     \
+  X(ISwMathUtility, 13, CreateVector, false)                  \
+  X(ISwMathUtility, 15, CreateTransform, false)               \
+  X(ISwMathVector, 9, ArrayData, false)

@@ -56,6 +56,8 @@ struct ISwFace;
 struct ISwComponent;
 struct ISwMathTransform;
 struct ISwSketchRelationManager;
+struct ISwMathUtility;
+struct ISwMathVector;
 
 // The application.
 struct ISwApplication : IDispatch {
@@ -114,6 +116,8 @@ struct ISwApplication : IDispatch {
   SW_UNNAMED(175);
   virtual HRESULT OpenDocument(BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors,
                                LONG* warnings, ISwModelDoc** document) = 0;  // 176
+  // role-only
+  virtual HRESULT GetMathUtility(ISwMathUtility** utility) = 0;  // 177
 };
 
 // A model document.
@@ -578,6 +582,37 @@ struct ISwMathTransform : IDispatch {
   SW_UNNAMED(7);
   SW_UNNAMED(8);
   // The transform array: 16 doubles.
+  virtual HRESULT ArrayData(VARIANT* values) = 0;  // 9
+  SW_UNNAMED(10);
+  SW_UNNAMED(11);
+  SW_UNNAMED(12);
+  // Its x, y and z axis, translation and scale.
+  virtual HRESULT GetData(ISwMathVector** x, ISwMathVector** y, ISwMathVector** z,
+                          ISwMathVector** translation,
+                          double* scale) = 0;  // 13
+};
+
+// The application's maker of math vectors and transforms.
+struct ISwMathUtility : IDispatch {
+  static constexpr IID iid{0xF7D97F80, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
+  SW_UNNAMED(9);
+  SW_UNNAMED(10);
+  SW_UNNAMED(11);
+  SW_UNNAMED(12);
+  virtual HRESULT CreateVector(VARIANT values, ISwMathVector** vector) = 0;  // 13
+  SW_UNNAMED(14);
+  virtual HRESULT CreateTransform(ISwMathVector* x, ISwMathVector* y, ISwMathVector* z,
+                                  ISwMathVector* translation, double scale,
+                                  ISwMathTransform** transform) = 0;  // 15
+};
+
+// A math vector: three values.
+struct ISwMathVector : IDispatch {
+  static constexpr IID iid{0xF7D97F86, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_UNNAMED(7);
+  SW_UNNAMED(8);
   virtual HRESULT ArrayData(VARIANT* values) = 0;  // 9
 };
 
