@@ -90,7 +90,8 @@ class SwMathUtilityViewC final : public cadauto::autoViewC<ISwMathUtility> {
   HRESULT CreateVector(VARIANT values, ISwMathVector** vector) override { return slot(13, vector, values); }
   HRESULT CreateTransform(ISwMathVector* x, ISwMathVector* y, ISwMathVector* z, ISwMathVector* translation,
                           double scale, ISwMathTransform** transform) override {
-    return slot(15, transform, objectValue(x), objectValue(y), objectValue(z), objectValue(translation), scale);
+    return slot(15, transform, objectValue(x), objectValue(y), objectValue(z), objectValue(translation),
+                scale);
   }
 
  private:
@@ -121,7 +122,8 @@ const autoClassS& mathUtilityClass() {
                        call.setResult(vector.get());
                        return S_OK;
                      }),
-          slotMember(utility, u"CreateTransform", {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_R8}, 5,
+          slotMember(utility, u"CreateTransform", {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_R8},
+                     5,
                      [](autoCallC& call) {
                        std::vector<double> array;
                        for (size_t k = 0; k < 4; ++k)

@@ -18,11 +18,13 @@ void projectPointOnLine(vectorC3d<double>& foot, const vectorC3d<double>& p, con
   foot = a + u.scaled(u.dot(p - a));
 }
 
-void rotationBetweenDirections(const vectorC3d<double>& q, const vectorC3d<double>& n, vectorC3d<double>& origin,
-                               planeFrame& frame, double epsilon) {
+void rotationBetweenDirections(const vectorC3d<double>& q, const vectorC3d<double>& n,
+                               vectorC3d<double>& origin, planeFrame& frame, double epsilon) {
   const vectorC3d<double> o = n.scaled(n.dot(q));
   // The world point projected onto the plane, as a direction from o.
-  const auto candidate = [&](const vectorC3d<double>& world) { return world + n.scaled(n.dot(q - world)) - o; };
+  const auto candidate = [&](const vectorC3d<double>& world) {
+    return world + n.scaled(n.dot(q - world)) - o;
+  };
   const auto unusable = [&](const vectorC3d<double>& d) {
     const double length = d.length();
     return length < epsilon || std::fabs(d.dot(n)) / length > 1 - epsilon;
@@ -140,8 +142,9 @@ void mathTransformToMatrix(ISwMathTransform* transform, matrixC4x4<double>& matr
   ISwMathVector* axes[4] = {};
   double scale = 0;
   (void)swcom::call(transform, &ISwMathTransform::GetData, &axes[0], &axes[1], &axes[2], &axes[3], &scale);
-  const swcom::swPtrC<ISwMathVector> held[4] = {swcom::swPtrC<ISwMathVector>(axes[0]), swcom::swPtrC<ISwMathVector>(axes[1]),
-                                                swcom::swPtrC<ISwMathVector>(axes[2]), swcom::swPtrC<ISwMathVector>(axes[3])};
+  const swcom::swPtrC<ISwMathVector> held[4] = {
+      swcom::swPtrC<ISwMathVector>(axes[0]), swcom::swPtrC<ISwMathVector>(axes[1]),
+      swcom::swPtrC<ISwMathVector>(axes[2]), swcom::swPtrC<ISwMathVector>(axes[3])};
   matrixC4x4<double> result = matrixC4x4<double>::zero();
   for (int32_t row = 0; row < 4; ++row) {
     vectorC3d<double> point;
@@ -166,8 +169,9 @@ vectorC3d<double> vectorFromOrigin(const matrixC4x4<double>& matrix, const vecto
   return matrix.transformPoint(point) - matrix.getTranslation();
 }
 
-void directionPlacementMatrix(matrixC4x4<double>& matrix, ISwRefPlane* plane, const vectorC3d<double>& position,
-                              const matrixC4x4<double>& reference, double factor) {
+void directionPlacementMatrix(matrixC4x4<double>& matrix, ISwRefPlane* plane,
+                              const vectorC3d<double>& position, const matrixC4x4<double>& reference,
+                              double factor) {
   // The plane's point and normal are its parameters 0-2 and 6-8, as a face gives its point and
   // normal: a placement needs the plane's own direction, not a zero one.
   VARIANT parameters;

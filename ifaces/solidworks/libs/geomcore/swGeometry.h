@@ -31,8 +31,8 @@ void projectPointOnLine(vectorC3d<double>& foot, const vectorC3d<double>& p, con
 // The frame of the plane through q with the unit normal n: origin the foot of the world origin on
 // the plane; xAxis the projection of the world x point (else y, else z, when the projection lies
 // within epsilon of the origin or along n), yAxis n x xAxis normalised, zAxis n as given.
-void rotationBetweenDirections(const vectorC3d<double>& q, const vectorC3d<double>& n, vectorC3d<double>& origin,
-                               planeFrame& frame, double epsilon);
+void rotationBetweenDirections(const vectorC3d<double>& q, const vectorC3d<double>& n,
+                               vectorC3d<double>& origin, planeFrame& frame, double epsilon);
 
 // ---- transforms ----
 
@@ -51,7 +51,8 @@ void swTransformToMatrix(matrixC4x4<double>& matrix, VARIANT transform);
 // that are not doubles.
 void mathVectorToPoint(vectorC3d<double>& point, ISwMathVector* vector);
 // A new math vector of the point, made by the math utility.
-void pointToMathVector(swcom::swPtrC<ISwMathVector>& vector, const vectorC3d<double>& point, ISwMathUtility* utility);
+void pointToMathVector(swcom::swPtrC<ISwMathVector>& vector, const vectorC3d<double>& point,
+                       ISwMathUtility* utility);
 // The matrix of a math transform: rows its x, y and z axis and its translation, element 15 its
 // scale.
 void mathTransformToMatrix(ISwMathTransform* transform, matrixC4x4<double>& matrix);
@@ -65,8 +66,9 @@ vectorC3d<double> vectorFromOrigin(const matrixC4x4<double>& matrix, const vecto
 // The placement of a plane at the position: the rows of the frame on the plane whose normal is
 // the plane's own (its parameters 6-8, through its point 0-2) turned by the reference matrix and
 // multiplied by factor, the position as origin.
-void directionPlacementMatrix(matrixC4x4<double>& matrix, ISwRefPlane* plane, const vectorC3d<double>& position,
-                              const matrixC4x4<double>& reference, double factor);
+void directionPlacementMatrix(matrixC4x4<double>& matrix, ISwRefPlane* plane,
+                              const vectorC3d<double>& position, const matrixC4x4<double>& reference,
+                              double factor);
 
 // Sets each of the 16 values whose absolute value is below limit to 0.0.
 void zeroSmallEntries(matrixC4x4<double>& matrix, double limit);

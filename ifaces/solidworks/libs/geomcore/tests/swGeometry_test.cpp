@@ -15,8 +15,8 @@ using vec = vectorC3d<double>;
 
 ::testing::AssertionResult near(const vec& a, const vec& b) {
   if (isSamePoint3d(a, b, 1e-12)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x << ", "
-                                       << b.y << ", " << b.z << ")";
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x
+                                       << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(swGeometryTest, FeetOnLinesAndFramesOnPlanes) {
@@ -207,8 +207,9 @@ TEST_F(swMathObjectTest, MathTransformsCarryTheRowsAndTheirScale) {
   mathVectorToPoint(read, rows[3].get());
   EXPECT_TRUE(near(read, {10, 20, 30}));
   heldC<ISwMathTransform> scaled;
-  ASSERT_EQ(utility->CreateTransform(rows[0].get(), rows[1].get(), rows[2].get(), rows[3].get(), 2.0, scaled.out()),
-            S_OK);
+  ASSERT_EQ(
+      utility->CreateTransform(rows[0].get(), rows[1].get(), rows[2].get(), rows[3].get(), 2.0, scaled.out()),
+      S_OK);
   matrixC4x4<double> m;
   mathTransformToMatrix(scaled.p, m);
   const double expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 2};
