@@ -72,7 +72,8 @@ int32_t isComponentFileSharedInList(const VARIANT& components, ISwComponent* com
   (void)swcom::call(component, &ISwComponent::GetModelDoc, &shown);
   const swcom::swPtrC<ISwModelDoc> document(shown);
   const mzComStringC path = documentPath(document.get());
-  const bool ofObjects = components.vt == (VT_ARRAY | VT_DISPATCH) || components.vt == (VT_ARRAY | VT_VARIANT);
+  const bool ofObjects =
+      components.vt == (VT_ARRAY | VT_DISPATCH) || components.vt == (VT_ARRAY | VT_VARIANT);
   if (!ofObjects || !components.parray) return 0;
   LONG low = 0, high = -1;
   (void)SafeArrayGetLBound(components.parray, 1, &low);
@@ -89,7 +90,8 @@ int32_t isComponentFileSharedInList(const VARIANT& components, ISwComponent* com
     if (FAILED(read)) _com_issue_error(read);
     IUnknown* object = held.vt == VT_DISPATCH || held.vt == VT_UNKNOWN ? held.punkVal : nullptr;
     ISwComponent* other = nullptr;
-    if (!object || FAILED(object->QueryInterface(ISwComponent::iid, reinterpret_cast<void**>(&other))) || !other)
+    if (!object || FAILED(object->QueryInterface(ISwComponent::iid, reinterpret_cast<void**>(&other))) ||
+        !other)
       _com_issue_error(E_POINTER);
     const swcom::swPtrC<ISwComponent> entry(other);
     // The given component itself is the same object.
@@ -117,8 +119,8 @@ mzComStringC exchangeFilePath() {
   return mzComPathC(mzComStringC("c:/")).append(mzComStringC("tavorin.io")).toString();
 }
 
-void Cquilswxaddin::openDocument(swcom::swPtrC<ISwModelDoc>& document, swcom::swPtrC<ISwApplication> application,
-                                 const mzComStringC& path) {
+void Cquilswxaddin::openDocument(swcom::swPtrC<ISwModelDoc>& document,
+                                 swcom::swPtrC<ISwApplication> application, const mzComStringC& path) {
   mzComTraceOperation("Cquilswxaddin::openDocument", [&] {
     document.reset();
     const LONG type = documentType(path);

@@ -1,8 +1,8 @@
 // The documents the SolidWorks stand-in has open, found by file name and path, files on disk,
 // components that share a file, and the opening of a document by path with its view and fit.
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,11 +131,8 @@ TEST_F(swDocumentsTest, ADocumentIsOpenedByTheTypeOfItsExtensionAndShownOnlyWhen
     bool opens;
   };
   const caseS cases[] = {
-      {"x.SLDPRT", true, 1, true},
-      {"y.sldlfp", true, 1, true},
-      {"z.slddrw", true, 0, false},
-      {"missing.sldprt", false, 1, false},
-      {"", false, 0, false},
+      {"x.SLDPRT", true, 1, true},         {"y.sldlfp", true, 1, true}, {"z.slddrw", true, 0, false},
+      {"missing.sldprt", false, 1, false}, {"", false, 0, false},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.file);
@@ -149,7 +146,8 @@ TEST_F(swDocumentsTest, ADocumentIsOpenedByTheTypeOfItsExtensionAndShownOnlyWhen
     EXPECT_EQ(argumentsOf("OpenDocument", 1), std::vector<std::string>{std::to_string(c.type)});
     EXPECT_EQ(argumentsOf("OpenDocument", 2), std::vector<std::string>{"1"});
     EXPECT_EQ(static_cast<bool>(document), c.opens);
-    const std::vector<std::string> opened{"OpenDocument", "DocumentCall240", "ShowNamedView", "ViewZoomToFit"};
+    const std::vector<std::string> opened{"OpenDocument", "DocumentCall240", "ShowNamedView",
+                                          "ViewZoomToFit"};
     const std::vector<std::string> refused{"OpenDocument"};
     EXPECT_EQ(members(), c.opens ? opened : refused);
     if (!document) continue;
@@ -168,10 +166,11 @@ TEST_F(swDocumentsTest, ComponentsOfOneFileInDifferentCaseAreShared) {
   (void)partFile("plate.sldprt");
   const auto assembly = [&](const std::string& name, const char* first, const char* second) {
     const std::string path = at(name);
-    std::ofstream(path) << "SWASSEMBLY( TITLE(\"A\") FEATURES( SWFEATURE( NAME(\"Origin\") "
-                           "TYPE(\"OriginProfileFeature\") ) ) CONFIGURATIONS( SWCONFIGURATION( NAME(\"Default\") ) ) "
-                           "COMPONENTS( SWCOMPONENT( NAME(\"C-1\") FILE(\""
-                        << first << "\") ) SWCOMPONENT( NAME(\"C-2\") FILE(\"" << second << "\") ) ) )\n";
+    std::ofstream(path)
+        << "SWASSEMBLY( TITLE(\"A\") FEATURES( SWFEATURE( NAME(\"Origin\") "
+           "TYPE(\"OriginProfileFeature\") ) ) CONFIGURATIONS( SWCONFIGURATION( NAME(\"Default\") ) ) "
+           "COMPONENTS( SWCOMPONENT( NAME(\"C-1\") FILE(\""
+        << first << "\") ) SWCOMPONENT( NAME(\"C-2\") FILE(\"" << second << "\") ) ) )\n";
     return path;
   };
   struct caseS {
@@ -204,11 +203,12 @@ TEST_F(swDocumentsTest, ComponentsOfOneFileInDifferentCaseAreShared) {
     first->Release();
     EXPECT_EQ(isComponentFileSharedInList(children, component.get()), c.shared);
     // The component alone in its list shares with nothing.
-    const _variant_t alone = cadauto::arrayOf(VT_DISPATCH, {_variant_t(static_cast<IDispatch*>(component.get()))});
+    const _variant_t alone =
+        cadauto::arrayOf(VT_DISPATCH, {_variant_t(static_cast<IDispatch*>(component.get()))});
     EXPECT_EQ(isComponentFileSharedInList(alone, component.get()), 0);
     // An entry that is not a component.
-    const _variant_t mixed =
-        cadauto::arrayOf(VT_DISPATCH, {_variant_t(static_cast<IDispatch*>(component.get())), _variant_t(doc.p)});
+    const _variant_t mixed = cadauto::arrayOf(
+        VT_DISPATCH, {_variant_t(static_cast<IDispatch*>(component.get())), _variant_t(doc.p)});
     try {
       (void)isComponentFileSharedInList(mixed, component.get());
       ADD_FAILURE() << "no error raised";
