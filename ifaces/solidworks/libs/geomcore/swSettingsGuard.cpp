@@ -38,7 +38,8 @@ swBuildSettingsGuard::swBuildSettingsGuard(ISwApplication* application, ISwModel
     (void)swcom::call(document_, &ISwModelDoc::GetDocumentFlagB, &flagB_);
     for (int32_t k = 0; k < 3; ++k) {
       (void)swcom::call(application_, &ISwApplication::GetUserPreferenceToggle, toggleNumbers[k], toggles[k]);
-      (void)swcom::call(application_, &ISwApplication::SetUserPreferenceToggle, toggleNumbers[k], VARIANT_FALSE);
+      (void)swcom::call(application_, &ISwApplication::SetUserPreferenceToggle, toggleNumbers[k],
+                        VARIANT_FALSE);
       togglesSwitched_ = k + 1;
     }
     (void)swcom::call(application_, &ISwApplication::GetUserPreferenceIntegerValue, 3L, &preference3_);
@@ -77,21 +78,31 @@ swBuildSettingsGuard::~swBuildSettingsGuard() {
 }
 
 void swBuildSettingsGuard::restore(bool whole) noexcept {
-  if (called389_) restoreStep("the document call 390", [&] { (void)swcom::call(document_, &ISwModelDoc::DocumentCall390); });
+  if (called389_)
+    restoreStep("the document call 390",
+                [&] { (void)swcom::call(document_, &ISwModelDoc::DocumentCall390); });
   if (flagBSwitched_)
-    restoreStep("document flag B", [&] { (void)swcom::call(document_, &ISwModelDoc::SetDocumentFlagB, flagB_); });
+    restoreStep("document flag B",
+                [&] { (void)swcom::call(document_, &ISwModelDoc::SetDocumentFlagB, flagB_); });
   if (flagASwitched_)
-    restoreStep("document flag A", [&] { (void)swcom::call(document_, &ISwModelDoc::SetDocumentFlagA, flagA_); });
+    restoreStep("document flag A",
+                [&] { (void)swcom::call(document_, &ISwModelDoc::SetDocumentFlagA, flagA_); });
   const VARIANT_BOOL saved[3] = {toggle11_, toggle77_, toggle97_};
   for (int32_t k = 0; k < togglesSwitched_; ++k)
-    restoreStep(k == 0 ? "toggle 11" : k == 1 ? "toggle 77" : "toggle 97", [&] {
-      (void)swcom::call(application_, &ISwApplication::SetUserPreferenceToggle, toggleNumbers[k], saved[k]);
-    });
+    restoreStep(k == 0   ? "toggle 11"
+                : k == 1 ? "toggle 77"
+                         : "toggle 97",
+                [&] {
+                  (void)swcom::call(application_, &ISwApplication::SetUserPreferenceToggle, toggleNumbers[k],
+                                    saved[k]);
+                });
   if (preferenceSwitched_)
     restoreStep("preference 3", [&] {
       VARIANT_BOOL done = VARIANT_FALSE;
-      (void)swcom::call(application_, &ISwApplication::SetUserPreferenceIntegerValue, 3L, preference3_, &done);
+      (void)swcom::call(application_, &ISwApplication::SetUserPreferenceIntegerValue, 3L, preference3_,
+                        &done);
     });
   if (whole)
-    restoreStep("the document call 240", [&] { (void)swcom::call(document_, &ISwModelDoc::DocumentCall240, VARIANT_TRUE); });
+    restoreStep("the document call 240",
+                [&] { (void)swcom::call(document_, &ISwModelDoc::DocumentCall240, VARIANT_TRUE); });
 }

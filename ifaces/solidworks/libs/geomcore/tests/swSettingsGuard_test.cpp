@@ -19,8 +19,8 @@ struct settingsS {
 };
 
 std::ostream& operator<<(std::ostream& out, const settingsS& s) {
-  return out << "toggles " << s.toggle11 << s.toggle77 << s.toggle97 << " preference " << s.preference3 << " flags "
-             << s.flagA << s.flagB;
+  return out << "toggles " << s.toggle11 << s.toggle77 << s.toggle97 << " preference " << s.preference3
+             << " flags " << s.flagA << s.flagB;
 }
 
 class swSettingsGuardTest : public swtest::solidWorksTest {
@@ -61,7 +61,8 @@ class swSettingsGuardTest : public swtest::solidWorksTest {
   // The journal's calls as "member slot".
   std::vector<std::string> calls() {
     std::vector<std::string> all;
-    for (const swtest::journalCallS& call : journal()) all.push_back(call.member + " " + std::to_string(call.slot));
+    for (const swtest::journalCallS& call : journal())
+      all.push_back(call.member + " " + std::to_string(call.slot));
     return all;
   }
   heldC<ISwModelDoc> doc;
@@ -71,7 +72,8 @@ TEST_F(swSettingsGuardTest, TheGuardSwitchesAndRestoresInItsOrderWithTheCall240F
   set({true, false, true, 7, false, true});
   swtest::swControl().reset();
   const long appReferences = ledgerCount("app"), docReferences = ledgerCount("doc1");
-  const long viewReferences = ledgerCount("doc1.view"), creationReferences = ledgerCount("doc1.featureManager");
+  const long viewReferences = ledgerCount("doc1.view"),
+             creationReferences = ledgerCount("doc1.featureManager");
   { const swBuildSettingsGuard guard(app_.p, doc.p, 0); }
   const std::vector<std::string> expected{
       "DocumentCall240 240",
@@ -150,8 +152,10 @@ TEST_F(swSettingsGuardTest, AFailedSwitchPutsBackWhatWasSwitchedAndPassesOn) {
     IID iid;
   };
   const caseS cases[] = {
-      {"the preference set", "SwApplication", "SetUserPreferenceIntegerValue", false, E_FAIL, ISwApplication::iid},
-      {"the second toggle set", "SwApplication", "SetUserPreferenceToggle", false, E_FAIL, ISwApplication::iid},
+      {"the preference set", "SwApplication", "SetUserPreferenceIntegerValue", false, E_FAIL,
+       ISwApplication::iid},
+      {"the second toggle set", "SwApplication", "SetUserPreferenceToggle", false, E_FAIL,
+       ISwApplication::iid},
       {"no view", "SwPart", "ActiveView", true, E_POINTER, IID_NULL},
       {"the creation flag", "SwFeatureManager", "SetCreationFlag", false, E_FAIL, ISwFeatureManager::iid},
   };
