@@ -208,6 +208,13 @@ struct probeArgumentS<T*> {
   }
 };
 
+// An object argument (an interface pointer passed in): the null object.
+template <class T>
+requires std::is_base_of_v<IUnknown, T>
+struct probeArgumentS<T*> {
+  T* get() { return nullptr; }
+};
+
 // A text argument: the null text (a text of no characters).
 template <>
 struct probeArgumentS<BSTR> {

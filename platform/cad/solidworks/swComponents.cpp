@@ -109,22 +109,29 @@ const autoClassS& bodiesClass() {
 // The sketch a transform or relation object belongs to.
 autoObjectC& sketchOf(autoObjectC& object) { return object.parent() ? *object.parent() : object; }
 
+}  // namespace
+
+_variant_t transformArray(autoObjectC& transform) {
+  const _variant_t kept = sketchOf(transform).property("Transform");
+  return kept.vt != VT_EMPTY ? kept : doubleArray({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+}
+
 const autoClassS& mathTransformClass() {
   static const autoClassS cls{
       .name = "SwMathTransform",
       .interfaces = {ISwMathTransform::iid},
-      .members = cadauto::members(slotMember(
-          ISwMathTransform::iid, u"ArrayData", {}, 0,
-          [](autoCallC& call) {
-            const _variant_t kept = sketchOf(call.object()).property("Transform");
-            call.setResult(
-                kept.vt != VT_EMPTY ? kept : doubleArray({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
-            return S_OK;
-          })),
+      .members = cadauto::members(slotMember(ISwMathTransform::iid, u"ArrayData", {}, 0,
+                                             [](autoCallC& call) {
+                                               call.setResult(transformArray(call.object()));
+                                               return S_OK;
+                                             }),
+                                  mathTransformDataMember()),
       .onCreate = [](autoObjectC& transform) { cadauto::attachView<SwMathTransformViewC>(transform); },
   };
   return cls;
 }
+
+namespace {
 
 // The name a relation keeps of an entity: its journal name below its document's ("features.4",
 // "features.2.subFeatures.1.points.1"), the whole journal name for an object of no document.

@@ -79,6 +79,17 @@ std::vector<cadauto::autoMemberS> sketchRelationMembers();
 bool readComponents(cadauto::autoObjectC& assembly, const std::string& path, std::string& error);
 // Drops the documents read for components, when no document is open any more.
 void resetComponentDocuments();
+// The class of math transforms, and the transform array a transform answers: its sketch's bag
+// `Transform` (its own for a made one), the identity when there is none.
+const cadauto::autoClassS& mathTransformClass();
+_variant_t transformArray(cadauto::autoObjectC& transform);
+
+// ---- math utility, vectors and a transform's parts (swMath.cpp) ----
+
+// The application's math utility (ISwApplication 178) and a transform's parts (ISwMathTransform
+// 13).
+cadauto::autoMemberS mathUtilityMember();
+cadauto::autoMemberS mathTransformDataMember();
 
 // The class of features (for a feature made in another source file).
 const cadauto::autoClassS& featureItemClass();

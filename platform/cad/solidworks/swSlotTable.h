@@ -87,4 +87,9 @@
   X(ISwModelDoc, 801, GetFeatureTreeRootItem, true)           \
   X(ISwTreeItem, 7, GetFirstChild, true)                      \
   X(ISwTreeItem, 8, GetNext, true)                            \
-  X(ISwTreeItem, 9, Object, true)
+  X(ISwTreeItem, 9, Object, true)                             \
+  X(ISwApplication, 178, GetMathUtility, true)                \
+  X(ISwMathTransform, 13, GetData, false)                     \
+  X(ISwMathUtility, 13, CreateVector, false)                  \
+  X(ISwMathUtility, 15, CreateTransform, false)               \
+  X(ISwMathVector, 9, ArrayData, false)

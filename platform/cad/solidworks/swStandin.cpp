@@ -796,7 +796,8 @@ const autoClassS& applicationClassDescription() {
                        opened->setProperty("Path", _variant_t(call.argument(0)));
                        call.setResult(opened);
                        return S_OK;
-                     })),
+                     }),
+          mathUtilityMember()),
       .onCreate =
           [](autoObjectC& app) {
             cadauto::attachView<SwApplicationViewC>(app);

@@ -29,6 +29,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
     return slot(176, document, path, type, options, configuration, errors, warnings);
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
+  HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -181,10 +182,27 @@ class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
   }
 };
 
+// The five out values of a transform's parts (an array of four vectors and the scale); null
+// and 0 for what the array does not give.
+HRESULT transformData(const VARIANT& parts, ISwMathVector** (&axes)[4], double* scale);
+
 class SwMathTransformViewC final : public cadauto::autoViewC<ISwMathTransform> {
  public:
   using autoViewC::autoViewC;
   HRESULT ArrayData(VARIANT* values) override { return slot(9, values); }
+  HRESULT GetData(ISwMathVector** x, ISwMathVector** y, ISwMathVector** z, ISwMathVector** translation,
+                  double* scale) override {
+    ISwMathVector** axes[4] = {x, y, z, translation};
+    for (ISwMathVector** axis : axes)
+      if (!axis) return E_POINTER;
+    if (!scale) return E_POINTER;
+    VARIANT parts;
+    VariantInit(&parts);
+    HRESULT status = slot(13, &parts);
+    if (SUCCEEDED(status)) status = transformData(parts, axes, scale);
+    (void)VariantClear(&parts);
+    return status;
+  }
 };
 
 class SwSketchRelationManagerViewC final : public cadauto::autoViewC<ISwSketchRelationManager> {

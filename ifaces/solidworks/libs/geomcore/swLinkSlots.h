@@ -50,6 +50,37 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwTreeItem, 7, GetFirstChild),
     SW_LINK_SLOT(ISwTreeItem, 8, GetNext),
     SW_LINK_SLOT(ISwTreeItem, 9, Object),
+    // The build settings guard.
+    SW_LINK_SLOT(ISwApplication, 52, GetUserPreferenceToggle),
+    SW_LINK_SLOT(ISwApplication, 53, SetUserPreferenceToggle),
+    SW_LINK_SLOT(ISwApplication, 59, GetUserPreferenceIntegerValue),
+    SW_LINK_SLOT(ISwApplication, 60, SetUserPreferenceIntegerValue),
+    SW_LINK_SLOT(ISwModelDoc, 234, GetDocumentFlagB),
+    SW_LINK_SLOT(ISwModelDoc, 235, SetDocumentFlagB),
+    SW_LINK_SLOT(ISwModelDoc, 236, GetDocumentFlagA),
+    SW_LINK_SLOT(ISwModelDoc, 237, SetDocumentFlagA),
+    SW_LINK_SLOT(ISwModelDoc, 240, DocumentCall240),
+    SW_LINK_SLOT(ISwModelDoc, 389, DocumentCall389),
+    SW_LINK_SLOT(ISwModelDoc, 390, DocumentCall390),
+    SW_LINK_SLOT(ISwModelDoc, 10, ActiveView),
+    SW_LINK_SLOT(ISwModelView, 92, SetViewFlag),
+    SW_LINK_SLOT(ISwFeatureManager, 28, SetCreationFlag),
+    // Open documents, the files of components, opening and showing a document.
+    SW_LINK_SLOT(ISwApplication, 94, GetFirstDocument),
+    SW_LINK_SLOT(ISwModelDoc, 472, GetNext),
+    SW_LINK_SLOT(ISwModelDoc, 91, GetPathName),
+    SW_LINK_SLOT(ISwComponent, 30, GetModelDoc),
+    SW_LINK_SLOT(ISwComponent, 44, GetPathName),
+    SW_LINK_SLOT(ISwApplication, 176, OpenDocument),
+    SW_LINK_SLOT(ISwModelDoc, 331, ShowNamedView),
+    SW_LINK_SLOT(ISwModelDoc, 560, ViewZoomToFit),
+    // Math objects: the utility (by role), a transform's parts, a vector's values, and the making
+    // of vectors and transforms.
+    SW_LINK_SLOT(ISwApplication, 178, GetMathUtility),
+    SW_LINK_SLOT(ISwMathTransform, 13, GetData),
+    SW_LINK_SLOT(ISwMathVector, 9, ArrayData),
+    SW_LINK_SLOT(ISwMathUtility, 13, CreateVector),
+    SW_LINK_SLOT(ISwMathUtility, 15, CreateTransform),
 };
 
 }  // namespace swcom

@@ -35,6 +35,8 @@
   X(ISwSketch)                \
   X(ISwSketchPoint)           \
   X(ISwMathTransform)         \
+  X(ISwMathUtility)           \
+  X(ISwMathVector)            \
   X(ISwSketchRelationManager) \
   X(ISwPartDoc)               \
   X(ISwAssemblyDoc)           \
@@ -78,7 +80,9 @@ SW_INTERFACES(SW_FORWARD)
      ISwModelDoc** document), \
     (, path, type, options, configuration, errors, warnings, document)) \
   /* role-only: the application's exit request */ \
-  M(177, ExitApp, (), ())
+  M(177, ExitApp, (), ()) \
+  /* role-only */ \
+  M(178, GetMathUtility, (ISwMathUtility** utility), (, utility))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -316,11 +320,43 @@ struct ISwSketchPoint : IDispatch {
 #define SW_METHODS_ISwMathTransform(M, U, U10, U100) \
   U(7) U(8) \
   /* The transform array: 16 doubles. */ \
-  M(9, ArrayData, (VARIANT* values), (, values))
+  M(9, ArrayData, (VARIANT* values), (, values)) \
+  U(10) U(11) U(12) \
+  /* Its x, y and z axis, translation and scale. */ \
+  M(13, GetData, \
+    (ISwMathVector** x, ISwMathVector** y, ISwMathVector** z, ISwMathVector** translation, double* scale), \
+    (, x, y, z, translation, scale))
 // clang-format on
 struct ISwMathTransform : IDispatch {
   static constexpr IID iid{0xF7D97F82, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
   SW_METHODS_ISwMathTransform(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The application's maker of math vectors and transforms.
+// clang-format off
+#define SW_METHODS_ISwMathUtility(M, U, U10, U100) \
+  U(7) U(8) U(9) U(10) U(11) U(12) \
+  M(13, CreateVector, (VARIANT values, ISwMathVector** vector), (, values, vector)) \
+  U(14) \
+  M(15, CreateTransform, \
+    (ISwMathVector* x, ISwMathVector* y, ISwMathVector* z, ISwMathVector* translation, double scale, \
+     ISwMathTransform** transform), \
+    (, x, y, z, translation, scale, transform))
+// clang-format on
+struct ISwMathUtility : IDispatch {
+  static constexpr IID iid{0xF7D97F80, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_METHODS_ISwMathUtility(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A math vector: three values.
+// clang-format off
+#define SW_METHODS_ISwMathVector(M, U, U10, U100) \
+  U(7) U(8) \
+  M(9, ArrayData, (VARIANT* values), (, values))
+// clang-format on
+struct ISwMathVector : IDispatch {
+  static constexpr IID iid{0xF7D97F86, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_METHODS_ISwMathVector(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A sketch's relation object.

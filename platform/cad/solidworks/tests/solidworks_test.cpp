@@ -205,7 +205,16 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   heldC<ISwAssemblyDoc> assemblyDoc;
   ASSERT_EQ(assembly.doc->QueryInterface(ISwAssemblyDoc::iid, reinterpret_cast<void**>(assemblyDoc.out())),
             S_OK);
+  heldC<ISwMathUtility> utility;
+  ASSERT_EQ(app_->GetMathUtility(utility.out()), S_OK);
+  heldC<ISwMathVector> vector;
+  ASSERT_EQ(utility->CreateVector(
+                cadauto::arrayOf(VT_R8, {_variant_t(1.0), _variant_t(2.0), _variant_t(3.0)}), vector.out()),
+            S_OK);
+  ASSERT_TRUE(vector);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwMathUtility::iid, utility.p},
+                                                       {ISwMathVector::iid, vector.p},
                                                        {ISwPartDoc::iid, part.p},
                                                        {ISwAssemblyDoc::iid, assemblyDoc.p},
                                                        {ISwBody::iid, body[0].get()},
