@@ -178,6 +178,20 @@ void walkFrom(uint64_t codeAddress, uint64_t frameAddress, uint64_t stackAddress
   }
 }
 
+// The walk from a code and frame address (and the stack pointer there, 0 for none) given the
+// outcome of the frame chain from there. A chain holds only while every frame keeps its frame
+// pointer: a leaf function at the start, or C library frames between, are passed over without
+// a break when the code around them keeps frame pointers (builds made to keep them). So the
+// chain stands only where StackWalk64 walks the same frames or finds none. Under helpLock.
+void checkChain(bool followed, uint64_t codeAddress, uint64_t frameAddress, uint64_t stackAddress,
+                mzDbgStackC& stack) {
+  mzDbgStackC walked;
+  walkFrom(codeAddress, frameAddress, stackAddress, walked);
+  if (!followed ||
+      (walked.frames[0] != 0 && std::memcmp(walked.frames, stack.frames, sizeof stack.frames) != 0))
+    stack = walked;
+}
+
 bool readFrame(uint64_t frame, uint64_t (&words)[2]) {
   return ReadProcessMemory(helpProcess, reinterpret_cast<const void*>(frame), words, sizeof words, nullptr) !=
          FALSE;
@@ -220,8 +234,8 @@ __attribute__((noinline)) void mzDbgCaptureStack(mzDbgStackC& stack) {
   });
   // The caller's frame starts at this one's frame address plus the saved frame pointer and the
   // return address: the walk given that stack pointer need not unwind this routine's frames.
-  if (!followed)
-    walkFrom(reinterpret_cast<uintptr_t>(__builtin_return_address(0)), ownFrame, ownFrame + 16, stack);
+  checkChain(followed, reinterpret_cast<uintptr_t>(__builtin_return_address(0)), ownFrame, ownFrame + 16,
+             stack);
   // Keeps the calls above from becoming tail calls, which would give up this frame first.
   __asm__ volatile("" ::: "memory");
 }
@@ -230,8 +244,8 @@ void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& s
   stack.frames[0] = 0;
   if (!mzDbgLoadHelp()) return;
   helpGuardC guard(helpLock);
-  if (followFrameChain(frameAddress, stack, readFrame)) return;
-  mzDbgStackWalk(codeAddress, frameAddress, stack);
+  const bool followed = followFrameChain(frameAddress, stack, readFrame);
+  checkChain(followed, codeAddress, frameAddress, 0, stack);
 }
 
 void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack) {

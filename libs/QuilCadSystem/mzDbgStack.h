@@ -35,8 +35,10 @@ bool mzDbgLoadHelp();
 void mzDbgCaptureStack(mzDbgStackC& stack);
 
 // The stack from a given code address and frame address (a fault's instruction pointer and frame
-// pointer), following the saved frame chain. An unreadable frame, or a chain that goes backwards
-// or jumps by more than 64 KiB, switches to mzDbgStackWalk. Usable in a signal handler.
+// pointer), following the saved frame chain. An unreadable frame, a chain that goes backwards or
+// jumps by more than 64 KiB, or one whose frames mzDbgStackWalk answers otherwise (a chain passes
+// over frames that keep no frame pointer) gives mzDbgStackWalk's frames. Usable in a signal
+// handler.
 void mzDbgWalkFrames(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack);
 // The same through StackWalk64 of the debug-help layer.
 void mzDbgStackWalk(uint64_t codeAddress, uint64_t frameAddress, mzDbgStackC& stack);

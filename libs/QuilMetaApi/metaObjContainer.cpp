@@ -47,6 +47,16 @@ metaTreePtrT metaObjListContainerStoreC::extendTo(metaTreePtrT container, const 
 
 metaTreePtrT metaObjListContainerStoreC::itemAt(metaTreePtrT container, const std::string* key,
                                                 uint32_t position) {
+  // The first few positions are walked to directly: views are mostly made for one or two look-ups
+  // near the front (a line's two points), where filling a cache costs more than the walk. A loop
+  // over all positions still costs one step per position, the first few aside.
+  if (position < kWalkedDirectly) {
+    metaTreePtrT found = nullptr;
+    for (metaTreePtrT candidate = metaops::firstChild(container);; candidate = metaops::nextSibling(found)) {
+      found = key ? metaops::chainByKey(candidate, *key) : candidate;
+      if (!found || position-- == 0) return found;
+    }
+  }
   mzCriticalSectionLockC guard(lock_);
   return extendTo(container, key, position);
 }

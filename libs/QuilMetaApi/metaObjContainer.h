@@ -47,6 +47,8 @@ class metaObjListContainerStoreC {
   metaTreePtrT extendTo(metaTreePtrT container, const std::string* key, uint32_t position,
                         uint32_t* walked = nullptr);
 
+  // Positions below this are answered by a walk from the first child, without the cache.
+  static constexpr uint32_t kWalkedDirectly = 4;
   static constexpr uint32_t kCachePage = 32;
   static constexpr uint32_t kReadAhead = 2 * kCachePage;
 

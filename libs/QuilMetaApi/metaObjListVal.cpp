@@ -43,13 +43,19 @@ metaTreePtrT newNumber(IMetaTreeApi* api, T value) {
   return node;
 }
 
-// Exactly n values read into out; state says whether the list held n.
+// Exactly N values read into out, as getItems reads them but without a list of them (points are
+// read for every shape drawn or written); false, with out undefined, when the list holds another
+// number of children.
 template <size_t N>
 bool readExactly(const metaObjListValContainerT<double>& list, double (&out)[N]) {
-  const vectorC<double> items = list.getItems();
-  if (items.count() != N) return false;
-  for (uint32_t k = 0; k < N; ++k) out[k] = items[k];
-  return true;
+  IMetaTreeApi* api = metaops::api();
+  if (!api) return false;
+  size_t n = 0;
+  for (metaTreePtrT child = metaops::firstChild(list.getThis()); child; child = metaops::nextSibling(child)) {
+    if (n == N) return false;
+    out[n++] = numberOf(api, child);
+  }
+  return n == N;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <unwind.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -335,31 +336,69 @@ struct ThreadRuleS {
   uint64_t unloads;
   win32::FrameRuleS rule;
   bool known;
+  // The rule is the frame chain's: the frame pointer points at the caller's saved frame pointer,
+  // with the return address above it and the caller's frame above that (code built to keep frame
+  // pointers has this rule in every frame that calls).
+  bool chained;
 };
-constexpr size_t threadRuleCount = 128;
+
+bool isFrameChainRule(const win32::FrameRuleS& rule) {
+  return rule.frameFrom == win32::FrameRuleS::fromFramePointer && rule.frameOffset == 16 &&
+         !rule.returnUndefined && rule.returnOffset == -8 && rule.framePointerSaved &&
+         rule.framePointerOffset == -16;
+}
+// Four entries per hash, the newest first: the frames of one stack that share a hash would
+// otherwise push each other out on every capture, and every capture of that stack would look its
+// rules up in the shared table. With two entries per hash three frames of 17 sharing one (about
+// one stack in six with 64 pairs) did so; five of 17 in one of 64 sets of four are rare.
+constexpr size_t threadRuleWays = 4;
+constexpr size_t threadRuleCount = 256;
 thread_local ThreadRuleS threadRules[threadRuleCount];
 
-// A rule not among the thread's: looked up in the shared table and kept as the newer of its pair.
-// Out of the walk's loop, which then keeps its values in registers.
-__attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* pair, uintptr_t address,
+// A rule not among the thread's: looked up in the shared table and kept as the newest of its set
+// (the oldest leaves). Out of the walk's loop, which then keeps its values in registers.
+__attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* set, uintptr_t address,
                                                                  uint64_t unloads) {
-  pair[1] = pair[0];
-  pair[0].known = win32::frameRuleOf(address, unloads, pair[0].rule);
-  pair[0].address = address;
-  pair[0].unloads = unloads;
-  return pair[0].known ? &pair[0] : nullptr;
+  for (size_t i = threadRuleWays - 1; i > 0; --i) set[i] = set[i - 1];
+  set[0].known = win32::frameRuleOf(address, unloads, set[0].rule);
+  set[0].chained = set[0].known && isFrameChainRule(set[0].rule);
+  set[0].address = address;
+  set[0].unloads = unloads;
+  return set[0].known ? &set[0] : nullptr;
 }
 
 // The thread's rule of the frame returning to address (valid until the thread's next look-up), or
-// null when the frame has none. Two entries per hash, the newer first: two frames of one stack
-// that share a hash (with 16 frames in 128 entries, most stacks have such a pair) would otherwise
-// push each other out on every capture.
+// null when the frame has none.
 inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address, uint64_t unloads) {
-  ThreadRuleS* pair =
-      rules + 2 * ((address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(threadRuleCount / 2)));
-  for (int i = 0; i < 2; ++i)
-    if (pair[i].address == address && pair[i].unloads == unloads) return pair[i].known ? &pair[i] : nullptr;
-  return newThreadRule(pair, address, unloads);
+  constexpr size_t sets = threadRuleCount / threadRuleWays;
+  ThreadRuleS* set =
+      rules + threadRuleWays * ((address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(sets)));
+  for (size_t i = 0; i < threadRuleWays; ++i)
+    if (set[i].address == address && set[i].unloads == unloads) return set[i].known ? &set[i] : nullptr;
+  return newThreadRule(set, address, unloads);
+}
+
+// One frame of a walk: the return address into it, its stack pointer and its frame pointer.
+struct WalkStateS {
+  uintptr_t address, sp, rbp;
+};
+
+// The frames the capture reads along the frame chain before it looks any rule up; deeper ones are
+// stepped by their rules.
+constexpr ULONG chainedFrames = 64;
+
+// The frame chain from first: each frame's caller as the chain rule gives it, while the saved
+// frame pointer lies inside the stack above the frame's stack pointer; answers how many frames it
+// filled (at least first). One dependent load per frame. Frames of code built without frame
+// pointers leave other values in the chain: the rules tell which steps hold.
+ULONG followChain(WalkStateS first, uintptr_t top, ULONG limit, WalkStateS* chain) {
+  ULONG n = 0;
+  chain[n++] = first;
+  for (WalkStateS s = first; n < limit && s.rbp >= s.sp && s.rbp <= top - 16;) {
+    s = {stackWord(s.rbp + 8), s.rbp + 16, stackWord(s.rbp)};
+    chain[n++] = s;
+  }
+  return n;
 }
 
 }  // namespace
@@ -375,28 +414,37 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
   // caller; the caller's stack pointer lies above them.
   const auto own = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (!counts.known || top == 0 || own + 16 >= top) return 0;
-  uintptr_t address = stackWord(own + 8);
-  uintptr_t sp = own + 16;
-  uintptr_t rbp = stackWord(own);
+  // The frame chain first, then each frame's rule: where a frame's rule is the chain's, the next
+  // frame is the chain's, and the look-ups of the rules do not wait for each other; a frame with
+  // another rule is stepped by it, and the walk goes on by the rules from there.
+  WalkStateS chain[chainedFrames];
+  const auto wanted =
+      static_cast<ULONG>(std::min<uint64_t>(chainedFrames, uint64_t{framesToSkip} + framesToCapture));
+  const ULONG chained = followChain({stackWord(own + 8), own + 16, stackWord(own)}, top, wanted, chain);
+  WalkStateS s = chain[0];
   ULONG kept = 0;
   ULONG hash = 0;
   ThreadRuleS* rules = threadRules;
-  for (ULONG index = 0; address != 0 && kept < framesToCapture; ++index) {
+  for (ULONG index = 0; s.address != 0 && kept < framesToCapture; ++index) {
     if (index >= framesToSkip) {
-      backTrace[kept++] = reinterpret_cast<PVOID>(address);
-      hash += static_cast<ULONG>(address);
+      backTrace[kept++] = reinterpret_cast<PVOID>(s.address);
+      hash += static_cast<ULONG>(s.address);
       if (kept == framesToCapture) break;
     }
     // As ruledFrame steps (the frame pointer is known from this routine's frame on).
-    const ThreadRuleS* entry = threadFrameRule(rules, address, counts.subs);
+    const ThreadRuleS* entry = threadFrameRule(rules, s.address, counts.subs);
     if (!entry) return 0;
+    if (entry->chained && index + 1 < chained) {
+      s = chain[index + 1];
+      continue;
+    }
     const win32::FrameRuleS& rule = entry->rule;
-    const uintptr_t end = ruledFrameEnd(rule, sp, rbp, top);
+    const uintptr_t end = ruledFrameEnd(rule, s.sp, s.rbp, top);
     if (end == 0) return 0;
     if (rule.returnUndefined) break;
-    address = stackWord(end + static_cast<intptr_t>(rule.returnOffset));
-    if (rule.framePointerSaved) rbp = stackWord(end + static_cast<intptr_t>(rule.framePointerOffset));
-    sp = end;
+    s.address = stackWord(end + static_cast<intptr_t>(rule.returnOffset));
+    if (rule.framePointerSaved) s.rbp = stackWord(end + static_cast<intptr_t>(rule.framePointerOffset));
+    s.sp = end;
   }
   if (backTraceHash) *backTraceHash = hash;
   // Keeps the calls above from becoming tail calls, which would give up this frame first.

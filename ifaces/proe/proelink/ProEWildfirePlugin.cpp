@@ -16,20 +16,10 @@
 #include "QuilMetaApi/dlliface/mFormatItem.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
-#include "quilcore/mzIResourceRegistry.h"
 #include "translator/launcherSupport.h"
-#include "translator/mzComAutoResource.h"
-#include "translator/mzComAutoTranslator.h"
-#include "translator/translatorPluginStart.h"
 #include "translator/translatorQuery.h"
 
-// The module's catalogs, compiled from proelink_*.ts by the build.
-extern const mzComResourceTableS proelinkResources;
-
 namespace {
-
-mzComAutoResource autoResource(&proelinkResources);
-mzComAutoTranslator autoTranslator(ProEWildfirePlugin::moduleName);
 
 // Whether the CAD environment has been loaded: false at load, true from the first conversion whose
 // loading succeeds on. Conversions on several threads may each load it while it is still false.
@@ -122,10 +112,6 @@ void fillNativePair(const mIoPairC& pair, const nativeFamilyS& family, int32_t v
 }
 
 }  // namespace
-
-// The library's start, after its other registration objects.
-extern const int proelinkStarted;
-const int proelinkStarted = translatorPluginStart<ProEWildfirePlugin>("ProEWildfirePlugin");
 
 unsigned ProEWildfirePlugin::getCaps(metaTreePtrT& outptr) {
   return launcherTraced("getCaps(outptr)", [&] {

@@ -57,6 +57,21 @@ class ProEWildfireGenerator {
   // The same for the program "proe.exe" (the folder's, else the installation's "bin").
   mzComStringC GetProEExePath(mzComStringC folder);
 
+  // Runs the job: a session made ready (the online add-in, a running session, a new one), the
+  // command run, the per-user job counter counted and the session kept, disconnected or ended
+  // by the batch rules. 1 success, 0 failure, or the online add-in's answer (jobs.cpp).
+  int32_t Execute(int32_t restartLimit);
+  // Describes the native model file for the catalog ("%temp%/meta.psx"): 1, 0, or the add-in's
+  // answer. A model that was not in session before is erased afterwards.
+  int32_t ProcessNative(mzComStringC file);
+  // Writes the model's description: 0, or -1 when the check-in fails.
+  int32_t ProcessNativeInternal(ProMdl model);
+  // Describes the user-defined feature file: 1 or 0.
+  int32_t ProcessUdf(mzComStringC file);
+  // Builds the native models of the neutral 3D file, each saved into its "PoolPath" (the target
+  // folder when one is given): 1, 0, or the add-in's answer.
+  int32_t ProcessMeta3DV2(mzComStringC targetPath, mzComStringC sourceFile);
+
   // The session attached to (for the job operations and the tests).
   ProProcessHandle instanceHandle() const { return instanceHandle_; }
   bool connected() const { return connected_; }
@@ -67,6 +82,9 @@ class ProEWildfireGenerator {
   // false when either is missing.
   bool sessionPrograms(mzComStringC& program, mzComStringC& messages);
   mzComStringC existingProgram(const mzComStringC& candidate, const char* installedTail);
+  // The online add-in's "ConvertFile" with the command text, the source file, the target folder
+  // and the batch flag: its integer answer, 0 when the call fails or the answer is no integer.
+  int32_t forwardToOnlinePlugin(const char* command);
 
   mzComPtrT<mzIDispatch> onlinePlugin_;
   mzComStringC command_;

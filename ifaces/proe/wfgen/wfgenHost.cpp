@@ -23,7 +23,9 @@ bool wfgenHostC::start() {
   std::string installation = setting("TAVORIN");
   if (installation.empty()) installation = hostOwnInstallation();
   host_ = std::make_unique<zentrovaHostC>();
-  running_ = host_->start(installation) && host_->startSimulation(script);
+  // The host's services and its format manager's class, as the host program registers them before
+  // its script (the generator's translator plug-in registers with that format manager).
+  running_ = host_->start(installation) && host_->registerServices() && host_->startSimulation(script);
   return running_;
 }
 

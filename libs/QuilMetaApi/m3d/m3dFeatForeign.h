@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzFileName.h"
 #include "QuilMetaApi/m3d/m3dBaseObj.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/metaObjBinData.h"
@@ -51,6 +52,10 @@ class m3dFeatForeignInfoC : public metaViewT<m3dFeatForeignInfoC, m3dBaseObjC> {
   // "." or "..", and a name holding a NUL character answer "" with state 0.
   mzComStringC getCheckedFileName(attrStateE& state = ATTRVALUEREF) const;
 };
+
+// Whether a name from the catalog stays in the folder it is joined to: not empty, not "." or "..",
+// and without "/", "\\", ":" or a NUL character (mzIsPlainFileName).
+inline bool isPlainFileName(const mzComStringC& name) { return mzIsPlainFileName(name); }
 
 class m3dFeatForeignDataC : public metaViewT<m3dFeatForeignDataC, metaObjBinDataC, m3dBaseObjC> {
  public:

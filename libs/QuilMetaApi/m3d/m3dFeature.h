@@ -121,9 +121,10 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
 
   // The first "FEATPATTERN" of the feature's list whose base feature (findBaseFeature) has this
   // feature's "NAME"; a view without node when none has. findOwningPattern is the same lookup
-  // under the name the drilling conversion uses.
+  // under the name the drilling conversion uses, getPatternOf under the name the CAD builders use.
   m3dFeatPatternC findPatternOf() const;
   m3dFeatPatternC findOwningPattern() const;
+  m3dFeatPatternC getPatternOf() const;
 
   // Rewrites a body to both sides of its sketch ("PARAM" kind 2) into one-sided items of its
   // "ITEMS" list. With a draft (an extrusion whose "EXTDFTANGLE" is present and not 0; a value that

@@ -153,6 +153,7 @@ m3dFeatPatternC m3dFeatGenC::findPatternOf() const {
 }
 
 m3dFeatPatternC m3dFeatGenC::findOwningPattern() const { return findPatternOf(); }
+m3dFeatPatternC m3dFeatGenC::getPatternOf() const { return findPatternOf(); }
 
 // Base feature records -----------------------------------------------------------------------------
 

@@ -106,6 +106,8 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   // line moves onto it (its foot); both ends are written back. Nothing without a centre line.
   // Answers 1.
   int32_t snapToCenterLine(double tolerance) const;
+  // The name the CAD builders use for snapToCenterLine.
+  int32_t snapLinesToCenterLine(double tolerance) const { return snapToCenterLine(tolerance); }
   // m3dLoopC::mergeCollinearLines on every loop.
   void mergeCollinearLines() const;
   // In every loop of more than one shape, walked cyclically, a "LINE" that follows a "LINE" starts

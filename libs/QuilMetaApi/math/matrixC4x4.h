@@ -149,4 +149,15 @@ struct Matrix4X4C {
   static vectorC3d<T> transformPoint(const matrixC4x4<T>& matrix, const P& point) {
     return matrix.transformPoint({point.x, point.y, T()});
   }
+  // The reflection across the plane through p with the unit normal n: 3x3 block I - 2·n·nᵀ,
+  // translation row 2·(p·n)·n, last column (0, 0, 0, 1).
+  template <class T>
+  static void setMirror(matrixC4x4<T>& out, const vectorC3d<T>& p, const vectorC3d<T>& n) {
+    out.setIdentity();
+    const T c[3] = {n.x, n.y, n.z};
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t k = 0; k < 3; ++k) out.at(r, k) = (r == k ? T(1) : T()) - 2 * c[r] * c[k];
+    }
+    out.setRow(3, n.scaled(2 * p.dot(n)));
+  }
 };

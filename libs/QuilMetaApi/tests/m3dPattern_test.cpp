@@ -99,6 +99,7 @@ TEST(m3dFeatPatternC, LookupsFindTheBaseFeatureItsSketchAndThePatternOfAFeature)
   // The first pattern whose base feature is the feature; both names are one lookup.
   EXPECT_EQ(p.item("E1").findPatternOf().getThis(), p.item("P1").getThis());
   EXPECT_EQ(p.item("E1").findOwningPattern().getThis(), p.item("P1").getThis());
+  EXPECT_EQ(p.item("E1").getPatternOf().getThis(), p.item("P1").getThis());
   EXPECT_FALSE(p.item("S1").findPatternOf().isValidObj());
   EXPECT_FALSE(m3dFeatGenC().findPatternOf().isValidObj());
   const metaObjectC empty = parseTree("ITEMS( BASE( NAME(\"E1\") ) )");

@@ -80,6 +80,7 @@ TEST(m3dSketchBaseC, EditsAndQueriesOfTheSketchesGiveTheExpectedAnswersAndSketch
        0, nullptr},
       {"AXIS", [](const m3dSketchC& s) { return double(s.snapToCenterLine(0.01)); }, 1, "SNAPPEDAXIS"},
       {"AXIS", [](const m3dSketchC& s) { return double(s.snapToCenterLine(0.001)); }, 1, nullptr},
+      {"AXIS", [](const m3dSketchC& s) { return double(s.snapLinesToCenterLine(0.01)); }, 1, "SNAPPEDAXIS"},
       {"SPLIT", [](const m3dSketchC& s) { return double(s.snapToCenterLine(1e9)); }, 1, nullptr},
       {"AXIS", [](const m3dSketchC& s) { return double(s.getLinesOnCenterLine().count()); }, 0, nullptr},
       // After the snap the left side lies on the centre line; the other sides do not.

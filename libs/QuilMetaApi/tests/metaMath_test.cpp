@@ -379,3 +379,21 @@ TEST(joinTouchingLines2d, JoinsRecordsThatShareAnEndPoint) {
     }
   }
 }
+
+TEST(Matrix4X4C, AMirrorReflectsAcrossThePlaneAndIsItsOwnInverse) {
+  const vec3 n = vec3(1, 2, 2).scaled(1.0 / 3.0);
+  const vec3 p(4, -1, 2);
+  mat4 mirror;
+  Matrix4X4C::setMirror(mirror, p, n);
+  // A point of the plane stays; a point off it goes to the other side at the same distance.
+  EXPECT_TRUE(near(mirror.transformPoint(p), p));
+  const vec3 off = p + n.scaled(5);
+  EXPECT_TRUE(near(mirror.transformPoint(off), p - n.scaled(5)));
+  // Twice is the identity; the frame turns left-handed; the last column is (0, 0, 0, 1).
+  EXPECT_TRUE(near(mat4::applyThen(mirror, mirror), mat4::identity()));
+  EXPECT_LT(mirror.determinant3(), 0);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(mirror[4 * r + 3], r == 3 ? 1 : 0);
+  // The plane x = 3: (5, 1, 1) goes to (1, 1, 1).
+  Matrix4X4C::setMirror(mirror, vec3(3, 0, 0), vec3(1, 0, 0));
+  EXPECT_TRUE(near(mirror.transformPoint({5, 1, 1}), {1, 1, 1}));
+}

@@ -166,6 +166,55 @@ TEST(metaObjKeyContainerC, InterleavedPositionalAndKeyedQueriesAnswerCorrectly) 
   EXPECT_EQ(held.view.getItemOfClass("ITEM", 0), held.tree.getAttrAt(3));
 }
 
+namespace {
+
+// The children in order, all of them or those named key, found by stepping along the siblings.
+std::vector<metaTreePtrT> childrenOf(metaTreePtrT parent, const char* key) {
+  std::vector<metaTreePtrT> children;
+  for (metaTreePtrT child = metaops::firstChild(parent); child; child = metaops::nextSibling(child))
+    if (!key || keyOf(child) == key) children.push_back(child);
+  return children;
+}
+
+}  // namespace
+
+// Positions near the front are walked to, the others come from the cache: one view answers every
+// position as the children stand, before and after children are removed, added and renamed.
+TEST(metaObjKeyContainerC, EveryPositionAnswersTheChildThereAsTheChildrenChange) {
+  metaFixtureC fixture("containers.psx");
+  heldC<metaObjKeyContainerC> held(fixture, "LONG");
+  const auto check = [&](const char* when) {
+    for (const char* key : {static_cast<const char*>(nullptr), "POINT", "ITEM"}) {
+      const std::vector<metaTreePtrT> children = childrenOf(held.tree.getThis(), key);
+      // Forwards, backwards and forwards again, so that the cache is filled in every order.
+      std::vector<int32_t> order;
+      for (int32_t k = 0; k <= static_cast<int32_t>(children.size()); ++k) order.push_back(k);
+      for (int32_t k = static_cast<int32_t>(children.size()); k >= 0; --k) order.push_back(k);
+      for (int32_t k = 0; k <= static_cast<int32_t>(children.size()); ++k) order.push_back(k);
+      for (int32_t k : order) {
+        const metaTreePtrT expected = k < static_cast<int32_t>(children.size()) ? children[k] : nullptr;
+        const metaTreePtrT answer = key ? held.view.getItemOfClass(key, k) : held.view.getItemNode(k);
+        EXPECT_EQ(answer, expected) << when << ", " << (key ? key : "*") << " " << k;
+      }
+      EXPECT_EQ(key ? held.view.countItemsOfClass(key) : held.view.countItems(),
+                static_cast<int32_t>(children.size()))
+          << when;
+    }
+  };
+  check("as read");
+  ASSERT_TRUE(held.tree.delAttrAt(0));
+  check("the first child removed");
+  (void)held.tree.addAttr("POINT");
+  check("a point added at the end");
+  (void)store().setKeyText(held.view.getItemOfClass("POINT", 1), "ITEM");
+  check("a point renamed");
+  const metaTreePtrT made = held.view.getSafeItemOfKey("POINT", 7);
+  const std::vector<metaTreePtrT> points = childrenOf(held.tree.getThis(), "POINT");
+  ASSERT_EQ(points.size(), 8u);
+  EXPECT_EQ(made, points.back());
+  check("points made up to the eighth");
+}
+
 TEST(metaObjListContainerC, NewValueNodesOfEveryKindAppendToAList) {
   metaObjectC list = parseTree("L");
   for (metaTreePtrT node :

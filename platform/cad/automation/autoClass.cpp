@@ -19,6 +19,23 @@ std::vector<autoMemberS> bagProperty(DISPID id, std::u16string name, std::string
   return members;
 }
 
+autoMemberS childGetter(DISPID id, std::u16string name, std::string child) {
+  return {id, std::move(name), autoKindE::get, {}, 0, [child](autoCallC& call) {
+            call.setResult(call.object().child(child));
+            return S_OK;
+          }};
+}
+
+autoMemberS countedOperation(DISPID id, std::u16string name, std::vector<VARTYPE> arguments,
+                             std::string key) {
+  const size_t required = arguments.size();
+  return {id, std::move(name), autoKindE::method, std::move(arguments), required, [key](autoCallC& call) {
+            const _variant_t count = call.object().property(key);
+            call.object().setProperty(key, _variant_t(count.vt == VT_I4 ? count.lVal + 1 : 1L));
+            return S_OK;
+          }};
+}
+
 autoClassS& autoClassS::add(std::vector<autoMemberS> more) {
   for (autoMemberS& member : more) members.push_back(std::move(member));
   return *this;

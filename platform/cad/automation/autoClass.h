@@ -92,6 +92,12 @@ std::vector<autoMemberS> members(Rows&&... rows) {
 std::vector<autoMemberS> bagProperty(DISPID id, std::u16string name, std::string key, VARTYPE type,
                                      bool readOnly = false);
 
+// A get answering the object's child of that name (the same object at every call).
+autoMemberS childGetter(DISPID id, std::u16string name, std::string child);
+// A method that does nothing but count its calls in the bag property key (a VT_I4 from 1); its
+// arguments are all required.
+autoMemberS countedOperation(DISPID id, std::u16string name, std::vector<VARTYPE> arguments, std::string key);
+
 // The members an object of the class has as a collection: "Count" (get) and "Item" (a method with
 // one VT_VARIANT argument, 1-based; by name when byName and the argument is a text, compared with
 // the items' "Name" property without regard to case). Item(0) or past the end: DISP_E_BADINDEX.

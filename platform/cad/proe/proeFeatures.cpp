@@ -186,6 +186,7 @@ bool appendFeature(proMdlS& owner, featureS feature, const std::vector<selection
   if (!makeDatumGeometry(owner, feature, p_errors)) return false;
   if (feature.name.empty()) feature.name = defaultName(u"FEATURE_", feature.id);
   feature.sections = sections;
+  makeFlatSurfaceGeometry(owner, feature);
   applyOutcome(feature);
   *p_feature = {PRO_FEATURE, feature.id, &owner};
   owner.solid.features.push_back(std::move(feature));

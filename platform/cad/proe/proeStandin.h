@@ -528,3 +528,10 @@ bool checkMaterialFile(IMetaTreeApi& store, const std::string& path, std::string
 bool knownUnitSystem(std::u16string_view name);
 
 }  // namespace proe
+
+namespace proe {
+// Flat surfaces (proeFlatSurface.cpp): a new feature of type 942 whose first section is a sketch
+// feature with at least three datum points in one plane gets one planar face bounded by the loop
+// through them, in their order, and one quilt.
+void makeFlatSurfaceGeometry(proMdlS& owner, featureS& feature);
+}  // namespace proe

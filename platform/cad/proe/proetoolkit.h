@@ -666,3 +666,5 @@ ProError ProEngineerEnd();
 #include "cad/proe/proetoolkitNotes.h"
 // Materials and surface appearance.
 #include "cad/proe/proetoolkitMaterial.h"
+// Curve and surface collections.
+#include "cad/proe/proetoolkitCollections.h"

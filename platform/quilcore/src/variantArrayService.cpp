@@ -66,7 +66,9 @@ class variantArrayServiceC final : public quilcore::staticServiceT<mzIVariantArr
     itemsT* items = quilcoreArrayItemsOf(h);
     const quilcoreVariantValueS* element = quilcoreVariantOf(value);
     if (!items || !element) return 1;
-    quilcoreFillVariantValue(items->emplace_back(), *element);
+    // Made as a copy: a new empty element would first be cleared as a whole (a string fill of its
+    // 104 bytes, the largest part of an append), then filled.
+    items->push_back(*element);
     return 0;
   }
   unsigned reservedList1(mzVariantArrayH, uint32_t) override { return unsupported(); }

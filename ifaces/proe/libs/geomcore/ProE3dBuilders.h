@@ -1,7 +1,8 @@
 // The node builders of the generator's 3D table that derive from ProE3dBuilderC: each has a
 // constructor without arguments that gives the base its node class name, and execute. The child-
 // list builders (BuildItems.cpp, BuildDrilling.cpp) hand every child of their node to the reader;
-// the other builders' execute still ends with "<class> not built".
+// the part builder (BuildPart.cpp, BuildPartMaterial.cpp) builds a part; the other builders'
+// execute still ends with "<class> not built".
 #pragma once
 
 #include "proe/ProE3dBuilder.h"
@@ -60,7 +61,10 @@ class ProE3dForeignFileBuilderC : public ProE3dBuilderC {
   void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
 };
 
-// "PART".
+// "PART": finds, opens or makes the part's model, raises the document events (a false answer ends
+// the build with "PartBuilder: Stop in <event>") and runs the part's features, annotation sets and
+// connection points with the part's build data; a "FileName" that is no plain file name ends the
+// build with "PartBuilder: Invalid File Name: " and the name.
 class ProE3dPartBuilderC : public ProE3dBuilderC {
  public:
   ProE3dPartBuilderC();
@@ -75,4 +79,8 @@ class ProE3dPartBuilderC : public ProE3dBuilderC {
   // The part's "RGBCOLOR" with the creation options' lighting factors as the surface properties of
   // the model: 0, -1 after a reported failure, -23 when the part has no colour.
   static int32_t ConvertColorProperties(metaReaderC& reader, m3dPartC& part, ProEPartDataC& partData);
+  // Erases from the session every section model of the after-list whose name is in none of the
+  // before-list (in after-list order), when the counts differ; nothing when they are equal. 0.
+  static int32_t RemoveTemporarySketches(int countBefore, int countAfter, ProMdl* sketchesBefore,
+                                         ProMdl* sketchesAfter);
 };

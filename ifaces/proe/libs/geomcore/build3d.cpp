@@ -58,8 +58,6 @@ ProE3dForeignFileBuilderC::ProE3dForeignFileBuilderC() : ProE3dBuilderC(mzComStr
 void ProE3dForeignFileBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
   throwNotBuilt("ProE3dForeignFileBuilderC");
 }
-ProE3dPartBuilderC::ProE3dPartBuilderC() : ProE3dBuilderC(mzComStringC("PART")) {}
-void ProE3dPartBuilderC::execute(metaReaderC&, metaTreePtrT, void*) { throwNotBuilt("ProE3dPartBuilderC"); }
 
 namespace {
 

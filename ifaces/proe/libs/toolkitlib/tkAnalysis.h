@@ -29,3 +29,21 @@ ProError GetTwoNonParallelSurfaceEdges(const ProSurface* pSurface, int32_t axisF
                                        ProEdge* pOutSecond);
 // The inverse of a rigid placement (rotation and translation); answers matrixOut.
 ProMatrix& InvertRigidMatrix(const ProMatrix matrix, ProMatrix& matrixOut);
+
+// Matching existing datums (source tkAnalysisMatching): the first datum whose placement passes a
+// fixed tolerance test, none of them changing the model. 0 found, -23 none matches, -1 a call failed;
+// outputs are written only for 0.
+
+// The first plane of the list whose normal e3 / |e3| (the orientation flag not applied) equals the
+// unit normal within 1e-8 per component; the offset is the signed distance of the origin from it.
+ProError GetMatchingPlane(ProMdl model, const vectorC3d<double>& origin, const vectorC3d<double>& normal,
+                          const blockListT<ProSurface>& surfaces, ProFeature* pOutFeature,
+                          ProSurface* pOutSurface, double* pOutOffset);
+// The first coordinate-system feature whose X, Y and Z axes equal rows 0 to 2 of the matrix within
+// 1e-8 per component (the origin not compared); offset k is (row 3 - its origin) · row k.
+ProError GetMatchingCsys(ProMdl model, const ProMatrix csys, ProFeature* pOutFeature, ProCsys* pOutCsys,
+                         double pOutOffsets[3]);
+// The first datum axis feature on the line through the two points, in either sense; -2 for equal
+// points.
+ProError GetMatchingAxis(ProMdl model, const vectorC3d<double>& pnt1, const vectorC3d<double>& pnt2,
+                         ProFeature* pOutFeature);

@@ -264,8 +264,6 @@ int32_t natCheckoutKind(const mzComStringC& fileName) {
   return 0;
 }
 
-bool isPlainFileName(const mzComStringC& name) { return mzIsPlainFileName(name); }
-
 int createDocument(const pShellDocCheckoutC& checkoutDoc, natCheckOut& seApp, mzComPathC& resultFile,
                    int level) {
   return selink::traced("createDocument(checkoutDoc,seApp,resultFile,level)", [&]() -> int {

@@ -8,6 +8,7 @@
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dFeatForeign.h"
 
 // The text of the named setting (read, not created); empty when it is missing.
 mzComStringC natCheckoutSetting(const mDocumentCreationOptionsC& options, const char* name);
@@ -18,6 +19,5 @@ mzComPathC natCheckoutTarget(const mzComPathC& folder, const mDocumentCreationOp
 // The kind of a target file name by its extension, any case: "par" 1, "psm" 4, "asm" 3,
 // "pwd" 6; 0 for any other.
 int32_t natCheckoutKind(const mzComStringC& fileName);
-// A name that stays in the folder it is joined to: not empty, not "." or "..", and without "/",
-// "\" or ":".
-bool isPlainFileName(const mzComStringC& name);
+// A name that stays in the folder it is joined to is the base library's isPlainFileName
+// (m3dFeatForeign.h).

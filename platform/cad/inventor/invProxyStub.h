@@ -1,0 +1,45 @@
+// The proxy-stub class of the Inventor stand-in's dispatch interfaces (the application's and the
+// add-in's), for the processes that call its program: each interface has only the methods of
+// IDispatch, so its proxy hands every call to the object's IDispatch proxy and its stub serves no
+// slot of its own. The registry names the class as ProxyStubClsid32 of both interfaces, and the
+// program registers it for itself.
+#pragma once
+
+#include "win32/objbase.h"
+#include "win32/proxystub.h"
+
+// {7B3C1D2E-4F50-4A61-8B72-C3D4E5F60719}, the stand-in's own.
+inline constexpr CLSID invProxyStubClass{
+    0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x19}};
+
+namespace invproxy {
+
+// A dispatch interface: IDispatch under its own identifier.
+template <const IID& id>
+struct dispatchInterfaceS : IDispatch {
+  static constexpr const IID& iid = id;
+};
+inline constexpr IID applicationId{
+    0x70109AA0, 0x63C1, 0x11D2, {0xB7, 0x8B, 0x00, 0x60, 0xB0, 0xEC, 0x02, 0x0B}};
+inline constexpr IID addInId{0x6ECCBC87, 0xA50D, 0x11D4, {0x8D, 0xE4, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+
+template <const IID& id>
+class dispatchProxyC final : public win32::proxyBaseC<dispatchInterfaceS<id>> {
+ public:
+  using win32::proxyBaseC<dispatchInterfaceS<id>>::proxyBaseC;
+};
+// No slot beyond IDispatch's: calls go through the object's IDispatch.
+inline HRESULT noSlot(void*, ULONG, DISPPARAMS*) { return E_NOTIMPL; }
+
+inline const win32::proxyStubEntryS entries[] = {
+    {applicationId, win32::makeProxy<dispatchProxyC<applicationId>>, noSlot},
+    {addInId, win32::makeProxy<dispatchProxyC<addInId>>, noSlot},
+};
+
+// The class object of invProxyStubClass.
+inline win32::proxyStubFactoryC& factory() {
+  static win32::proxyStubFactoryC held(entries, sizeof entries / sizeof entries[0]);
+  return held;
+}
+
+}  // namespace invproxy

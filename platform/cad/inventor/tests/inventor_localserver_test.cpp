@@ -1,0 +1,122 @@
+// The stand-in as its own program: "Inventor.Application" started as a local server from the
+// installation's registry (LocalServer32 only), found in the run's running object table, and its
+// end after quit as the control file's EXIT says, with its journal written when it has ended.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "QuilCadSystem/tests/childProcess.h"
+#include "inventorTest.h"
+
+namespace invtest {
+namespace {
+
+// Each case: a folder of its own for the run's running objects and the program's control file
+// (its journal and its process id written there).
+class inventorLocalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    char pattern[] = "/tmp/quil-invlocal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("QUIL_RUNNING_OBJECTS", at("running").c_str(), 1);
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+    win32::setRegistryFile(HKEY_CURRENT_USER, at("no-user.reg"));
+    ASSERT_EQ(CLSIDFromProgID(u"Inventor.Application", &clsid_), S_OK);
+  }
+  void TearDown() override {
+    if (app_) app_->Release();
+    for (pid_t pid : servers_)
+      if (!processGone(pid)) {
+        ADD_FAILURE() << "the program " << pid << " is still running; killed";
+        kill(pid, SIGKILL);
+        (void)processGone(pid);
+      }
+    unsetenv("QUIL_INVENTOR_CONTROL");
+    unsetenv("QUIL_RUNNING_OBJECTS");
+    win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+    win32::setRegistryFile(HKEY_CURRENT_USER, "");
+    std::error_code failed;
+    fs::remove_all(dir_, failed);
+    CoUninitialize();
+  }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  void control(const std::string& more) {
+    std::ofstream(at("server.control"), std::ios::trunc)
+        << "JOURNAL( FILE(\"local.journal\") FILTER( CLASS(\"Application\") ) )\nPIDFILE(\"server.pid\")\n"
+        << more << "\n";
+    setenv("QUIL_INVENTOR_CONTROL", at("server.control").c_str(), 1);
+  }
+  // Starts the application as the link's launch does (all contexts, 23; run; the application
+  // interface): the program's process id.
+  pid_t start() {
+    IUnknown* made = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid_, nullptr, 23, IID_IUnknown, reinterpret_cast<void**>(&made)), S_OK);
+    if (!made) return 0;
+    EXPECT_EQ(OleRun(made), S_OK);
+    EXPECT_EQ(made->QueryInterface(IID_Application, reinterpret_cast<void**>(&app_)), S_OK);
+    made->Release();
+    long pid = 0;
+    std::ifstream(at("server.pid")) >> pid;
+    EXPECT_GT(pid, 0) << "the program wrote its process id";
+    if (pid > 0 && std::find(servers_.begin(), servers_.end(), pid) == servers_.end())
+      servers_.push_back(pid);
+    return static_cast<pid_t>(pid);
+  }
+  // The running application as the link looks it up.
+  bool running() {
+    IUnknown* found = nullptr;
+    if (FAILED(GetActiveObject(clsid_, nullptr, &found)) || !found) return false;
+    IDispatch* app = nullptr;
+    const HRESULT asked = found->QueryInterface(IID_Application, reinterpret_cast<void**>(&app));
+    found->Release();
+    if (app) app->Release();
+    return SUCCEEDED(asked);
+  }
+
+  fs::path dir_;
+  CLSID clsid_{};
+  IDispatch* app_ = nullptr;
+  std::vector<pid_t> servers_;
+};
+
+TEST_F(inventorLocalTest, StartedReadyAfterThreePollsAndGoneAfterTwoLookUpsOnceQuit) {
+  control("READY(3)\nEXIT( AFTER(2) )");
+  const pid_t pid = start();
+  ASSERT_NE(app_, nullptr);
+  EXPECT_NE(pid, getpid()) << "a program of its own";
+  EXPECT_TRUE(running());
+  ASSERT_EQ(call(app_, u"Visible", 0, DISPATCH_PROPERTYPUT, {_variant_t(true)}).status, S_OK);
+  std::vector<bool> polls;
+  for (int k = 0; k < 5; ++k)
+    polls.push_back(static_cast<bool>(call(app_, u"Ready", 0, DISPATCH_PROPERTYGET).result));
+  EXPECT_EQ(polls, (std::vector<bool>{false, false, false, true, true}));
+  ASSERT_EQ(call(app_, u"Quit", 0, DISPATCH_METHOD).status, S_OK);
+  app_->Release();
+  app_ = nullptr;
+  EXPECT_TRUE(running()) << "first look-up after quit";
+  EXPECT_TRUE(running()) << "second";
+  EXPECT_FALSE(running()) << "third";
+  ASSERT_TRUE(processGone(pid));
+  EXPECT_TRUE(cadtest::sameTreeAsFile(
+      at("local.journal"), std::string(QUIL_SOURCE_DIR) + "/platform/cad/inventor/tests/data/local.journal"));
+}
+
+TEST_F(inventorLocalTest, WithExitNeverTheProgramStaysUntilItIsKilled) {
+  control("EXIT( NEVER )");
+  const pid_t pid = start();
+  ASSERT_NE(app_, nullptr);
+  ASSERT_EQ(call(app_, u"Quit", 0, DISPATCH_METHOD).status, S_OK);
+  app_->Release();
+  app_ = nullptr;
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(running()) << "look-up " << k + 1;
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(processGone(pid));
+  EXPECT_FALSE(running()) << "an ended program's entry is not found";
+}
+
+}  // namespace
+}  // namespace invtest
