@@ -42,10 +42,11 @@ bool comparable(const benchmark::BenchmarkReporter::Run& run) {
 double timeOf(const benchmark::BenchmarkReporter::Run& run) {
   // Seconds, whatever unit the benchmark reports in.
   const double perUnit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-  // A benchmark's manual time (UseManualTime) stands in its real time; its CPU time is the whole
-  // iteration's, a peer timed beside it included.
-  const bool real = run.run_name.time_type.find("real_time") != std::string::npos ||
-                    run.run_name.time_type.find("manual_time") != std::string::npos;
+  // A manual time (UseManualTime) is kept as the real time; the CPU time would take in what the
+  // iteration does outside the timed part (the peer of bench::timeBesidePeer).
+  const std::string& kind = run.run_name.time_type;
+  const bool real =
+      kind.find("real_time") != std::string::npos || kind.find("manual_time") != std::string::npos;
   return (real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) / perUnit;
 }
 

@@ -3,9 +3,8 @@
 // from the same run and printed as counters of the benchmark they belong to.
 //
 // Benchmarks are named by their function and arguments, "BM_StoreWalk/10000" (without the
-// "real_time" and other suffixes). A ratio is the benchmark's time per iteration (real time for
-// benchmarks that use it, their own time for those that time themselves (UseManualTime), otherwise
-// CPU time) divided by its peer's from the same repetition; the
+// "real_time" and other suffixes). A ratio is the benchmark's time per iteration (real or manual
+// time for benchmarks that use it, otherwise CPU time) divided by its peer's from the same repetition; the
 // mean and median rows divide the peer's mean and median. A peer must run before the benchmarks
 // compared with it: register peers first.
 #pragma once

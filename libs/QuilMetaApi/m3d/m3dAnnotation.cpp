@@ -261,6 +261,18 @@ double m3dAnnotationThreadSpecificationC::getThreadPitch(attrStateE& state) cons
 void m3dAnnotationThreadSpecificationC::setThreadPitch(double value) const {
   lengthOf(*this, "THPITCH").set(value);
 }
+int32_t m3dAnnotationThreadSpecificationC::getThreadDir(attrStateE& state) const {
+  return metaObjIntC(getSafeAttr(mzComStringC("THDIR")), false).get(state);
+}
+mzComStringC m3dAnnotationThreadSpecificationC::getDescription(attrStateE& state) const {
+  return metaObjStrC(getSafeAttr(mzComStringC("THDESC")), false).get(state);
+}
+double m3dAnnotationThreadSpecificationC::getDesignUnitBase(attrStateE& state) const {
+  return lengthOf(*this, "DESIGNUNITBASE").get(state);
+}
+bool m3dAnnotationThreadSpecificationC::isInnerThread() const {
+  return getThreadDiameter(ATTRVALUEREF) > getThreadFeatureDiameter(ATTRVALUEREF);
+}
 
 m3dAnnotationThreadAxisDirectionC m3dAnnotationThreadSpecificationC::getAxisDirectionObj() const {
   return pointOf<m3dAnnotationThreadAxisDirectionC>(*this);

@@ -247,6 +247,13 @@ class m3dAnnotationThreadSpecificationC
   void setThreadFeatureDiameter(double value) const;
   double getThreadPitch(attrStateE& state) const;
   void setThreadPitch(double value) const;
+  // "THDIR": 0 a right-hand thread, any other value a left-hand one. "THDESC": the thread's
+  // description text. "DESIGNUNITBASE" of this record: the unit its values are given in.
+  int32_t getThreadDir(attrStateE& state = ATTRVALUEREF) const;
+  mzComStringC getDescription(attrStateE& state = ATTRVALUEREF) const;
+  double getDesignUnitBase(attrStateE& state = ATTRVALUEREF) const;
+  // An inner thread (in a hole): "THDIA" greater than "THFEATDIA".
+  bool isInnerThread() const;
 
   // The point elements, each as its own class.
   m3dAnnotationThreadAxisDirectionC getAxisDirectionObj() const;

@@ -174,6 +174,20 @@ int32_t m3dAsmC::removeNegativeMembers() const {
   return removed;
 }
 
+int32_t m3dAsmC::getNegativeParts(pageMemC<m3dPartC, 8>& parts, pageMemC<matrix4, 8>& matrices) const {
+  const m3dMembersC members = getMembers();
+  for (int32_t k = 0; k < members.countItems(); ++k) {
+    const m3dMemberC member = members.getItem(k);
+    if (!member.isNegative()) continue;
+    if (!parts.add(member.getPart())) return -1;
+    if (!matrices.add(member.getMatrix())) {
+      (void)parts.remove(parts.count() - 1);
+      return -1;
+    }
+  }
+  return 0;
+}
+
 m3dAsmC m3dDocumentC::getRootAssembly() const {
   metaTreePtrT node = getThis();
   while (node) {

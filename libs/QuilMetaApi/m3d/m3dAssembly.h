@@ -18,6 +18,7 @@
 class drillingRecordList;
 class m3dMemberC;
 class m3dMembersC;
+class m3dPartC;
 
 // An assembly: its "MEMBER" children place parts and assemblies, in order.
 //
@@ -60,6 +61,10 @@ class m3dAsmC : public metaViewT<m3dAsmC, m3dDocumentC> {
   // Unlinks and frees every member (at any depth) whose "PART" is negative, from the last member to
   // the first; answers how many. 0 for a view that is no "ASSEMBLY".
   int32_t removeNegativeMembers() const;
+  // Appends, for every direct member that is negative (m3dMemberC::isNegative), its part and its
+  // "MAT" (the identity unless it holds 16 numbers), in member order, so that entry k of both
+  // lists belongs together. Answers 0; -1 when memory runs out, both lists then of equal length.
+  int32_t getNegativeParts(pageMemC<m3dPartC, 8>& parts, pageMemC<matrixC4x4<double>, 8>& matrices) const;
   // The records of every member's document, in member order, collected with the view taken into
   // the member's frame and their points carried back into the assembly's.
   void collectDrillingRecords(const matrixC4x4<double>& view, drillingRecordList& records,

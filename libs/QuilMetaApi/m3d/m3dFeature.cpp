@@ -147,6 +147,8 @@ m3dPartItemsC m3dFeatGenC::getPartItems() const {
 }
 
 m3dSketchC m3dFeatGenC::getUsedSketch() const { return getUsedSketch(getPartItems()); }
+m3dSketchC m3dFeatGenC::getSketch() const { return getUsedSketch(); }
+m3dSketchC m3dFeatGenC::getRefSketch() const { return getUsedSketch(); }
 
 m3dSketchC m3dFeatGenC::getUsedSketch(const m3dPartItemsC& items) const {
   return m3dSketchC(items.findFeatureByName(getUsed()).getThis(), false);

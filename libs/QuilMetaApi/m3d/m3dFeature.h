@@ -108,6 +108,9 @@ class m3dFeatGenC : public virtual m3dGeomOpBaseC {
   // node when none is.
   m3dSketchC getUsedSketch() const;
   m3dSketchC getUsedSketch(const m3dPartItemsC& items) const;
+  // getUsedSketch under the names the CAD builders use (the sketch a body is built on).
+  m3dSketchC getSketch() const;
+  m3dSketchC getRefSketch() const;
   // The one body of the feature's "ITEMS" list that refers to this feature's "NAME"; a view
   // without node when none or several refer to it, or the feature stands in no "ITEMS" list.
   m3dFeatBodyC getReferencingBody() const;

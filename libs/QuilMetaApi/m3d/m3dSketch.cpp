@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3dgeom/cosmeticThread.h"
@@ -90,6 +91,10 @@ m3dSketchShapeCollectionC m3dSketchBaseC::getSketchShapes() const {
 
 m3dCosShapesC m3dSketchBaseC::getCosShapes() const {
   return m3dCosShapesC(getSafeAttr(m3dCosShapesC::getClassKey()), false);
+}
+
+m3dFeatBodyC m3dSketchBaseC::getUsingBody() const {
+  return m3dFeatGenC(getThis(), false).getReferencingBody();
 }
 
 m3dCosmeticDrawsC m3dSketchBaseC::getCosmeticDraws() const {

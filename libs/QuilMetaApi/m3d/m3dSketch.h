@@ -61,6 +61,9 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   m3dLoopsC getLoops() const { return m3dLoopsC(getThis(), false); }
   int32_t getLoopCount() const { return getLoops().getLoopCount(); }
   m3dLoopC getLoop(int32_t index) const { return getLoops().getLoop(index); }
+  // The one body of the sketch's feature list whose "USED" names this sketch (the feature view's
+  // getReferencingBody); a view without node when none or several do.
+  m3dFeatBodyC getUsingBody() const;
   // "CENTER", the axis a revolved feature turns about.
   bool hasCenter() const { return hasAttr(m3dCenterLineC::getClassKey()); }
   m3dCenterLineC getCenterLine() const;
@@ -81,6 +84,10 @@ class m3dSketchBaseC : public virtual m3dGeomOpBaseC {
   // form maps them into the part through MAT.
   int32_t getLineEndPoints(vectorC2d<double>& start, vectorC2d<double>& end) const;
   int32_t getLineEndPoints3d(vectorC3d<double>& start, vectorC3d<double>& end) const;
+  // The 3D form under the name the CAD builders use.
+  int32_t getLineEndPoints(vectorC3d<double>& start, vectorC3d<double>& end) const {
+    return getLineEndPoints3d(start, end);
+  }
   // True when the sketch has exactly one loop and that loop is one "CIRCLE", or two "ARC"s whose
   // centres agree within 1e-6 in each coordinate (the first arc's centre and radius then). centre
   // and radius are written, when given, only for true.

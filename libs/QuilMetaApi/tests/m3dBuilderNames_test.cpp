@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dDetailLevel.h"
 #include "QuilMetaApi/m3d/m3dFeatBody.h"
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
@@ -189,4 +191,99 @@ TEST(m3dBuilderNames, AssemblyReaders) {
   EXPECT_FALSE(point1.isValidObj()) << "the parts have no connection points";
   EXPECT_FALSE(point2.isValidObj());
   EXPECT_EQ(solver.getMateOrientation(mates.getMate(0)), 0);
+}
+
+TEST(m3dBuilderNames, NegativePartsOfTheDirectMembersWithTheirPlacements) {
+  metaFixtureC fixture("builders.psx");
+  const metaObjectC tree = fixture.input("NEG_PARTS");
+  pageMemC<m3dPartC, 8> parts;
+  pageMemC<matrixC4x4<double>, 8> matrices;
+  EXPECT_EQ(m3dAsmC(tree.getThis(), false).getNegativeParts(parts, matrices), 0);
+  ASSERT_EQ(parts.count(), matrices.count());
+  // Each part (its node a member's own) and its matrix, in list order, as one tree.
+  const metaObjectC result = metaObjectC::create(mzComStringC("NEGPARTS"), true);
+  for (uint32_t k = 0; k < parts.count(); ++k) {
+    EXPECT_TRUE(m3dMemberC::isValidClass(metaops::parentOf(parts[k].getThis()))) << k;
+    (void)result.insertAttr(nullptr, nullptr, parts[k].getThis(), 1);
+    mObjMatrix4x4C(result.addAttr(mzComStringC("MAT")), false).set(matrices[k]);
+  }
+  EXPECT_TRUE(sameTree(result.getThis(), fixture.expected("NEG_PARTS")));
+
+  // The lists are appended to; an assembly without members adds nothing.
+  const metaObjectC empty = parseTree("ASSEMBLY( NAME(\"none\") )");
+  EXPECT_EQ(m3dAsmC(empty.getThis(), false).getNegativeParts(parts, matrices), 0);
+  EXPECT_EQ(parts.count(), 2u);
+  EXPECT_EQ(matrices.count(), 2u);
+}
+
+TEST(m3dBuilderNames, TheBodyASketchIsUsedByAndTheSketchABodyIsBuiltOn) {
+  metaFixtureC fixture("builders.psx");
+  const metaObjectC tree = fixture.input("SKETCH_BODIES");
+  const m3dPartC part(tree.getThis(), false);
+  const struct {
+    const char* sketch;
+    const char* body;  // nullptr: no view
+  } usingCases[] = {{"k1", "b1"}, {"k2", nullptr}, {"k3", nullptr}};
+  for (const auto& c : usingCases) {
+    const m3dFeatBodyC body = m3dSketchC(itemNamed(part, c.sketch), false).getUsingBody();
+    EXPECT_EQ(body.getThis(), c.body ? itemNamed(part, c.body) : nullptr) << c.sketch;
+  }
+  EXPECT_FALSE(
+      m3dSketchC(parseTree("SKETCH( NAME(\"alone\") )").getThis(), false).getUsingBody().isValidObj())
+      << "a sketch in no feature list";
+
+  const struct {
+    const char* body;
+    const char* sketch;  // nullptr: no view
+  } sketchCases[] = {{"b1", "k1"}, {"c1", "k2"}, {"c2", "k2"}, {"c3", nullptr}};
+  for (const auto& c : sketchCases) {
+    const m3dFeatBodyC body(itemNamed(part, c.body), false);
+    const metaTreePtrT expected = c.sketch ? itemNamed(part, c.sketch) : nullptr;
+    EXPECT_EQ(body.getRefSketch().getThis(), expected) << c.body;
+    EXPECT_EQ(body.getSketch().getThis(), expected) << c.body;
+  }
+}
+
+TEST(m3dBuilderNames, ThreadSpecificationValues) {
+  using stateE = metaObjectVirtualDataBaseC::attrStateE;
+  const struct {
+    const char* spec;
+    int32_t dir;
+    const char* description;
+    double unitBase;
+    bool found;  // every one of the three values
+    bool inner;
+  } cases[] = {
+      {"ANNOTATIONCYLTHREADSPEC( THDIR(1) THDESC(\"M10x1.5 LH\") DESIGNUNITBASE(25.4) THDIA(10.0) "
+       "THFEATDIA(8.5) )",
+       1, "M10x1.5 LH", 25.4, true, true},
+      {"ANNOTATIONCYLTHREADSPEC( THDIR(0) THDESC(\"M8\") DESIGNUNITBASE(1.0) THDIA(8.0) THFEATDIA(8.0) )", 0,
+       "M8", 1.0, true, false},
+      {"ANNOTATIONCONTHREADSPEC( THDIR(-1) THDESC(\"\") DESIGNUNITBASE(1.0) THDIA(6.0) THFEATDIA(7.2) )", -1,
+       "", 1.0, true, false},
+      {"ANNOTATIONCYLTHREADSPEC( THDIR(\"left\") THDESC(5) DESIGNUNITBASE(\"mm\") )", 0, "", 0.0, false,
+       false},
+      {"ANNOTATIONCYLTHREADSPEC", 0, "", 0.0, false, false},
+  };
+  for (const auto& c : cases) {
+    const metaObjectC tree = parseTree(c.spec);
+    const m3dAnnotationThreadSpecificationC spec(tree.getThis(), false);
+    stateE dir = stateE::attrNotFound, description = stateE::attrNotFound, unit = stateE::attrNotFound;
+    EXPECT_EQ(spec.getThreadDir(dir), c.dir) << c.spec;
+    EXPECT_EQ(spec.getDescription(description), mzComStringC(c.description)) << c.spec;
+    EXPECT_EQ(spec.getDesignUnitBase(unit), c.unitBase) << c.spec;
+    EXPECT_EQ(dir == stateE::attrFound && description == stateE::attrFound && unit == stateE::attrFound,
+              c.found)
+        << c.spec;
+    EXPECT_EQ(spec.isInnerThread(), c.inner) << c.spec;
+  }
+  // Reached from a thread annotation, whose record the set's scale leaves in the same unit.
+  const metaObjectC thread = parseTree(
+      "ANNOTATIONTHREAD( ANNOTATIONTHREADSPEC( ANNOTATIONCYLTHREADSPEC( "
+      "THDIR(1) DESIGNUNITBASE(25.4) THDIA(10.0) THFEATDIA(8.5) ) ) )");
+  const m3dAnnotationThreadSpecificationC spec =
+      m3dAnnotationThreadC(thread.getThis(), false).getThreadSpecification();
+  EXPECT_EQ(spec.getThreadDir(), 1);
+  EXPECT_EQ(spec.getDesignUnitBase(), 25.4);
+  EXPECT_TRUE(spec.isInnerThread());
 }

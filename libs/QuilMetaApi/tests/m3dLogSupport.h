@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "QuilCadSystem/coreLoader.h"
 #include "quilcore/quilcoreLogControl.h"
 
@@ -19,10 +21,11 @@ class m3dMessageLogC {
     void* slot = nullptr;
     if (getCoreProcAddress("quilcoreLogControl", &slot) && slot)
       log_ = reinterpret_cast<quilcoreLogControlF>(slot)();
-    // A parameterised test's name holds "/", which names no file.
+    // A parameterised test's name holds "/", which names no file; the process id keeps apart test
+    // programs that have a test of the same name and run at the same time.
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    path_ = testing::TempDir() + "/m3d_" + name + ".log";
+    path_ = testing::TempDir() + "/m3d_" + name + "-" + std::to_string(getpid()) + ".log";
     std::remove(path_.c_str());
     if (log_) {
       log_->setOutputFile(path_.c_str());

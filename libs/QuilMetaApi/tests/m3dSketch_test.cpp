@@ -277,6 +277,11 @@ TEST(m3dSketchBaseC, LineEndPointsAreTheCentreLinesIn2dAndInThePart) {
   ASSERT_EQ(p.sketch("S1").getLineEndPoints3d(a3, b3), 1);
   EXPECT_EQ(a3, vec3(1, 2, 3));
   EXPECT_EQ(b3, vec3(1, 12, 3));
+  vec3 alias3;
+  vec3 aliasEnd3;
+  ASSERT_EQ(p.sketch("S1").getLineEndPoints(alias3, aliasEnd3), 1) << "the 3D form by its builder name";
+  EXPECT_EQ(alias3, a3);
+  EXPECT_EQ(aliasEnd3, b3);
 
   // A turned frame: (u, v) lies at u·x axis + v·y axis + origin.
   const metaObjectC turned =
@@ -291,6 +296,7 @@ TEST(m3dSketchBaseC, LineEndPointsAreTheCentreLinesIn2dAndInThePart) {
   vec3 keep3(7, 7, 7);
   EXPECT_EQ(p.sketch("S2").getLineEndPoints(keep, keep), 0);
   EXPECT_EQ(p.sketch("S2").getLineEndPoints3d(keep3, keep3), 0);
+  EXPECT_EQ(p.sketch("S2").getLineEndPoints(keep3, keep3), 0);
   EXPECT_EQ(keep, vec2(7, 7));
   EXPECT_EQ(keep3, vec3(7, 7, 7));
   EXPECT_TRUE(sameTree(p.sketch("S2").getThis(), before.getThis()));

@@ -473,6 +473,7 @@ ProError ProAsmcompAssemble(ProAssembly assembly, ProSolid member, const ProMatr
                         *p_component = {PRO_FEATURE, feature.id, top};
                         outputs = "-> " + std::to_string(feature.id);
                         top->solid.features.push_back(std::move(feature));
+                        proe::geometryChanged(top->solid);
                         return PRO_TK_NO_ERROR;
                       });
 }

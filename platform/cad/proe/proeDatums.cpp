@@ -5,8 +5,9 @@
 #include <map>
 #include <memory>
 #include <numbers>
-#include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cad/proe/proeStandin.h"
 
@@ -61,9 +62,19 @@ enum { csysType = 979, axisType = 926, pointType = 931 };
 
 // The handles handed out, one per item, owned here. Models are never freed (erased ones are kept),
 // so a handle never outlives the model it names; the item is looked up on every use.
+// Hashed, as every toolkit call on an item asks here.
+using itemKeyT = std::tuple<proMdlS*, int, int, int>;
+struct itemKeyHashS {
+  size_t operator()(const itemKeyT& key) const {
+    size_t out = std::hash<proMdlS*>()(std::get<0>(key));
+    for (const int part : {std::get<1>(key), std::get<2>(key), std::get<3>(key)})
+      out = out * 1000003u ^ std::hash<int>()(part);
+    return out;
+  }
+};
 struct handleTableS {
-  std::map<std::tuple<proMdlS*, int, int, int>, std::unique_ptr<proGeomHandleS>> byItem;
-  std::set<const proGeomHandleS*> live;
+  std::unordered_map<itemKeyT, std::unique_ptr<proGeomHandleS>, itemKeyHashS> byItem;
+  std::unordered_set<const proGeomHandleS*> live;
 };
 handleTableS& handleTable() {
   static handleTableS table;
@@ -412,13 +423,34 @@ ProGeomitemdata* newGeomitemdata(int type, ProCurvedata** curve, ProSurfacedata*
   return head;
 }
 
+void geometryChanged(solidS& solid) {
+  solid.geometryIndex.built = false;
+  solid.geometryIndex.byId.clear();
+}
+
 geomitemS* geomitemIn(proMdlS& model, int type, int id, featureS** feature) {
-  for (featureS& owner : model.solid.features)
-    for (geomitemS& item : owner.geometry)
-      if (item.id == id && (type == PRO_TYPE_UNUSED || item.type == type)) {
-        if (feature) *feature = &owner;
-        return &item;
-      }
+  std::vector<featureS>& features = model.solid.features;
+  geomIndexS& index = model.solid.geometryIndex;
+  if (!index.built) {
+    index.byId.clear();
+    for (size_t f = 0; f < features.size(); ++f)
+      for (size_t g = 0; g < features[f].geometry.size(); ++g)
+        index.byId[features[f].geometry[g].id].emplace_back(f, g);
+    index.built = true;
+  }
+  const auto found = index.byId.find(id);
+  if (found == index.byId.end()) return nullptr;
+  for (const auto& [f, g] : found->second) {
+    // A place that no longer holds the item means a change went unannounced: build afresh.
+    if (f >= features.size() || g >= features[f].geometry.size() || features[f].geometry[g].id != id) {
+      geometryChanged(model.solid);
+      return geomitemIn(model, type, id, feature);
+    }
+    geomitemS& item = features[f].geometry[g];
+    if (type != PRO_TYPE_UNUSED && item.type != type) continue;
+    if (feature) *feature = &features[f];
+    return &item;
+  }
   return nullptr;
 }
 

@@ -117,6 +117,7 @@ void removeFeatures(proMdlS& model, const std::set<int>& ids) {
   solid.features.erase(std::remove_if(solid.features.begin(), solid.features.end(),
                                       [&](const featureS& feature) { return gone(feature.id); }),
                        solid.features.end());
+  geometryChanged(solid);
   for (groupS& group : solid.groups)
     group.members.erase(std::remove_if(group.members.begin(), group.members.end(), gone),
                         group.members.end());
@@ -190,6 +191,7 @@ bool appendFeature(proMdlS& owner, featureS feature, const std::vector<selection
   applyOutcome(feature);
   *p_feature = {PRO_FEATURE, feature.id, &owner};
   owner.solid.features.push_back(std::move(feature));
+  geometryChanged(owner.solid);
   return true;
 }
 
@@ -376,6 +378,7 @@ ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, Pro
                         found->type = definition.type;
                         found->tree = std::move(definition.tree);
                         found->geometry = std::move(definition.geometry);
+                        proe::geometryChanged(model->solid);
                         if (!definition.name.empty()) found->name = definition.name;
                         proe::applyOutcome(*found);
                         return PRO_TK_NO_ERROR;
@@ -538,6 +541,7 @@ ProError ProFeatureReorder(ProSolid solid, const int* ids, int count, int new_nu
             features.end());
         const size_t at = std::min(static_cast<size_t>(new_number - 1), features.size());
         features.insert(features.begin() + static_cast<std::ptrdiff_t>(at), taken.begin(), taken.end());
+        proe::geometryChanged(model->solid);
         return PRO_TK_NO_ERROR;
       });
 }
@@ -771,6 +775,7 @@ ProError ProPatternCreate(const ProFeature* leader, ProPatternClass pattern_clas
             pattern.members.push_back(copy.id);
             copies.members.push_back(copy.id);
             model.solid.features.push_back(std::move(copy));
+            proe::geometryChanged(model.solid);
           }
           if (pattern_class == PRO_GROUP_PATTERN) {
             copies.id = model.solid.nextId++;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
@@ -192,12 +194,21 @@ struct appearanceS {
   std::vector<surfacePropsS> surfaces;
 };
 
+// Where a solid's geometry items are, by item id: the feature's and the item's place, in feature
+// order (a file may give one id twice). Built by geomitemIn when first asked after the features or
+// their geometry changed; whatever adds, removes, moves or renumbers them calls geometryChanged.
+struct geomIndexS {
+  bool built = false;
+  std::unordered_map<int, std::vector<std::pair<size_t, size_t>>> byId;
+};
+
 // The features, groups and patterns of a solid; items take their ids from one counter.
 struct solidS {
   std::vector<featureS> features;
   std::vector<groupS> groups;
   std::vector<patternS> patterns;
   int nextId = 1;
+  geomIndexS geometryIndex;
   // Its notes (proeNotes.cpp).
   std::vector<noteS> notes;
 };
@@ -449,8 +460,11 @@ ProError initGeomHandle(const char* function, ProSolid solid, int type, int id, 
 ProError geomHandleToItem(const char* function, ProSolid solid, proGeomHandleS* handle, int type,
                           ProGeomitem* p_item);
 ProError itemToGeomHandle(const char* function, const ProGeomitem* item, int type, proGeomHandleS** p_handle);
-// The geometry item of the model with the type and id, and its feature; null for none.
+// The geometry item of the model with the type and id (any type for PRO_TYPE_UNUSED), the first in
+// feature order, and its feature; null for none.
 geomitemS* geomitemIn(proMdlS& model, int type, int id, featureS** feature = nullptr);
+// Drops the solid's index of geometry items: its features or their geometry changed.
+void geometryChanged(solidS& solid);
 // The shape of a selection's item in the coordinates of its path's top assembly (the owner's
 // without a path); false when the item is gone or has no geometry.
 bool shapeOfSelection(const selectionS& selection, shapeS& out);

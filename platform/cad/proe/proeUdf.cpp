@@ -195,6 +195,7 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
       if (reference.first == made.placedOn) feature.sections.push_back(reference.second);
     group.members.push_back(feature.id);
     model.solid.features.push_back(std::move(feature));
+    geometryChanged(model.solid);
   }
   group.id = model.solid.nextId++;
   const std::u16string stem = data.name.substr(0, data.name.find(u'.'));

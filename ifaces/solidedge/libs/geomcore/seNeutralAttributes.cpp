@@ -1,6 +1,7 @@
 // Attributes of neutral descriptions (seNeutralAttributes.h).
 #include "solidedge/seNeutralAttributes.h"
 
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/metaObjValue.h"
 
 namespace selink {
@@ -20,7 +21,11 @@ mzComStringC getThreadStdName(const metaObjectVirtualDataBaseC& annotation, bool
   return readAttribute<metaObjStrC>(annotation, "THSTDNAME", found);
 }
 mzComStringC getThreadDesc(const metaObjectVirtualDataBaseC& threadSpec, bool& found) {
-  return readAttribute<metaObjStrC>(threadSpec, "THDESC", found);
+  metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
+  const mzComStringC description =
+      m3dAnnotationThreadSpecificationC(threadSpec.getThis(), false).getDescription(state);
+  found = state == metaObjectVirtualDataBaseC::attrFound;
+  return description;
 }
 double getDesignUnitBase(const metaObjectVirtualDataBaseC& view, bool& found) {
   return readAttribute<metaObjDoubleC>(view, "DESIGNUNITBASE", found);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "QuilCore/loader/tests/coreTestSupport.h"
 #include "quilcore/quilcoreLogControl.h"
 
@@ -82,10 +84,11 @@ std::vector<entryS> logOf(bool tracing, Work&& work, bool messages = true) {
   EXPECT_NE(control, nullptr) << "the core library stand-in is loaded";
   if (!control) return {};
   const quilcoreLogControlS* log = control();
-  // A parameterised test's name holds "/".
+  // A parameterised test's name holds "/"; the process id keeps apart test programs that have a
+  // test of the same name and run at the same time.
   std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
   for (char& c : name) c = c == '/' ? '_' : c;
-  const std::string path = testing::TempDir() + "/tkproe_" + name + ".log";
+  const std::string path = testing::TempDir() + "/tkproe_" + name + "-" + std::to_string(getpid()) + ".log";
   std::remove(path.c_str());
   setenv("QUILCORE_LOG_FILE", path.c_str(), 1);
   setenv("QUILCORE_LOG_TRACE", tracing ? "1" : "0", 1);
