@@ -36,6 +36,8 @@ class comPtrC {
     object_ = object;
   }
   I* get() const { return object_; }
+  // Gives up the reference without releasing it; empty afterwards.
+  I* detach() { return std::exchange(object_, nullptr); }
   I* operator->() const { return object_; }
   explicit operator bool() const { return object_ != nullptr; }
 

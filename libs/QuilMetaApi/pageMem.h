@@ -5,7 +5,8 @@
 // by clear(); slots beyond the element count hold default values.
 //
 // Pages and the page table come from QuilMemAlloc. When memory runs out, add and insert change
-// nothing and answer false. One thread at a time; the owner (the caller for result lists) frees
+// nothing and answer false; an element constructor that throws passes its exception on, the page
+// it was building destroyed. One thread at a time; the owner (the caller for result lists) frees
 // the array with clear() or its destructor.
 #pragma once
 
@@ -125,7 +126,16 @@ class pageMemC {
     }
     auto* page = static_cast<T*>(pagemem::allocate(sizeof(T) * PageSize));
     if (!page) return false;
-    for (uint32_t k = 0; k < PageSize; ++k) new (page + k) T();
+    // Element by element; when a constructor throws, the elements built so far are destroyed and
+    // the page is freed before the exception leaves (the array is as it was).
+    uint32_t built = 0;
+    try {
+      for (; built < PageSize; ++built) new (page + built) T();
+    } catch (...) {
+      while (built > 0) page[--built].~T();
+      QuilMemFree(page);
+      throw;
+    }
     table_[pages_++] = page;
     return true;
   }

@@ -92,6 +92,8 @@ const char* _com_error::ErrorMessage() const noexcept {
 
 void _com_issue_error(HRESULT code) { throw _com_error(code); }
 
+void _com_issue_errorex(HRESULT code, IUnknown*, REFIID iid) { throw _com_error(code, iid); }
+
 _variant_t::_variant_t(const VARIANT& value) {
   VariantInit(this);
   checked(VariantCopy(this, &value));

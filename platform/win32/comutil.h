@@ -71,7 +71,12 @@ _bstr_t operator+(const _bstr_t& a, const _bstr_t& b);
 class _com_error {
  public:
   explicit _com_error(HRESULT code) noexcept : code_(code) {}
+  // An error of a call on an interface, which it names.
+  _com_error(HRESULT code, const IID& source) noexcept : code_(code), source_(source) {}
   HRESULT Error() const noexcept { return code_; }
+  // The identifier of the interface whose call failed; the null identifier (all zero) when none
+  // is named.
+  ::GUID GUID() const noexcept { return source_; }
   // The dispatch error number of an HRESULT in 0x80040200..0x8004FFFF, else 0.
   WORD WCode() const noexcept;
   // The system's text of the code (FormatMessageA) without its closing line break; for a code the
@@ -81,11 +86,15 @@ class _com_error {
 
  private:
   HRESULT code_;
+  ::GUID source_{};
   mutable char message_[128] = {};
 };
 
 // Throws _com_error(code).
 [[noreturn]] void _com_issue_error(HRESULT code);
+// Throws the _com_error of a failed call on the object's interface iid: the status and the
+// interface's identifier (the object is not asked for error information).
+[[noreturn]] void _com_issue_errorex(HRESULT code, IUnknown* object, REFIID iid);
 
 // A VARIANT that frees what it holds. Conversions that VariantChangeType refuses throw _com_error.
 class _variant_t : public VARIANT {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -148,4 +149,37 @@ TEST(pageMemC, ACopyWithoutMemoryIsEmpty) {
   EXPECT_TRUE(b.isEmpty());
   EXPECT_EQ(b.pageCount(), 0u);
   EXPECT_EQ(a.count(), 3u);
+}
+
+// An element whose constructor throws at a set construction: the page being built is destroyed
+// element by element and the array stays as it was.
+namespace {
+struct fragileS {
+  static inline int constructed = 0;
+  static inline int destroyed = 0;
+  static inline int failAt = -1;
+  fragileS() {
+    if (constructed == failAt) throw std::runtime_error("refused");
+    ++constructed;
+  }
+  fragileS(const fragileS&) { ++constructed; }
+  fragileS& operator=(const fragileS&) = default;
+  ~fragileS() { ++destroyed; }
+};
+}  // namespace
+
+TEST(pageMemC, AThrowingConstructorDestroysThePartlyBuiltPage) {
+  {
+    pageMemC<fragileS, 8> a;
+    fragileS::constructed = fragileS::destroyed = 0;
+    fragileS::failAt = 3;  // the fourth element of the first page
+    EXPECT_THROW((void)a.grow(), std::runtime_error);
+    EXPECT_EQ(fragileS::constructed, 3);
+    EXPECT_EQ(fragileS::destroyed, 3);
+    EXPECT_EQ(a.pageCount(), 0u);
+    fragileS::failAt = -1;
+    EXPECT_TRUE(a.grow());
+    EXPECT_EQ(a.pageCount(), 1u);
+  }
+  EXPECT_EQ(fragileS::constructed, fragileS::destroyed);
 }

@@ -176,11 +176,14 @@ class autoViewC : public I {
 };
 
 // Adds a view (a class on autoViewC) to the object, which keeps it and deletes it with itself.
-template <class View>
-void attachView(autoObjectC& object) {
+// QueryInterface answers it for View::iid and for each of also: the identifiers of one object
+// whose interfaces share one function table.
+template <class View, class... Also>
+void attachView(autoObjectC& object, const Also&... also) {
   View* view = new View(object);
-  object.addView(View::iid,
-                 std::shared_ptr<IUnknown>(view, [](IUnknown* held) { delete static_cast<View*>(held); }));
+  const std::shared_ptr<IUnknown> held(view, [](IUnknown* kept) { delete static_cast<View*>(kept); });
+  object.addView(View::iid, held);
+  (object.addView(also, held), ...);
 }
 
 // ---- for tests: the raw function-table entry at a slot, called with empty arguments ----
@@ -203,6 +206,13 @@ struct probeArgumentS<T*> {
       if (held) held->Release();
     }
   }
+};
+
+// An object argument (an interface pointer passed in): the null object.
+template <class T>
+requires std::is_base_of_v<IUnknown, T>
+struct probeArgumentS<T*> {
+  T* get() { return nullptr; }
 };
 
 // A text argument: the null text (a text of no characters).

@@ -291,6 +291,19 @@ autoObjectC* autoObjectC::item(size_t position) const {
   return position >= 1 && position <= items_.size() ? items_[position - 1].get() : nullptr;
 }
 
+autoObjectC* autoObjectC::nextSibling() const {
+  std::lock_guard<std::recursive_mutex> guard(control_->lock());
+  if (!parent_) return nullptr;
+  const std::vector<autoRefC>& items = parent_->items_;
+  if (place_ >= items.size() || items[place_].get() != this) {
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const autoRefC& held) { return held.get() == this; });
+    if (found == items.end()) return nullptr;
+    place_ = static_cast<size_t>(found - items.begin());
+  }
+  return place_ + 1 < items.size() ? items[place_ + 1].get() : nullptr;
+}
+
 autoObjectC* autoObjectC::itemNamed(const std::u16string& name) const {
   std::lock_guard<std::recursive_mutex> guard(control_->lock());
   for (const autoRefC& item : items_) {
@@ -309,6 +322,7 @@ autoObjectC* autoObjectC::addItem(const autoClassS& cls, std::string name) {
   autoRefC made = create(control_, cls, std::move(name));
   if (!made) return nullptr;
   made->parent_ = this;
+  made->place_ = items_.size();
   items_.push_back(std::move(made));
   return items_.back().get();
 }

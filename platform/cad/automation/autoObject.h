@@ -142,6 +142,9 @@ class autoObjectC {
   size_t count() const;
   // Null for 0 or past the end.
   autoObjectC* item(size_t position) const;
+  // The item after this object in its parent's items, or null (the last item, or no item of a
+  // collection). Constant time while no earlier item was removed.
+  autoObjectC* nextSibling() const;
   // The first item whose "Name" property equals name without regard to case, or null.
   autoObjectC* itemNamed(const std::u16string& name) const;
   // A new item at the end; its journal name is this name, ".", its position, unless name is given.
@@ -167,6 +170,8 @@ class autoObjectC {
   std::string name_;
   win32::automationObjectC* dispatch_ = nullptr;
   autoObjectC* parent_ = nullptr;
+  // Where it was added among its parent's items (from 0): where nextSibling looks first.
+  mutable size_t place_ = 0;
   // The property bag: the control's numbers of the keys (autoControlC::bagKeyOf) and their values,
   // side by side in the order they were first set, so that a look-up reads one short array.
   std::vector<uint32_t> bagKeys_;

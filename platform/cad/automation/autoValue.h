@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "QuilMetaApi/IMetaTreeApi.h"
 #include "win32/comutil.h"
@@ -14,6 +15,12 @@ namespace cadauto {
 // A left-out optional argument as COM passes one: VT_ERROR holding DISP_E_PARAMNOTFOUND.
 _variant_t missingValue();
 bool isMissing(const VARIANT& value);
+
+// The array as a value of arrays of the element type, which owns it from now on.
+_variant_t arrayValue(SAFEARRAY* array, VARTYPE element);
+// A new one-dimensional array (from 0) of the values, each converted to the type (VT_I4, VT_R8,
+// VT_BOOL, VT_BSTR, VT_DISPATCH, or VT_VARIANT as they are).
+_variant_t arrayOf(VARTYPE type, const std::vector<_variant_t>& values);
 
 // target (cleared first) holds a copy of what source holds, or of what it points to when it is
 // a by-reference value (VT_BYREF with a scalar, a text, an object, an array or a VARIANT).

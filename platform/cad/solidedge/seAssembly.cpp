@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
+#include "cad/automation/autoMembers.h"
 #include "cad/automation/autoValue.h"
 #include "cad/solidedge/seAssembly.h"
 #include "cad/solidedge/seFeatures.h"
@@ -231,15 +231,7 @@ autoObjectC* resolvePath(autoObjectC& document, const std::string& path, int dep
 
 // ---- member documents ----
 
-const autoClassS& memberDocumentsClass() {
-  static const autoClassS cls = plainClass("MemberDocuments");
-  return cls;
-}
-
 struct assemblyStateS {
-  long members = 0;
-  // The member files being read, to refuse an assembly that holds itself.
-  std::set<std::string> reading;
   struct motionS {
     std::string kind;
     long call;
@@ -254,46 +246,33 @@ assemblyStateS& state() {
   return *held;
 }
 
+// How the saved parts and assemblies are read as member documents.
+const cadauto::memberFilesS& memberFiles() {
+  static const cadauto::memberFilesS files{
+      "memberDocuments", "FullName",
+      [](const std::string& path) -> const autoClassS* {
+        const long type = savedDocumentType(path);
+        return isPartKind(type) || isAssemblyKind(type) ? &documentClassOf(type) : nullptr;
+      },
+      [](autoObjectC& document, const std::string& path, std::string& error) {
+        if (!readSavedDocument(document, path, error)) return false;
+        document.setProperty("Name", _variant_t(fs::path(path).filename().string().c_str()));
+        return true;
+      }};
+  return files;
+}
+
 // The document of a saved part or assembly file, read once per path and shared; null with a
 // failing status and a message naming the file.
 autoObjectC* memberDocument(const std::string& file, HRESULT& status, std::string& error) {
   status = E_FAIL;
-  std::error_code failed;
-  const std::string path = file.empty() ? file : fs::absolute(file, failed).lexically_normal().string();
   autoObjectC* app = standinApplication();
   if (!app) {
     error = "no application runs";
     return nullptr;
   }
-  autoObjectC* held = app->child("memberDocuments");
-  if (!held) held = app->addChild("memberDocuments", memberDocumentsClass());
-  for (size_t k = 1; k <= held->count(); ++k)
-    if (text(held->item(k)->property("FullName")) == path) return held->item(k);
-  if (state().reading.count(path)) {
-    error = path + ": the assembly holds itself";
-    return nullptr;
-  }
-  const long type = savedDocumentType(path);
-  if (!isPartKind(type) && !isAssemblyKind(type)) {
-    IMetaTreeApi* store = standinControl()->store();
-    metaTreePtrT read = nullptr;
-    error.clear();
-    if (store && store->readFile(path.c_str(), &read) != 0) (void)store->getReadError(&error);
-    if (read) cadauto::releaseChain(*store, read);
-    error = path + ": " + (error.empty() ? "no saved part or assembly" : error);
-    return nullptr;
-  }
-  state().reading.insert(path);
-  autoObjectC* document = held->addItem(documentClassOf(type), "member" + std::to_string(++state().members));
-  const bool read = readSavedDocument(*document, path, error);
-  state().reading.erase(path);
-  if (!read) {
-    held->removeItem(document);
-    return nullptr;
-  }
-  document->setProperty("FullName", _variant_t(path.c_str()));
-  document->setProperty("Name", _variant_t(fs::path(path).filename().string().c_str()));
-  status = S_OK;
+  autoObjectC* document = cadauto::memberDocument(*app, file, memberFiles(), error);
+  if (document) status = S_OK;
   return document;
 }
 
@@ -924,11 +903,7 @@ void resetMotion() {
   state().relationships.clear();
 }
 
-void resetMemberNumbers() {
-  autoObjectC* app = standinApplication();
-  const autoObjectC* held = app ? app->child("memberDocuments") : nullptr;
-  if (!held || held->count() == 0) state().members = 0;
-}
+void resetMemberNumbers() { cadauto::resetMemberNumbers(standinApplication(), memberFiles()); }
 
 bool addMotion(const std::string& kind, long call, long occurrence, const double* placement) {
   if (!relationshipKinds().count(kind) || call < 1 || occurrence < 1) return false;

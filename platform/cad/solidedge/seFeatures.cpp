@@ -97,26 +97,6 @@ long arrayLength(const VARIANT& value) {
   return elementsOf(value, elements) ? static_cast<long>(elements.size()) : -1;
 }
 
-_variant_t arrayOf(VARTYPE type, const std::vector<_variant_t>& values) {
-  SAFEARRAY* array = SafeArrayCreateVector(type, 0, static_cast<ULONG>(values.size()));
-  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
-    _variant_t value = values[static_cast<size_t>(k)];
-    if (type != VT_VARIANT) value.ChangeType(type);
-    void* slot = &value.llVal;
-    if (type == VT_VARIANT) slot = &value;
-    if (type == VT_BSTR) slot = value.bstrVal;
-    if (type == VT_DISPATCH) slot = value.pdispVal;
-    (void)SafeArrayPutElement(array, &k, slot);
-  }
-  VARIANT held;
-  VariantInit(&held);
-  held.vt = static_cast<VARTYPE>(VT_ARRAY | type);
-  held.parray = array;
-  _variant_t out;
-  out.Attach(held);
-  return out;
-}
-
 _variant_t keptValue(autoObjectC& document, const VARIANT& given) {
   _variant_t value;
   if (FAILED(cadauto::copyDereferenced(&value, given))) return _variant_t();

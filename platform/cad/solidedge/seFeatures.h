@@ -11,6 +11,7 @@
 
 #include "cad/automation/autoClass.h"
 #include "cad/automation/autoObject.h"
+#include "cad/automation/autoValue.h"
 
 namespace sestandin {
 
@@ -71,8 +72,8 @@ void keepArguments(cadauto::autoCallC& call, cadauto::autoObjectC& keeper, cadau
 // The value as a document keeps it: read through a reference, objects as their places (the journal
 // name below the document's, "models.1.holes.2"), arrays element by element.
 _variant_t keptValue(cadauto::autoObjectC& document, const VARIANT& value);
-// A new one-dimensional array of the type (VT_I4, VT_BOOL, VT_BSTR, VT_DISPATCH or VT_VARIANT).
-_variant_t arrayOf(VARTYPE type, const std::vector<_variant_t>& values);
+// A new one-dimensional array of the type (the core's).
+using cadauto::arrayOf;
 // A class that has nothing but its name and, when given, its items' Count and Item.
 cadauto::autoClassS plainClass(const char* name,
                                std::optional<cadauto::autoCollectionS> collection = std::nullopt);

@@ -44,13 +44,7 @@ _variant_t doubleArray(const double* values, size_t count) {
   (void)SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
   for (size_t k = 0; k < count; ++k) data[k] = values[k];
   (void)SafeArrayUnaccessData(array);
-  VARIANT held;
-  VariantInit(&held);
-  held.vt = VT_ARRAY | VT_R8;
-  held.parray = array;
-  _variant_t out;
-  out.Attach(held);
-  return out;
+  return cadauto::arrayValue(array, VT_R8);
 }
 
 std::array<double, 3> vector3Of(const cadauto::autoObjectC& object, const char* key) {

@@ -59,4 +59,37 @@
   X(ISwSketchPoint, 7, GetX, false)                           \
   X(ISwSketchPoint, 8, GetY, false)                           \
   X(ISwSketchPoint, 9, GetZ, false)                           \
-  X(ISwSketchPoint, 22, SetCoords, false)
+  X(ISwSketchPoint, 22, SetCoords, false)                     \
+  X(ISwModelDoc, 410, DocumentCall410, false)                 \
+  X(ISwModelDoc, 655, DocumentCall655, false)                 \
+  X(ISwConfiguration, 7, GetRootComponent, false)             \
+  X(ISwSketch, 63, ModelToSketchTransform, false)             \
+  X(ISwSketch, 78, RelationManager, false)                    \
+  X(ISwMathTransform, 9, ArrayData, false)                    \
+  X(ISwSketchRelationManager, 10, AddRelation, false)         \
+  X(ISwPartDoc, 105, GetBodies2, false)                       \
+  X(ISwAssemblyDoc, 33, EditAssembly, false)                  \
+  X(ISwBody, 7, GetFirstFace, false)                          \
+  X(ISwBody, 9, GetFaceCount, false)                          \
+  X(ISwFace, 7, GetNormal, false)                             \
+  X(ISwFace, 17, GetNextFace, false)                          \
+  X(ISwComponent, 7, GetChildren, false)                      \
+  X(ISwComponent, 30, GetModelDoc, false)                     \
+  X(ISwComponent, 44, GetPathName, false)                     \
+  X(ISwComponent, 84, FirstFeature, false)                    \
+  X(ISwModelDoc, 474, AddCustomProperty, false)               \
+  X(ISwModelDoc, 475, GetCustomPropertyValue, false)          \
+  X(ISwModelDoc, 476, SetCustomPropertyValue, false)          \
+  X(ISwModelDoc, 479, GetCustomPropertyNames, false)          \
+  X(ISwModelDoc, 167, DocumentCall167, false)                 \
+  X(ISwModelDoc, 168, DocumentCall168, false)                 \
+  X(ISwFeatureManager, 54, InsertFeatureTreeFolder2, false)   \
+  X(ISwModelDoc, 801, GetFeatureTreeRootItem, true)           \
+  X(ISwTreeItem, 7, GetFirstChild, true)                      \
+  X(ISwTreeItem, 8, GetNext, true)                            \
+  X(ISwTreeItem, 9, Object, true)                             \
+  X(ISwApplication, 178, GetMathUtility, true)                \
+  X(ISwMathTransform, 13, GetData, false)                     \
+  X(ISwMathUtility, 13, CreateVector, false)                  \
+  X(ISwMathUtility, 15, CreateTransform, false)               \
+  X(ISwMathVector, 9, ArrayData, false)

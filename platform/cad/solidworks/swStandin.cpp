@@ -23,12 +23,15 @@
 #include "cad/automation/autoValue.h"
 #include "cad/automation/automationObject.h"
 #include "cad/solidworks/swControl.h"
+#include "cad/solidworks/swModel.h"
 #include "cad/solidworks/swServer.h"
 #include "cad/solidworks/swSlotTable.h"
 #include "cad/solidworks/swViews.h"
 #include "win32/objbase.h"
 
 #define SW_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace swstandin {
 
 namespace {
 
@@ -48,8 +51,7 @@ constexpr CLSID applicationClass{
 constexpr IID IID_PartDoc{0x83A33D32, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
 constexpr IID IID_AssemblyDoc{0x83A33D35, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
 
-// Document types and the error OpenDocument reports for a path it cannot open.
-enum : long { typePart = 1, typeAssembly = 2 };
+// The error OpenDocument reports for a path it cannot open.
 constexpr long fileNotFound = 2;
 
 // ---- the slot table ----
@@ -59,24 +61,6 @@ const std::vector<cadauto::slotRowS>& slotRows() {
   static const std::vector<cadauto::slotRowS> rows{SW_SLOT_TABLE(SW_ROW)};
 #undef SW_ROW
   return rows;
-}
-
-// The member of the interface's method, keyed by its row: its dispatch id is the interface's
-// place in the table times 1000 plus the slot, its name the method's.
-autoMemberS slotMember(const IID& iid, std::u16string_view method, std::vector<VARTYPE> arguments,
-                       size_t required, cadauto::autoHandlerT handler) {
-  const cadauto::slotRowS* row = cadauto::slotRowOf(slotRows(), iid, method);
-  if (!row) {
-    std::fprintf(stderr, "solidworks: no slot row for a member\n");
-    std::abort();
-  }
-  DISPID base = 0;
-  for (size_t k = 1; k < slotRows().size() && !IsEqualIID(slotRows()[k - 1].interfaceId, iid); ++k)
-    if (!IsEqualIID(slotRows()[k].interfaceId, slotRows()[k - 1].interfaceId)) base += 1000;
-  autoMemberS member{base + row->slot, std::u16string(method), autoKindE::method, std::move(arguments),
-                     required,         std::move(handler)};
-  member.slot = autoMemberS::slotS{iid, row->slot};
-  return member;
 }
 
 // A member that answers the bag property key, and one that stores its one argument there.
@@ -93,10 +77,6 @@ autoMemberS bagSetter(const IID& iid, std::u16string_view method, std::string ke
   });
 }
 
-std::u16string text(const VARIANT& value) {
-  return value.vt == VT_BSTR && value.bstrVal ? std::u16string(value.bstrVal, SysStringLen(value.bstrVal))
-                                              : std::u16string();
-}
 std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
 
 // ---- the stand-in's state ----
@@ -137,27 +117,16 @@ cadauto::autoModuleControlC& module() {
   return held;
 }
 
-const std::shared_ptr<cadauto::autoControlC>& control() { return module().control(); }
-
 // ---- features and configurations ----
 
 const autoClassS& featuresClass();
-
-// The item after this one in its collection, or null.
-autoObjectC* nextItem(autoObjectC& item) {
-  autoObjectC* list = item.parent();
-  if (!list) return nullptr;
-  for (size_t k = 1; k <= list->count(); ++k)
-    if (list->item(k) == &item) return list->item(k + 1);
-  return nullptr;
-}
 
 // A feature of type "RefPlane" also answers the reference-plane interface, one of type
 // "ProfileFeature" the sketch interface.
 void attachPlane(autoObjectC& feature) {
   const std::u16string type = text(feature.property("TypeName"));
-  if (type == u"RefPlane") cadauto::attachView<swstandin::SwRefPlaneViewC>(feature);
-  if (type == u"ProfileFeature") cadauto::attachView<swstandin::SwSketchViewC>(feature);
+  if (type == u"RefPlane") cadauto::attachView<SwRefPlaneViewC>(feature);
+  if (type == u"ProfileFeature") cadauto::attachView<SwSketchViewC>(feature);
 }
 
 // A sketch point: its coordinates in the bag (0 when never set).
@@ -181,7 +150,7 @@ const autoClassS& sketchPointClass() {
                                           call.object().setProperty(keys[k], _variant_t(call.argument(k)));
                                         return S_OK;
                                       })),
-      .onCreate = [](autoObjectC& point) { cadauto::attachView<swstandin::SwSketchPointViewC>(point); },
+      .onCreate = [](autoObjectC& point) { cadauto::attachView<SwSketchPointViewC>(point); },
       .schema = {"SWSKETCHPOINT",
                  {{autoFieldS::property, "X", "X"},
                   {autoFieldS::property, "Y", "Y"},
@@ -193,24 +162,9 @@ const autoClassS& sketchPointsClass() {
   static const autoClassS cls{.name = "SwSketchPoints"};
   return cls;
 }
-
-// The array as a VARIANT of arrays of the element type, which owns it.
-_variant_t heldArray(SAFEARRAY* array, VARTYPE element) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_ARRAY | element;
-  v.parray = array;
-  _variant_t held;
-  held.Attach(v);
-  return held;
-}
-
-// The items of list as an array of objects.
-_variant_t objectArray(autoObjectC& list) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_DISPATCH, 0, static_cast<ULONG>(list.count()));
-  for (LONG k = 0; k < static_cast<LONG>(list.count()); ++k)
-    (void)SafeArrayPutElement(array, &k, list.item(static_cast<size_t>(k) + 1)->dispatch());
-  return heldArray(array, VT_DISPATCH);
+const autoClassS& relationsClass() {
+  static const autoClassS cls{.name = "SwSketchRelations"};
+  return cls;
 }
 
 const autoClassS& featureClass() {
@@ -250,7 +204,7 @@ const autoClassS& featureClass() {
                                       }),
                            slotMember(ISwSketch::iid, u"GetSketchPoints", {}, 0,
                                       [](autoCallC& call) {
-                                        call.setResult(objectArray(*call.object().child("points")));
+                                        call.setResult(objectArray(itemsOf(call.object().child("points"))));
                                         return S_OK;
                                       }),
                            // A sketch of this stand-in is always one that lets its points be placed.
@@ -258,12 +212,15 @@ const autoClassS& featureClass() {
                                       [](autoCallC& call) {
                                         call.setResult(_variant_t(1L));
                                         return S_OK;
-                                      })),
+                                      }),
+                           sketchRelationMembers(), treeItemMembers()),
       .onCreate =
           [](autoObjectC& feature) {
-            cadauto::attachView<swstandin::SwFeatureViewC>(feature);
+            cadauto::attachView<SwFeatureViewC>(feature);
+            attachTreeItem(feature);
             feature.addChild("subFeatures", featuresClass());
             feature.addChild("points", sketchPointsClass());
+            feature.addChild("relations", relationsClass());
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -278,6 +235,12 @@ const autoClassS& featureClass() {
                    .key = "POINTS",
                    .name = "points",
                    .itemClass = &sketchPointClass(),
+                   .optional = true},
+                  {.kind = autoFieldS::property, .key = "TRANSFORM", .name = "Transform", .optional = true},
+                  {.kind = autoFieldS::collection,
+                   .key = "RELATIONS",
+                   .name = "relations",
+                   .itemClass = &relationClass(),
                    .optional = true}}},
   };
   return cls;
@@ -292,11 +255,10 @@ const autoClassS& configurationClass() {
   static const autoClassS cls{
       .name = "SwConfiguration",
       .interfaces = {ISwConfiguration::iid},
-      .members = cadauto::members(bagGetter(ISwConfiguration::iid, u"GetName", "Name")),
+      .members =
+          cadauto::members(bagGetter(ISwConfiguration::iid, u"GetName", "Name"), rootComponentMember()),
       .onCreate =
-          [](autoObjectC& configuration) {
-            cadauto::attachView<swstandin::SwConfigurationViewC>(configuration);
-          },
+          [](autoObjectC& configuration) { cadauto::attachView<SwConfigurationViewC>(configuration); },
       .schema = {"SWCONFIGURATION", {{autoFieldS::property, "NAME", "Name"}}},
   };
   return cls;
@@ -314,7 +276,7 @@ const autoClassS& viewClass() {
       .name = "SwModelView",
       .interfaces = {ISwModelView::iid},
       .members = cadauto::members(bagSetter(ISwModelView::iid, u"SetViewFlag", "Flag", VT_BOOL)),
-      .onCreate = [](autoObjectC& view) { cadauto::attachView<swstandin::SwModelViewViewC>(view); },
+      .onCreate = [](autoObjectC& view) { cadauto::attachView<SwModelViewViewC>(view); },
   };
   return cls;
 }
@@ -323,21 +285,11 @@ const autoClassS& featureManagerClass() {
   static const autoClassS cls{
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
-      .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL)),
-      .onCreate =
-          [](autoObjectC& creation) { cadauto::attachView<swstandin::SwFeatureManagerViewC>(creation); },
+      .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
+                                  featureFolderMember()),
+      .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
-}
-
-const autoClassS& documentClass(long type);
-
-// The document a feature or another of its objects belongs to.
-autoObjectC* documentOf(autoObjectC* object) {
-  while (object && &object->cls() != &documentClass(typePart) &&
-         &object->cls() != &documentClass(typeAssembly))
-    object = object->parent();
-  return object;
 }
 
 // The feature of that name (exactly) among the items of list and their sub-features, or null.
@@ -350,16 +302,75 @@ autoObjectC* featureNamed(autoObjectC& list, const std::u16string& name) {
   return nullptr;
 }
 
-// Selects the document's feature of that name (a plane for the type "PLANE"; the point is not
-// looked at), added to the selection or in place of it; false, and the selection unchanged, when
-// there is no such feature.
+// The parts of a selection name between its "@"s.
+std::vector<std::u16string> nameParts(const std::u16string& name) {
+  std::vector<std::u16string> parts(1);
+  for (const char16_t c : name) {
+    if (c == u'@') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+bool isSketch(const autoObjectC* feature) {
+  return feature && text(feature->property("TypeName")) == u"ProfileFeature";
+}
+
+// The point of the sketch named "Point1", "Point2", ... by its place among the sketch's points,
+// or null.
+autoObjectC* sketchPointNamed(autoObjectC& sketch, const std::u16string& name) {
+  const std::u16string_view prefix = u"Point";
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 6 || name.compare(0, 5, prefix) != 0 ||
+      name[prefix.size()] == u'0')
+    return nullptr;
+  size_t place = 0;
+  for (size_t k = prefix.size(); k < name.size(); ++k) {
+    if (name[k] < u'0' || name[k] > u'9') return nullptr;
+    place = place * 10 + static_cast<size_t>(name[k] - u'0');
+  }
+  return sketch.child("points")->item(place);
+}
+
+// The object of a selection entry as the selection keeps it: "Point1@Sketch1" a sketch's point,
+// any other a feature's name; null when the document no longer holds it.
+autoObjectC* selectedObject(autoObjectC& document, const std::u16string& entry) {
+  const std::vector<std::u16string> parts = nameParts(entry);
+  autoObjectC* feature = featureNamed(*document.child("features"), parts.back());
+  if (parts.size() == 1) return feature;
+  return parts.size() == 2 && isSketch(feature) ? sketchPointNamed(*feature, parts[0]) : nullptr;
+}
+
+// Selects what the name and type name in the document, added to the selection or in place of it;
+// false, and the selection unchanged, when there is no such thing. The name may end in
+// "@" and the document's title ("Sketch1@Part1"). Type "SKETCHPOINT": "Point1@Sketch1" is that
+// sketch's point, "Point1" the active sketch's; "PLANE" only a "RefPlane" feature of the name,
+// "SKETCH" only a "ProfileFeature", any other type any feature. The point is not looked at.
 bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u16string& type, bool append) {
-  autoObjectC* feature = featureNamed(*document.child("features"), name);
-  if (feature && type == u"PLANE" && text(feature->property("TypeName")) != u"RefPlane") feature = nullptr;
-  if (!feature) return false;
+  std::vector<std::u16string> parts = nameParts(name);
+  if (parts.size() > 1 && parts.back() == text(document.property("Title"))) parts.pop_back();
+  autoObjectC* features = document.child("features");
+  std::u16string entry;
+  if (type == u"SKETCHPOINT") {
+    const std::u16string sketchName = parts.size() == 2   ? parts[1]
+                                      : parts.size() == 1 ? text(document.property("ActiveSketch"))
+                                                          : u"";
+    autoObjectC* sketch = sketchName.empty() ? nullptr : featureNamed(*features, sketchName);
+    if (!isSketch(sketch) || !sketchPointNamed(*sketch, parts[0])) return false;
+    entry = parts[0] + u"@" + sketchName;
+  } else {
+    autoObjectC* feature = parts.size() == 1 ? featureNamed(*features, parts[0]) : nullptr;
+    const std::u16string kind = feature ? text(feature->property("TypeName")) : u"";
+    if (!feature || (type == u"PLANE" && kind != u"RefPlane") ||
+        (type == u"SKETCH" && kind != u"ProfileFeature"))
+      return false;
+    entry = parts[0];
+  }
   autoObjectC* selection = document.child("selection");
   const std::u16string before = append ? text(selection->property("Selected")) : std::u16string();
-  selection->setProperty("Selected", _variant_t((before + name + u"\n").c_str()));
+  selection->setProperty("Selected", _variant_t((before + entry + u"\n").c_str()));
   return true;
 }
 
@@ -394,25 +405,22 @@ bool firstNumbers(const VARIANT& value, double numbers[3], bool exact) {
 // A point given as an array of three numbers; false for anything else.
 bool pointOf(const VARIANT& value, double point[3]) { return firstNumbers(value, point, true); }
 
-// The point of a reference plane among the measure's entities (its parameters 0 to 2), or false
-// for anything else.
-bool planePointOf(const VARIANT& entity, double point[3]) {
-  IUnknown* given = entity.vt == VT_DISPATCH  ? entity.pdispVal
-                    : entity.vt == VT_UNKNOWN ? entity.punkVal
-                                              : nullptr;
-  // The entity may be any of the object's interfaces; its IDispatch names the object.
-  IDispatch* object = nullptr;
-  if (!given || FAILED(given->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))) || !object)
-    return false;
-  autoObjectC* feature = autoObjectC::fromDispatch(control(), object);
-  object->Release();
-  if (!feature || &feature->cls() != &featureClass() || text(feature->property("TypeName")) != u"RefPlane")
-    return false;
-  return firstNumbers(feature->property("Parameters"), point, false);
+// The point of an entity the measure takes: a reference plane's (its parameters 0 to 2) or an
+// origin's (0, 0, 0, in its document's coordinates); false for anything else.
+bool entityPointOf(const VARIANT& entity, double point[3]) {
+  autoObjectC* feature = objectOf(entity);
+  if (!feature || &feature->cls() != &featureClass()) return false;
+  const std::u16string type = text(feature->property("TypeName"));
+  if (type == u"OriginProfileFeature") {
+    point[0] = point[1] = point[2] = 0;
+    return true;
+  }
+  return type == u"RefPlane" && firstNumbers(feature->property("Parameters"), point, false);
 }
 
-// The measure: the distance between the points of two reference planes. Other entities, or
-// another count of them, are not measured: the calculation answers false and the distance is 0.
+// The measure: the distance between the points of two entities, each a reference plane or an
+// origin. Other entities, or another count of them, are not measured: the calculation answers false and the
+// distance is 0.
 const autoClassS& measureClass() {
   static const autoClassS cls{
       .name = "SwMeasure",
@@ -439,7 +447,7 @@ const autoClassS& measureClass() {
                       measured = SUCCEEDED(SafeArrayGetElement(entities.parray, &at, &object));
                       if (measured) element = _variant_t(object, false);
                     }
-                    measured = measured && planePointOf(element, points[k]);
+                    measured = measured && entityPointOf(element, points[k]);
                   }
                 }
                 double distance = 0;
@@ -456,7 +464,7 @@ const autoClassS& measureClass() {
                        call.setResult(distance.vt == VT_R8 ? _variant_t(distance) : _variant_t(0.0));
                        return S_OK;
                      })),
-      .onCreate = [](autoObjectC& measure) { cadauto::attachView<swstandin::SwMeasureViewC>(measure); },
+      .onCreate = [](autoObjectC& measure) { cadauto::attachView<SwMeasureViewC>(measure); },
   };
   return cls;
 }
@@ -483,7 +491,7 @@ const autoClassS& extensionClass() {
                      })),
       .onCreate =
           [](autoObjectC& extension) {
-            cadauto::attachView<swstandin::SwModelDocExtensionViewC>(extension);
+            cadauto::attachView<SwModelDocExtensionViewC>(extension);
             extension.addChild("measure", measureClass());
           },
   };
@@ -518,12 +526,11 @@ const autoClassS& selectionClass() {
                        const long index = call.argument(0).lVal;
                        autoObjectC* document = documentOf(&call.object());
                        call.setResult(index >= 1 && index <= static_cast<long>(names.size()) && document
-                                          ? featureNamed(*document->child("features"), names[index - 1])
+                                          ? selectedObject(*document, names[index - 1])
                                           : nullptr);
                        return S_OK;
                      })),
-      .onCreate =
-          [](autoObjectC& selection) { cadauto::attachView<swstandin::SwSelectionManagerViewC>(selection); },
+      .onCreate = [](autoObjectC& selection) { cadauto::attachView<SwSelectionManagerViewC>(selection); },
   };
   return cls;
 }
@@ -546,13 +553,6 @@ bool planeThrough(const double p[3][3], std::vector<double>& parameters) {
   if (!(nl > 0) || !(ul > 0)) return false;
   parameters = {p[0][0], p[0][1], p[0][2], u[0] / ul, u[1] / ul, u[2] / ul, n[0] / nl, n[1] / nl, n[2] / nl};
   return true;
-}
-
-_variant_t doubleArray(const std::vector<double>& values) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
-  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k)
-    (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
-  return heldArray(array, VT_R8);
 }
 
 std::vector<autoMemberS> documentMembers() {
@@ -619,6 +619,8 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       record(u"DocumentCall389", "Call389", {VT_I4}), record(u"DocumentCall390", "", {}),
+      record(u"DocumentCall410", "Call410", {VT_I4}), record(u"DocumentCall655", "Call655", {VT_BOOL}),
+      customPropertyMembers(), record(u"DocumentCall167", "", {}), record(u"DocumentCall168", "", {}),
       slotMember(doc, u"GetNext", {}, 0,
                  [](autoCallC& call) {
                    call.setResult(nextItem(call.object()));
@@ -630,8 +632,8 @@ std::vector<autoMemberS> documentMembers() {
                    call.object().child("selection")->setProperty("Selected", _variant_t(u""));
                    return S_OK;
                  }),
-      child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"),
-      // Selection by name: a feature of that name (a plane for "PLANE"); the point is not looked at.
+      child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
+      // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
                    call.setResult(_variant_t(
@@ -643,10 +645,8 @@ std::vector<autoMemberS> documentMembers() {
                  [](autoCallC& call) {
                    autoObjectC& document = call.object();
                    const std::vector<std::u16string> names = selectedNames(*document.child("selection"));
-                   autoObjectC* sketch =
-                       names.empty() ? nullptr : featureNamed(*document.child("features"), names[0]);
-                   if (sketch && text(sketch->property("TypeName")) == u"ProfileFeature")
-                     document.setProperty("ActiveSketch", _variant_t(names[0].c_str()));
+                   autoObjectC* sketch = names.empty() ? nullptr : selectedObject(document, names[0]);
+                   if (isSketch(sketch)) document.setProperty("ActiveSketch", _variant_t(names[0].c_str()));
                    return S_OK;
                  }),
       slotMember(doc, u"GetActiveSketch2", {}, 0,
@@ -663,16 +663,20 @@ std::vector<autoMemberS> documentMembers() {
 }
 
 void makeDocumentChildren(autoObjectC& document) {
-  cadauto::attachView<swstandin::SwModelDocViewC>(document);
+  cadauto::attachView<SwModelDocViewC>(document);
   document.addChild("selection", selectionClass());
   document.addChild("view", viewClass());
   document.addChild("featureManager", featureManagerClass());
   document.addChild("extension", extensionClass());
   document.addChild("features", featuresClass());
   document.addChild("configurations", configurationsClass());
+  makeCustomProperties(document);
 }
 
-cadauto::autoSchemaS documentSchema(std::string key) {
+// The form of a document: its title, features and configurations, then a part's bodies or an
+// assembly's components, then its custom properties (the last two optional, so that a file
+// without them keeps its form).
+cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
   return {
       std::move(key),
       {{autoFieldS::property, "TITLE", "Title"},
@@ -680,25 +684,13 @@ cadauto::autoSchemaS documentSchema(std::string key) {
        {.kind = autoFieldS::collection,
         .key = "CONFIGURATIONS",
         .name = "configurations",
-        .itemClass = &configurationClass()}}};
-}
-
-const autoClassS& documentClass(long type) {
-  static const autoClassS part{
-      .name = "SwPart",
-      .interfaces = {ISwModelDoc::iid, IID_PartDoc},
-      .members = documentMembers(),
-      .onCreate = makeDocumentChildren,
-      .schema = documentSchema("SWPART"),
-  };
-  static const autoClassS assembly{
-      .name = "SwAssembly",
-      .interfaces = {ISwModelDoc::iid, IID_AssemblyDoc},
-      .members = documentMembers(),
-      .onCreate = makeDocumentChildren,
-      .schema = documentSchema("SWASSEMBLY"),
-  };
-  return type == typeAssembly ? assembly : part;
+        .itemClass = &configurationClass()},
+       std::move(own),
+       {.kind = autoFieldS::collection,
+        .key = "CUSTOMPROPERTIES",
+        .name = "customProperties",
+        .itemClass = &customPropertyClass(),
+        .optional = true}}};
 }
 
 // Gives each plane of the list and its sub-features its reference-plane interface (after a read).
@@ -715,8 +707,6 @@ autoRefC& runningApplication() {
   static autoRefC* held = new autoRefC;
   return *held;
 }
-autoObjectC* application() { return runningApplication().get(); }
-
 // A document of the type read from path into the application's documents: null with a message.
 autoObjectC* readDocument(autoObjectC& app, const std::string& path, long type, std::string& error) {
   autoObjectC* documents = app.child("documents");
@@ -726,26 +716,11 @@ autoObjectC* readDocument(autoObjectC& app, const std::string& path, long type, 
     error = "no document";
     return nullptr;
   }
-  if (!cadauto::openDocument(*document, path, error)) {
+  if (!fillDocument(*document, path, type, error)) {
     (void)documents->removeItem(document);
     return nullptr;
   }
-  attachPlanes(*document->child("features"));
-  document->setProperty("DocumentType", _variant_t(type));
   return document;
-}
-
-// The type of a document file by its element (SWPART or SWASSEMBLY); 0 for any other file.
-long fileType(const std::string& path) {
-  IMetaTreeApi* store = control()->store();
-  metaTreePtrT first = nullptr;
-  std::string error;
-  if (!store || !cadauto::readTreeFile(*store, path, first, error)) return 0;
-  const std::string key = cadauto::autoTreeReaderS{*store, error}.key(first);
-  cadauto::releaseChain(*store, first);
-  for (const long type : {typePart, typeAssembly})
-    if (key == documentClass(type).schema.key) return type;
-  return 0;
 }
 
 const autoClassS& documentsClass() {
@@ -821,10 +796,11 @@ const autoClassS& applicationClassDescription() {
                        opened->setProperty("Path", _variant_t(call.argument(0)));
                        call.setResult(opened);
                        return S_OK;
-                     })),
+                     }),
+          mathUtilityMember()),
       .onCreate =
           [](autoObjectC& app) {
-            cadauto::attachView<swstandin::SwApplicationViewC>(app);
+            cadauto::attachView<SwApplicationViewC>(app);
             app.addChild("documents", documentsClass());
           },
   };
@@ -941,23 +917,149 @@ const swControlS controlTable{
       if (autoObjectC* documents = application() ? application()->child("documents") : nullptr)
         while (documents->count()) (void)documents->removeItem(documents->item(documents->count()));
       standin().partsMade = standin().assembliesMade = standin().documentsMade = 0;
+      resetComponentDocuments();
     },
 };
 
 }  // namespace
 
+// The member of the interface's method, keyed by its row: its dispatch id is the interface's
+// place in the table times 1000 plus the slot, its name the method's.
+autoMemberS slotMember(const IID& iid, std::u16string_view method, std::vector<VARTYPE> arguments,
+                       size_t required, cadauto::autoHandlerT handler) {
+  const cadauto::slotRowS* row = cadauto::slotRowOf(slotRows(), iid, method);
+  if (!row) {
+    std::fprintf(stderr, "solidworks: no slot row for a member\n");
+    std::abort();
+  }
+  DISPID base = 0;
+  for (size_t k = 1; k < slotRows().size() && !IsEqualIID(slotRows()[k - 1].interfaceId, iid); ++k)
+    if (!IsEqualIID(slotRows()[k].interfaceId, slotRows()[k - 1].interfaceId)) base += 1000;
+  autoMemberS member{base + row->slot, std::u16string(method), autoKindE::method, std::move(arguments),
+                     required,         std::move(handler)};
+  member.slot = autoMemberS::slotS{iid, row->slot};
+  return member;
+}
+
+std::u16string text(const VARIANT& value) {
+  return value.vt == VT_BSTR && value.bstrVal ? std::u16string(value.bstrVal, SysStringLen(value.bstrVal))
+                                              : std::u16string();
+}
+
+const std::shared_ptr<cadauto::autoControlC>& control() { return module().control(); }
+
+// The item after this one in its collection, or null.
+autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
+
+const autoClassS& featureItemClass() { return featureClass(); }
+
+// The objects as an array of objects.
+_variant_t objectArray(const std::vector<autoObjectC*>& objects) {
+  std::vector<_variant_t> values;
+  for (autoObjectC* object : objects) values.emplace_back(object->dispatch());
+  return cadauto::arrayOf(VT_DISPATCH, values);
+}
+
+std::vector<autoObjectC*> itemsOf(const autoObjectC* collection) {
+  std::vector<autoObjectC*> out;
+  for (size_t k = 1; collection && k <= collection->count(); ++k) out.push_back(collection->item(k));
+  return out;
+}
+
+autoObjectC* objectOf(const VARIANT& value) {
+  IUnknown* given = value.vt == VT_DISPATCH  ? value.pdispVal
+                    : value.vt == VT_UNKNOWN ? value.punkVal
+                                             : nullptr;
+  // The value may be any of the object's interfaces; its IDispatch names the object.
+  IDispatch* object = nullptr;
+  if (!given || FAILED(given->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object))) || !object)
+    return nullptr;
+  autoObjectC* found = autoObjectC::fromDispatch(control(), object);
+  object->Release();
+  return found;
+}
+// The document a feature or another of its objects belongs to.
+autoObjectC* documentOf(autoObjectC* object) {
+  while (object && &object->cls() != &documentClass(typePart) &&
+         &object->cls() != &documentClass(typeAssembly))
+    object = object->parent();
+  return object;
+}
+
+_variant_t doubleArray(const std::vector<double>& values) {
+  return cadauto::arrayOf(VT_R8, std::vector<_variant_t>(values.begin(), values.end()));
+}
+
+const autoClassS& documentClass(long type) {
+  static const autoClassS part{
+      .name = "SwPart",
+      .interfaces = {ISwModelDoc::iid, IID_PartDoc},
+      .members = cadauto::members(documentMembers(), partDocumentMembers()),
+      .onCreate =
+          [](autoObjectC& document) {
+            makeDocumentChildren(document);
+            makePartChildren(document);
+          },
+      .schema = documentSchema("SWPART", {.kind = autoFieldS::collection,
+                                          .key = "BODIES",
+                                          .name = "bodies",
+                                          .itemClass = &bodyClass(),
+                                          .optional = true}),
+  };
+  static const autoClassS assembly{
+      .name = "SwAssembly",
+      .interfaces = {ISwModelDoc::iid, IID_AssemblyDoc},
+      .members = cadauto::members(documentMembers(), assemblyDocumentMembers()),
+      .onCreate =
+          [](autoObjectC& document) {
+            makeDocumentChildren(document);
+            makeAssemblyChildren(document);
+          },
+      .schema = documentSchema("SWASSEMBLY", {.kind = autoFieldS::collection,
+                                              .key = "COMPONENTS",
+                                              .name = "components",
+                                              .itemClass = &componentClass(),
+                                              .optional = true}),
+  };
+  return type == typeAssembly ? assembly : part;
+}
+
+autoObjectC* application() { return runningApplication().get(); }
+
+bool fillDocument(autoObjectC& document, const std::string& path, long type, std::string& error) {
+  if (!cadauto::openDocument(document, path, error)) return false;
+  attachPlanes(*document.child("features"));
+  document.setProperty("DocumentType", _variant_t(type));
+  return type != typeAssembly || readComponents(document, path, error);
+}
+
+// The type of a document file by its element (SWPART or SWASSEMBLY); 0 for any other file.
+long fileType(const std::string& path) {
+  IMetaTreeApi* store = control()->store();
+  metaTreePtrT first = nullptr;
+  std::string error;
+  if (!store || !cadauto::readTreeFile(*store, path, first, error)) return 0;
+  const std::string key = cadauto::autoTreeReaderS{*store, error}.key(first);
+  cadauto::releaseChain(*store, first);
+  for (const long type : {typePart, typeAssembly})
+    if (key == documentClass(type).schema.key) return type;
+  return 0;
+}
+
+}  // namespace swstandin
+
 SW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (!IsEqualCLSID(clsid, applicationClass)) return CLASS_E_CLASSNOTAVAILABLE;
-  (void)module();
-  win32::automationFactoryC* factory = win32::automationFactoryC::create(startApplication);
+  if (!IsEqualCLSID(clsid, swstandin::applicationClass)) return CLASS_E_CLASSNOTAVAILABLE;
+  (void)swstandin::module();
+  win32::automationFactoryC* factory = win32::automationFactoryC::create(swstandin::startApplication);
   const HRESULT answer = factory->QueryInterface(iid, object);
   factory->Release();
   return answer;
 }
 
 SW_EXPORT const swControlS* quilSolidWorksControl() {
-  (void)module();
-  return &controlTable;
+  (void)swstandin::module();
+  return &swstandin::controlTable;
 }

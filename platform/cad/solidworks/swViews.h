@@ -29,6 +29,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
     return slot(176, document, path, type, options, configuration, errors, warnings);
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
+  HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -74,8 +75,27 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
     return slot(799, selected, name, type, x, y, z);
   }
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
+  HRESULT GetFeatureTreeRootItem(ISwTreeItem** root) override { return slot(801, root); }
   HRESULT EditSketch() override { return slot(132, static_cast<void*>(nullptr)); }
   HRESULT GetActiveSketch2(ISwSketch** sketch) override { return slot(543, sketch); }
+  HRESULT AddCustomProperty(BSTR configuration, BSTR name, LONG type, BSTR value, LONG* added) override {
+    return slot(474, added, configuration, name, type, value);
+  }
+  HRESULT GetCustomPropertyValue(BSTR configuration, BSTR name, BSTR* value) override {
+    return slot(475, value, configuration, name);
+  }
+  HRESULT SetCustomPropertyValue(BSTR configuration, BSTR name, BSTR value) override {
+    return slot(476, static_cast<void*>(nullptr), configuration, name, value);
+  }
+  HRESULT GetCustomPropertyNames(BSTR configuration, VARIANT* names) override {
+    return slot(479, names, configuration);
+  }
+  HRESULT DocumentCall167() override { return slot(167, static_cast<void*>(nullptr)); }
+  HRESULT DocumentCall168() override { return slot(168, static_cast<void*>(nullptr)); }
+  HRESULT DocumentCall410(LONG value) override { return slot(410, static_cast<void*>(nullptr), value); }
+  HRESULT DocumentCall655(VARIANT_BOOL value) override {
+    return slot(655, static_cast<void*>(nullptr), value);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -107,6 +127,7 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
   HRESULT SetCreationFlag(VARIANT_BOOL value) override {
     return slot(28, static_cast<void*>(nullptr), value);
   }
+  HRESULT InsertFeatureTreeFolder2(LONG type, ISwFeature** folder) override { return slot(54, folder, type); }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
@@ -120,6 +141,7 @@ class SwConfigurationViewC final : public cadauto::autoViewC<ISwConfiguration> {
  public:
   using autoViewC::autoViewC;
   HRESULT GetName(BSTR* name) override { return slot(9, name); }
+  HRESULT GetRootComponent(ISwComponent** component) override { return slot(7, component); }
 };
 
 class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
@@ -145,6 +167,8 @@ class SwSketchViewC final : public cadauto::autoViewC<ISwSketch> {
   using autoViewC::autoViewC;
   HRESULT GetSketchPoints(VARIANT* points) override { return slot(42, points); }
   HRESULT SketchCall47(LONG* value) override { return slot(47, value); }
+  HRESULT ModelToSketchTransform(ISwMathTransform** transform) override { return slot(63, transform); }
+  HRESULT RelationManager(ISwSketchRelationManager** relations) override { return slot(78, relations); }
 };
 
 class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
@@ -156,6 +180,80 @@ class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
   HRESULT SetCoords(double x, double y, double z) override {
     return slot(22, static_cast<void*>(nullptr), x, y, z);
   }
+};
+
+// The five out values of a transform's parts (an array of four vectors and the scale); null
+// and 0 for what the array does not give.
+HRESULT transformData(const VARIANT& parts, ISwMathVector** (&axes)[4], double* scale);
+
+class SwMathTransformViewC final : public cadauto::autoViewC<ISwMathTransform> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT ArrayData(VARIANT* values) override { return slot(9, values); }
+  HRESULT GetData(ISwMathVector** x, ISwMathVector** y, ISwMathVector** z, ISwMathVector** translation,
+                  double* scale) override {
+    ISwMathVector** axes[4] = {x, y, z, translation};
+    for (ISwMathVector** axis : axes)
+      if (!axis) return E_POINTER;
+    if (!scale) return E_POINTER;
+    VARIANT parts;
+    VariantInit(&parts);
+    HRESULT status = slot(13, &parts);
+    if (SUCCEEDED(status)) status = transformData(parts, axes, scale);
+    (void)VariantClear(&parts);
+    return status;
+  }
+};
+
+class SwSketchRelationManagerViewC final : public cadauto::autoViewC<ISwSketchRelationManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT AddRelation(VARIANT entities, LONG type, IDispatch** relation) override {
+    return slot(10, relation, entities, type);
+  }
+};
+
+class SwPartDocViewC final : public cadauto::autoViewC<ISwPartDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(105, bodies, type); }
+};
+
+class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT EditAssembly() override { return slot(33, static_cast<void*>(nullptr)); }
+};
+
+class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetFirstFace(ISwFace** face) override { return slot(7, face); }
+  HRESULT GetFaceCount(LONG* count) override { return slot(9, count); }
+};
+
+class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetNormal(VARIANT* normal) override { return slot(7, normal); }
+  HRESULT GetNextFace(ISwFace** face) override { return slot(17, face); }
+};
+
+class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetChildren(VARIANT* children) override { return slot(7, children); }
+  HRESULT GetModelDoc(ISwModelDoc** document) override { return slot(30, document); }
+  HRESULT GetPathName(BSTR* path) override { return slot(44, path); }
+  HRESULT FirstFeature(ISwFeature** feature) override { return slot(84, feature); }
+};
+
+class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetFirstChild(ISwTreeItem** child) override { return slot(7, child); }
+  HRESULT GetNext(ISwTreeItem** next) override { return slot(8, next); }
+  HRESULT Object(IDispatch** object) override { return slot(9, object); }
 };
 
 }  // namespace swstandin

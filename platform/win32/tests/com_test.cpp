@@ -138,6 +138,20 @@ TEST(ComError, MessagesNameDispatchErrorsAndOtherCodes) {
   EXPECT_THROW(_com_issue_error(E_FAIL), _com_error);
 }
 
+// A failed call on an interface carries the status and the interface's identifier; an error
+// without one names the null identifier.
+TEST(ComError, AnInterfacesErrorCarriesItsStatusAndIdentifier) {
+  constexpr IID source{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  try {
+    _com_issue_errorex(DISP_E_TYPEMISMATCH, nullptr, source);
+    FAIL() << "no error raised";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), DISP_E_TYPEMISMATCH);
+    EXPECT_TRUE(IsEqualGUID(error.GUID(), source));
+  }
+  EXPECT_TRUE(IsEqualGUID(_com_error(E_FAIL).GUID(), ::GUID{}));
+}
+
 // The system gives the COM texts with their line break; the fallbacks are no system texts.
 TEST(ComError, TheSystemTextsEndInALineBreak) {
   constexpr DWORD system = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;

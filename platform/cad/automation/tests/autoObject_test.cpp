@@ -409,6 +409,23 @@ TEST(autoObjectC, AChildIsOnePointerForLifeAndOutlivesItsParentWhenHeld) {
   EXPECT_EQ(name.status, S_OK) << "a held object still answers";
 }
 
+// The item after an item in its collection, also after an earlier item was removed; a child that
+// is no item, and the last item, have none.
+TEST(autoObjectC, AnItemsNextSiblingFollowsItInItsCollection) {
+  auto control = toy::newControl();
+  autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");
+  autoObjectC* planes = made->child("planes");
+  std::vector<autoObjectC*> items;
+  for (int k = 0; k < 4; ++k) items.push_back(planes->addItem(toy::planeClass()));
+  EXPECT_EQ(items[0]->nextSibling(), items[1]);
+  EXPECT_EQ(items[3]->nextSibling(), nullptr);
+  EXPECT_EQ(planes->nextSibling(), nullptr) << "a child is no item";
+  ASSERT_TRUE(planes->removeItem(items[1]));
+  EXPECT_EQ(items[0]->nextSibling(), items[2]);
+  EXPECT_EQ(items[2]->nextSibling(), items[3]);
+  EXPECT_EQ(items[3]->nextSibling(), nullptr);
+}
+
 TEST(autoObjectC, TheJournalKeepsTheFilteredCallsAndNothingWhenOff) {
   auto control = toy::newControl();
   autoRefC made = autoObjectC::create(control, toy::partClass(), "part1");

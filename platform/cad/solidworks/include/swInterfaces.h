@@ -7,500 +7,495 @@
 // One header in the global namespace for caller and stand-in alike, so that both name one type.
 #pragma once
 
+#include <cstddef>
+
 #include "win32/comutil.h"
 
-// A placeholder at slot n, and ten or a hundred of them from n0 or n00 on.
-// Each is used as a member declaration ending in ";".
-#define SW_UNNAMED(n)                                \
-  virtual HRESULT unnamed##n() { return E_NOTIMPL; } \
-  static_assert(true)
-#define SW_UNNAMED10(n) \
-  SW_UNNAMED(n##0);     \
-  SW_UNNAMED(n##1);     \
-  SW_UNNAMED(n##2);     \
-  SW_UNNAMED(n##3);     \
-  SW_UNNAMED(n##4);     \
-  SW_UNNAMED(n##5);     \
-  SW_UNNAMED(n##6);     \
-  SW_UNNAMED(n##7);     \
-  SW_UNNAMED(n##8);     \
-  SW_UNNAMED(n##9)
-#define SW_UNNAMED100(n) \
-  SW_UNNAMED10(n##0);    \
-  SW_UNNAMED10(n##1);    \
-  SW_UNNAMED10(n##2);    \
-  SW_UNNAMED10(n##3);    \
-  SW_UNNAMED10(n##4);    \
-  SW_UNNAMED10(n##5);    \
-  SW_UNNAMED10(n##6);    \
-  SW_UNNAMED10(n##7);    \
-  SW_UNNAMED10(n##8);    \
-  SW_UNNAMED10(n##9)
+// Each interface's members are made from its method list, SW_METHODS_<interface>(M, U, U10, U100):
+// its function table from slot 7 on, in slot order, one row per entry or run of entries:
+//   M(slot, method, (parameters), (, parameter names))  a method at its slot;
+//   U(n)  the placeholder at slot n;  U10(n), U100(n)  the ten or hundred from n0 or n00 on.
+// The same lists make the stand-in's proxies and stubs for calls across processes
+// (platform/cad/solidworks/swProxyStub.h), which are checked against its slot table. Below, each
+// list is checked to hold every row at its slot: a row whose slot is not its place in the
+// function table stops the compilation, naming that slot.
+//
+// SW_INTERFACES(X): X(interface) once per interface.
+#define SW_INTERFACES(X)      \
+  X(ISwApplication)           \
+  X(ISwModelDoc)              \
+  X(ISwModelDocExtension)     \
+  X(ISwMeasure)               \
+  X(ISwModelView)             \
+  X(ISwFeatureManager)        \
+  X(ISwSelectionManager)      \
+  X(ISwConfiguration)         \
+  X(ISwFeature)               \
+  X(ISwRefPlane)              \
+  X(ISwSketch)                \
+  X(ISwSketchPoint)           \
+  X(ISwMathTransform)         \
+  X(ISwMathUtility)           \
+  X(ISwMathVector)            \
+  X(ISwSketchRelationManager) \
+  X(ISwPartDoc)               \
+  X(ISwAssemblyDoc)           \
+  X(ISwBody)                  \
+  X(ISwFace)                  \
+  X(ISwComponent)             \
+  X(ISwTreeItem)
 
-struct ISwApplication;
-struct ISwModelDoc;
-struct ISwModelDocExtension;
-struct ISwModelView;
-struct ISwFeatureManager;
-struct ISwSelectionManager;
-struct ISwConfiguration;
-struct ISwFeature;
-struct ISwRefPlane;
-struct ISwMeasure;
-struct ISwSketch;
-struct ISwSketchPoint;
+// The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
+#define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
+// clang-format off
+#define SW_UNNAMED(n) virtual HRESULT unnamed##n() { return E_NOTIMPL; }
+#define SW_UNNAMED10(n) \
+  SW_UNNAMED(n##0) SW_UNNAMED(n##1) SW_UNNAMED(n##2) SW_UNNAMED(n##3) SW_UNNAMED(n##4) \
+  SW_UNNAMED(n##5) SW_UNNAMED(n##6) SW_UNNAMED(n##7) SW_UNNAMED(n##8) SW_UNNAMED(n##9)
+#define SW_UNNAMED100(n) \
+  SW_UNNAMED10(n##0) SW_UNNAMED10(n##1) SW_UNNAMED10(n##2) SW_UNNAMED10(n##3) SW_UNNAMED10(n##4) \
+  SW_UNNAMED10(n##5) SW_UNNAMED10(n##6) SW_UNNAMED10(n##7) SW_UNNAMED10(n##8) SW_UNNAMED10(n##9)
+// clang-format on
+
+#define SW_FORWARD(interface) struct interface;
+SW_INTERFACES(SW_FORWARD)
+#undef SW_FORWARD
 
 // The application.
+// clang-format off
+#define SW_METHODS_ISwApplication(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
+  M(52, GetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL* value), (, toggle, value)) \
+  M(53, SetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL value), (, toggle, value)) \
+  U(54) U(55) U(56) U(57) U(58) \
+  M(59, GetUserPreferenceIntegerValue, (LONG preference, LONG* value), (, preference, value)) \
+  M(60, SetUserPreferenceIntegerValue, (LONG preference, LONG value, VARIANT_BOOL* done), \
+    (, preference, value, done)) \
+  U(61) U(62) U(63) U(64) U(65) U(66) U(67) U(68) U(69) U10(7) U10(8) U(90) U(91) U(92) U(93) \
+  M(94, GetFirstDocument, (ISwModelDoc** document), (, document)) \
+  U(95) U(96) U(97) U(98) U(99) U10(10) U10(11) U10(12) U10(13) U10(14) U10(15) U10(16) U(170) \
+  U(171) U(172) U(173) U(174) U(175) \
+  M(176, OpenDocument, \
+    (BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors, LONG* warnings, \
+     ISwModelDoc** document), \
+    (, path, type, options, configuration, errors, warnings, document)) \
+  /* role-only: the application's exit request */ \
+  M(177, ExitApp, (), ()) \
+  /* role-only */ \
+  M(178, GetMathUtility, (ISwMathUtility** utility), (, utility))
+// clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  SW_UNNAMED(7);
-  SW_UNNAMED(8);
-  SW_UNNAMED(9);
-  SW_UNNAMED10(1);
-  SW_UNNAMED10(2);
-  SW_UNNAMED10(3);
-  SW_UNNAMED10(4);
-  SW_UNNAMED(50);
-  SW_UNNAMED(51);
-  virtual HRESULT GetUserPreferenceToggle(LONG toggle, VARIANT_BOOL* value) = 0;  // 52
-  virtual HRESULT SetUserPreferenceToggle(LONG toggle, VARIANT_BOOL value) = 0;   // 53
-  SW_UNNAMED(54);
-  SW_UNNAMED(55);
-  SW_UNNAMED(56);
-  SW_UNNAMED(57);
-  SW_UNNAMED(58);
-  virtual HRESULT GetUserPreferenceIntegerValue(LONG preference, LONG* value) = 0;                     // 59
-  virtual HRESULT SetUserPreferenceIntegerValue(LONG preference, LONG value, VARIANT_BOOL* done) = 0;  // 60
-  SW_UNNAMED(61);
-  SW_UNNAMED(62);
-  SW_UNNAMED(63);
-  SW_UNNAMED(64);
-  SW_UNNAMED(65);
-  SW_UNNAMED(66);
-  SW_UNNAMED(67);
-  SW_UNNAMED(68);
-  SW_UNNAMED(69);
-  SW_UNNAMED10(7);
-  SW_UNNAMED10(8);
-  SW_UNNAMED(90);
-  SW_UNNAMED(91);
-  SW_UNNAMED(92);
-  SW_UNNAMED(93);
-  virtual HRESULT GetFirstDocument(ISwModelDoc** document) = 0;  // 94
-  SW_UNNAMED(95);
-  SW_UNNAMED(96);
-  SW_UNNAMED(97);
-  SW_UNNAMED(98);
-  SW_UNNAMED(99);
-  SW_UNNAMED10(10);
-  SW_UNNAMED10(11);
-  SW_UNNAMED10(12);
-  SW_UNNAMED10(13);
-  SW_UNNAMED10(14);
-  SW_UNNAMED10(15);
-  SW_UNNAMED10(16);
-  SW_UNNAMED(170);
-  SW_UNNAMED(171);
-  SW_UNNAMED(172);
-  SW_UNNAMED(173);
-  SW_UNNAMED(174);
-  SW_UNNAMED(175);
-  virtual HRESULT OpenDocument(BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors,
-                               LONG* warnings, ISwModelDoc** document) = 0;  // 176
-  // role-only: the application's exit request
-  virtual HRESULT ExitApp() = 0;  // 177
+  SW_METHODS_ISwApplication(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A model document.
+// clang-format off
+#define SW_METHODS_ISwModelDoc(M, U, U10, U100) \
+  M(7, SelectionManager, (ISwSelectionManager** selection), (, selection)) \
+  U(8) U(9) \
+  M(10, ActiveView, (ISwModelView** view), (, view)) \
+  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U10(4) U10(5) U10(6) \
+  U10(7) U10(8) \
+  M(90, GetTitle, (BSTR* title), (, title)) \
+  M(91, GetPathName, (BSTR* path), (, path)) \
+  M(92, GetType, (LONG* type), (, type)) \
+  U(93) U(94) U(95) U(96) U(97) U(98) U(99) U10(10) U10(11) U10(12) U(130) U(131) \
+  M(132, EditSketch, (), ()) \
+  U(133) U(134) U(135) U(136) U(137) U(138) U(139) U10(14) U10(15) U(160) U(161) U(162) U(163) \
+  U(164) U(165) U(166) \
+  /* Parameterless operations the link applies after a selection. */ \
+  M(167, DocumentCall167, (), ()) \
+  M(168, DocumentCall168, (), ()) \
+  U(169) U(170) \
+  M(171, CreatePlaneThroughThreePoints, \
+    (VARIANT first, VARIANT second, VARIANT third, VARIANT_BOOL last, VARIANT_BOOL* created), \
+    (, first, second, third, last, created)) \
+  U(172) U(173) U(174) U(175) U(176) U(177) U(178) U(179) U10(18) U10(19) U10(20) U10(21) \
+  U10(22) U(230) U(231) U(232) U(233) \
+  M(234, GetDocumentFlagB, (VARIANT_BOOL* value), (, value)) \
+  M(235, SetDocumentFlagB, (VARIANT_BOOL value), (, value)) \
+  M(236, GetDocumentFlagA, (VARIANT_BOOL* value), (, value)) \
+  M(237, SetDocumentFlagA, (VARIANT_BOOL value), (, value)) \
+  U(238) U(239) \
+  M(240, DocumentCall240, (VARIANT_BOOL value), (, value)) \
+  U(241) U(242) U(243) U(244) U(245) U(246) U(247) U(248) U(249) U10(25) U10(26) U10(27) \
+  M(280, FirstFeature, (ISwFeature** feature), (, feature)) \
+  U(281) U(282) U(283) U(284) U(285) U(286) U(287) U(288) U(289) U10(29) U10(30) U10(31) \
+  M(320, GetActiveConfiguration, (ISwConfiguration** configuration), (, configuration)) \
+  U(321) U(322) U(323) U(324) U(325) U(326) U(327) U(328) U(329) U(330) \
+  M(331, ShowNamedView, (BSTR name, LONG number), (, name, number)) \
+  U(332) U(333) U(334) U(335) U(336) U(337) U(338) U(339) U10(34) U10(35) U10(36) U10(37) \
+  U(380) U(381) U(382) U(383) U(384) U(385) U(386) U(387) U(388) \
+  M(389, DocumentCall389, (LONG value), (, value)) \
+  M(390, DocumentCall390, (), ()) \
+  U(391) U(392) U(393) U(394) U(395) U(396) U(397) U(398) U(399) U10(40) \
+  M(410, DocumentCall410, (LONG value), (, value)) \
+  U(411) U(412) U(413) U(414) U(415) U(416) U(417) U(418) U(419) U10(42) U10(43) U10(44) \
+  U10(45) U10(46) U(470) U(471) \
+  M(472, GetNext, (ISwModelDoc** document), (, document)) \
+  U(473) \
+  /* Custom properties: of the document for the configuration name "", else of that */ \
+  /* configuration. */ \
+  M(474, AddCustomProperty, (BSTR configuration, BSTR name, LONG type, BSTR value, LONG* added), \
+    (, configuration, name, type, value, added)) \
+  M(475, GetCustomPropertyValue, (BSTR configuration, BSTR name, BSTR* value), \
+    (, configuration, name, value)) \
+  M(476, SetCustomPropertyValue, (BSTR configuration, BSTR name, BSTR value), \
+    (, configuration, name, value)) \
+  U(477) U(478) \
+  M(479, GetCustomPropertyNames, (BSTR configuration, VARIANT* names), (, configuration, names)) \
+  U10(48) U10(49) U10(50) U10(51) U10(52) U10(53) U(540) U(541) U(542) \
+  M(543, GetActiveSketch2, (ISwSketch** sketch), (, sketch)) \
+  U(544) U(545) U(546) U(547) U(548) U(549) U10(55) \
+  M(560, ViewZoomToFit, (), ()) \
+  U(561) U(562) U(563) U(564) U(565) U(566) U(567) U(568) U(569) U10(57) U10(58) U10(59) \
+  U10(60) U10(61) U10(62) U10(63) U10(64) U(650) U(651) U(652) U(653) U(654) \
+  M(655, DocumentCall655, (VARIANT_BOOL value), (, value)) \
+  U(656) U(657) U(658) U(659) U10(66) U10(67) U10(68) U10(69) U10(70) U10(71) U10(72) U10(73) \
+  U10(74) U(750) U(751) \
+  M(752, ClearSelection, (VARIANT_BOOL value), (, value)) \
+  U(753) U(754) U(755) U(756) U(757) U(758) U(759) U10(76) U10(77) U10(78) U(790) U(791) \
+  U(792) U(793) U(794) U(795) \
+  M(796, FeatureManager, (ISwFeatureManager** creation), (, creation)) \
+  U(797) \
+  M(798, Extension, (ISwModelDocExtension** extension), (, extension)) \
+  /* role-only */ \
+  M(799, SelectByName, (BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected), \
+    (, name, type, x, y, z, selected)) \
+  /* role-only */ \
+  M(800, EditRebuild3, (VARIANT_BOOL* done), (, done)) \
+  /* role-only: the root item of the feature tree */ \
+  M(801, GetFeatureTreeRootItem, (ISwTreeItem** root), (, root))
+// clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
-  virtual HRESULT SelectionManager(ISwSelectionManager** selection) = 0;  // 7
-  SW_UNNAMED(8);
-  SW_UNNAMED(9);
-  virtual HRESULT ActiveView(ISwModelView** view) = 0;  // 10
-  SW_UNNAMED(11);
-  SW_UNNAMED(12);
-  SW_UNNAMED(13);
-  SW_UNNAMED(14);
-  SW_UNNAMED(15);
-  SW_UNNAMED(16);
-  SW_UNNAMED(17);
-  SW_UNNAMED(18);
-  SW_UNNAMED(19);
-  SW_UNNAMED10(2);
-  SW_UNNAMED10(3);
-  SW_UNNAMED10(4);
-  SW_UNNAMED10(5);
-  SW_UNNAMED10(6);
-  SW_UNNAMED10(7);
-  SW_UNNAMED10(8);
-  virtual HRESULT GetTitle(BSTR* title) = 0;    // 90
-  virtual HRESULT GetPathName(BSTR* path) = 0;  // 91
-  virtual HRESULT GetType(LONG* type) = 0;      // 92
-  SW_UNNAMED(93);
-  SW_UNNAMED(94);
-  SW_UNNAMED(95);
-  SW_UNNAMED(96);
-  SW_UNNAMED(97);
-  SW_UNNAMED(98);
-  SW_UNNAMED(99);
-  SW_UNNAMED10(10);
-  SW_UNNAMED10(11);
-  SW_UNNAMED10(12);
-  SW_UNNAMED(130);
-  SW_UNNAMED(131);
-  virtual HRESULT EditSketch() = 0;  // 132
-  SW_UNNAMED(133);
-  SW_UNNAMED(134);
-  SW_UNNAMED(135);
-  SW_UNNAMED(136);
-  SW_UNNAMED(137);
-  SW_UNNAMED(138);
-  SW_UNNAMED(139);
-  SW_UNNAMED10(14);
-  SW_UNNAMED10(15);
-  SW_UNNAMED10(16);
-  SW_UNNAMED(170);
-  virtual HRESULT CreatePlaneThroughThreePoints(VARIANT first, VARIANT second, VARIANT third,
-                                                VARIANT_BOOL last, VARIANT_BOOL* created) = 0;  // 171
-  SW_UNNAMED(172);
-  SW_UNNAMED(173);
-  SW_UNNAMED(174);
-  SW_UNNAMED(175);
-  SW_UNNAMED(176);
-  SW_UNNAMED(177);
-  SW_UNNAMED(178);
-  SW_UNNAMED(179);
-  SW_UNNAMED10(18);
-  SW_UNNAMED10(19);
-  SW_UNNAMED10(20);
-  SW_UNNAMED10(21);
-  SW_UNNAMED10(22);
-  SW_UNNAMED(230);
-  SW_UNNAMED(231);
-  SW_UNNAMED(232);
-  SW_UNNAMED(233);
-  virtual HRESULT GetDocumentFlagB(VARIANT_BOOL* value) = 0;  // 234
-  virtual HRESULT SetDocumentFlagB(VARIANT_BOOL value) = 0;   // 235
-  virtual HRESULT GetDocumentFlagA(VARIANT_BOOL* value) = 0;  // 236
-  virtual HRESULT SetDocumentFlagA(VARIANT_BOOL value) = 0;   // 237
-  SW_UNNAMED(238);
-  SW_UNNAMED(239);
-  virtual HRESULT DocumentCall240(VARIANT_BOOL value) = 0;  // 240
-  SW_UNNAMED(241);
-  SW_UNNAMED(242);
-  SW_UNNAMED(243);
-  SW_UNNAMED(244);
-  SW_UNNAMED(245);
-  SW_UNNAMED(246);
-  SW_UNNAMED(247);
-  SW_UNNAMED(248);
-  SW_UNNAMED(249);
-  SW_UNNAMED10(25);
-  SW_UNNAMED10(26);
-  SW_UNNAMED10(27);
-  virtual HRESULT FirstFeature(ISwFeature** feature) = 0;  // 280
-  SW_UNNAMED(281);
-  SW_UNNAMED(282);
-  SW_UNNAMED(283);
-  SW_UNNAMED(284);
-  SW_UNNAMED(285);
-  SW_UNNAMED(286);
-  SW_UNNAMED(287);
-  SW_UNNAMED(288);
-  SW_UNNAMED(289);
-  SW_UNNAMED10(29);
-  SW_UNNAMED10(30);
-  SW_UNNAMED10(31);
-  virtual HRESULT GetActiveConfiguration(ISwConfiguration** configuration) = 0;  // 320
-  SW_UNNAMED(321);
-  SW_UNNAMED(322);
-  SW_UNNAMED(323);
-  SW_UNNAMED(324);
-  SW_UNNAMED(325);
-  SW_UNNAMED(326);
-  SW_UNNAMED(327);
-  SW_UNNAMED(328);
-  SW_UNNAMED(329);
-  SW_UNNAMED(330);
-  virtual HRESULT ShowNamedView(BSTR name, LONG number) = 0;  // 331
-  SW_UNNAMED(332);
-  SW_UNNAMED(333);
-  SW_UNNAMED(334);
-  SW_UNNAMED(335);
-  SW_UNNAMED(336);
-  SW_UNNAMED(337);
-  SW_UNNAMED(338);
-  SW_UNNAMED(339);
-  SW_UNNAMED10(34);
-  SW_UNNAMED10(35);
-  SW_UNNAMED10(36);
-  SW_UNNAMED10(37);
-  SW_UNNAMED(380);
-  SW_UNNAMED(381);
-  SW_UNNAMED(382);
-  SW_UNNAMED(383);
-  SW_UNNAMED(384);
-  SW_UNNAMED(385);
-  SW_UNNAMED(386);
-  SW_UNNAMED(387);
-  SW_UNNAMED(388);
-  virtual HRESULT DocumentCall389(LONG value) = 0;  // 389
-  virtual HRESULT DocumentCall390() = 0;            // 390
-  SW_UNNAMED(391);
-  SW_UNNAMED(392);
-  SW_UNNAMED(393);
-  SW_UNNAMED(394);
-  SW_UNNAMED(395);
-  SW_UNNAMED(396);
-  SW_UNNAMED(397);
-  SW_UNNAMED(398);
-  SW_UNNAMED(399);
-  SW_UNNAMED10(40);
-  SW_UNNAMED10(41);
-  SW_UNNAMED10(42);
-  SW_UNNAMED10(43);
-  SW_UNNAMED10(44);
-  SW_UNNAMED10(45);
-  SW_UNNAMED10(46);
-  SW_UNNAMED(470);
-  SW_UNNAMED(471);
-  virtual HRESULT GetNext(ISwModelDoc** document) = 0;  // 472
-  SW_UNNAMED(473);
-  SW_UNNAMED(474);
-  SW_UNNAMED(475);
-  SW_UNNAMED(476);
-  SW_UNNAMED(477);
-  SW_UNNAMED(478);
-  SW_UNNAMED(479);
-  SW_UNNAMED10(48);
-  SW_UNNAMED10(49);
-  SW_UNNAMED10(50);
-  SW_UNNAMED10(51);
-  SW_UNNAMED10(52);
-  SW_UNNAMED10(53);
-  SW_UNNAMED(540);
-  SW_UNNAMED(541);
-  SW_UNNAMED(542);
-  virtual HRESULT GetActiveSketch2(ISwSketch** sketch) = 0;  // 543
-  SW_UNNAMED(544);
-  SW_UNNAMED(545);
-  SW_UNNAMED(546);
-  SW_UNNAMED(547);
-  SW_UNNAMED(548);
-  SW_UNNAMED(549);
-  SW_UNNAMED10(55);
-  virtual HRESULT ViewZoomToFit() = 0;  // 560
-  SW_UNNAMED(561);
-  SW_UNNAMED(562);
-  SW_UNNAMED(563);
-  SW_UNNAMED(564);
-  SW_UNNAMED(565);
-  SW_UNNAMED(566);
-  SW_UNNAMED(567);
-  SW_UNNAMED(568);
-  SW_UNNAMED(569);
-  SW_UNNAMED10(57);
-  SW_UNNAMED10(58);
-  SW_UNNAMED10(59);
-  SW_UNNAMED100(6);
-  SW_UNNAMED10(70);
-  SW_UNNAMED10(71);
-  SW_UNNAMED10(72);
-  SW_UNNAMED10(73);
-  SW_UNNAMED10(74);
-  SW_UNNAMED(750);
-  SW_UNNAMED(751);
-  virtual HRESULT ClearSelection(VARIANT_BOOL value) = 0;  // 752
-  SW_UNNAMED(753);
-  SW_UNNAMED(754);
-  SW_UNNAMED(755);
-  SW_UNNAMED(756);
-  SW_UNNAMED(757);
-  SW_UNNAMED(758);
-  SW_UNNAMED(759);
-  SW_UNNAMED10(76);
-  SW_UNNAMED10(77);
-  SW_UNNAMED10(78);
-  SW_UNNAMED(790);
-  SW_UNNAMED(791);
-  SW_UNNAMED(792);
-  SW_UNNAMED(793);
-  SW_UNNAMED(794);
-  SW_UNNAMED(795);
-  virtual HRESULT FeatureManager(ISwFeatureManager** creation) = 0;  // 796
-  SW_UNNAMED(797);
-  virtual HRESULT Extension(ISwModelDocExtension** extension) = 0;  // 798
-  // role-only
-  virtual HRESULT SelectByName(BSTR name, BSTR type, double x, double y, double z,
-                               VARIANT_BOOL* selected) = 0;  // 799
-  // role-only
-  virtual HRESULT EditRebuild3(VARIANT_BOOL* done) = 0;  // 800
+  SW_METHODS_ISwModelDoc(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A document's extension.
+// clang-format off
+#define SW_METHODS_ISwModelDocExtension(M, U, U10, U100) \
+  U(7) U(8) U(9) U(10) U(11) \
+  /* Selection by name and type at a point; append false replaces the selection. The mark, */ \
+  /* the callout and the options are passed on as the caller gives them. */ \
+  M(12, SelectByID2, \
+    (BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append, LONG mark, VARIANT callout, \
+     LONG options, VARIANT_BOOL* selected), \
+    (, name, type, x, y, z, append, mark, callout, options, selected)) \
+  U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) \
+  U10(9) U10(10) U(110) U(111) U(112) U(113) U(114) U(115) U(116) U(117) \
+  M(118, CreateMeasure, (ISwMeasure** measure), (, measure))
+// clang-format on
 struct ISwModelDocExtension : IDispatch {
   static constexpr IID iid{0x99F4D4AF, 0xF268, 0x4EE1, {0x8C, 0x55, 0x04, 0x1F, 0x7B, 0xEC, 0xF8, 0x79}};
-  SW_UNNAMED(7);
-  SW_UNNAMED(8);
-  SW_UNNAMED(9);
-  SW_UNNAMED(10);
-  SW_UNNAMED(11);
-  // Selection by name and type at a point; append false replaces the selection. The mark, the
-  // callout and the options are passed on as the caller gives them.
-  virtual HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append,
-                              LONG mark, VARIANT callout, LONG options, VARIANT_BOOL* selected) = 0;  // 12
-  SW_UNNAMED(13);
-  SW_UNNAMED(14);
-  SW_UNNAMED(15);
-  SW_UNNAMED(16);
-  SW_UNNAMED(17);
-  SW_UNNAMED(18);
-  SW_UNNAMED(19);
-  SW_UNNAMED10(2);
-  SW_UNNAMED10(3);
-  SW_UNNAMED10(4);
-  SW_UNNAMED10(5);
-  SW_UNNAMED10(6);
-  SW_UNNAMED10(7);
-  SW_UNNAMED10(8);
-  SW_UNNAMED10(9);
-  SW_UNNAMED10(10);
-  SW_UNNAMED(110);
-  SW_UNNAMED(111);
-  SW_UNNAMED(112);
-  SW_UNNAMED(113);
-  SW_UNNAMED(114);
-  SW_UNNAMED(115);
-  SW_UNNAMED(116);
-  SW_UNNAMED(117);
-  virtual HRESULT CreateMeasure(ISwMeasure** measure) = 0;  // 118
+  SW_METHODS_ISwModelDocExtension(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // The measure object of a document's extension.
+// clang-format off
+#define SW_METHODS_ISwMeasure(M, U, U10, U100) \
+  M(7, Calculate, (VARIANT entities, VARIANT_BOOL* done), (, entities, done)) \
+  M(8, GetDistance, (double* distance), (, distance))
+// clang-format on
 struct ISwMeasure : IDispatch {
   static constexpr IID iid{0x151497A7, 0x8B45, 0x4A2C, {0x9D, 0xA1, 0xCA, 0xD5, 0x4E, 0xEF, 0x58, 0x55}};
-  virtual HRESULT Calculate(VARIANT entities, VARIANT_BOOL* done) = 0;  // 7
-  virtual HRESULT GetDistance(double* distance) = 0;                    // 8
+  SW_METHODS_ISwMeasure(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A document's view.
+// clang-format off
+#define SW_METHODS_ISwModelView(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U(90) U(91) \
+  M(92, SetViewFlag, (VARIANT_BOOL value), (, value))
+// clang-format on
 struct ISwModelView : IDispatch {
   static constexpr IID iid{0x83A33D4C, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  SW_UNNAMED(7);
-  SW_UNNAMED(8);
-  SW_UNNAMED(9);
-  SW_UNNAMED10(1);
-  SW_UNNAMED10(2);
-  SW_UNNAMED10(3);
-  SW_UNNAMED10(4);
-  SW_UNNAMED10(5);
-  SW_UNNAMED10(6);
-  SW_UNNAMED10(7);
-  SW_UNNAMED10(8);
-  SW_UNNAMED(90);
-  SW_UNNAMED(91);
-  virtual HRESULT SetViewFlag(VARIANT_BOOL value) = 0;  // 92
+  SW_METHODS_ISwModelView(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A document's feature-creation object.
+// clang-format off
+#define SW_METHODS_ISwFeatureManager(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) U(25) U(26) U(27) \
+  M(28, SetCreationFlag, (VARIANT_BOOL value), (, value)) \
+  U(29) U10(3) U10(4) U(50) U(51) U(52) U(53) \
+  /* A feature folder made from the selection; the null object when none is made. */ \
+  M(54, InsertFeatureTreeFolder2, (LONG type, ISwFeature** folder), (, type, folder))
+// clang-format on
 struct ISwFeatureManager : IDispatch {
   static constexpr IID iid{0x6B39655E, 0x381B, 0x4BD0, {0x89, 0xF5, 0x64, 0x0D, 0x48, 0x59, 0x3F, 0x15}};
-  SW_UNNAMED(7);
-  SW_UNNAMED(8);
-  SW_UNNAMED(9);
-  SW_UNNAMED10(1);
-  SW_UNNAMED(20);
-  SW_UNNAMED(21);
-  SW_UNNAMED(22);
-  SW_UNNAMED(23);
-  SW_UNNAMED(24);
-  SW_UNNAMED(25);
-  SW_UNNAMED(26);
-  SW_UNNAMED(27);
-  virtual HRESULT SetCreationFlag(VARIANT_BOOL value) = 0;  // 28
+  SW_METHODS_ISwFeatureManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A document's selection.
+// clang-format off
+#define SW_METHODS_ISwSelectionManager(M, U, U10, U100) \
+  M(7, GetSelectedObjectCount, (LONG* count), (, count)) \
+  U(8) \
+  M(9, GetSelectedObject, (LONG index, IDispatch** object), (, index, object))
+// clang-format on
 struct ISwSelectionManager : IDispatch {
   static constexpr IID iid{0x83A33D59, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  virtual HRESULT GetSelectedObjectCount(LONG* count) = 0;  // 7
-  SW_UNNAMED(8);
-  virtual HRESULT GetSelectedObject(LONG index, IDispatch** object) = 0;  // 9
+  SW_METHODS_ISwSelectionManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A configuration.
+// clang-format off
+#define SW_METHODS_ISwConfiguration(M, U, U10, U100) \
+  M(7, GetRootComponent, (ISwComponent** component), (, component)) \
+  U(8) \
+  M(9, GetName, (BSTR* name), (, name))
+// clang-format on
 struct ISwConfiguration : IDispatch {
   static constexpr IID iid{0x83A33D98, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  SW_UNNAMED(7);
-  SW_UNNAMED(8);
-  virtual HRESULT GetName(BSTR* name) = 0;  // 9
+  SW_METHODS_ISwConfiguration(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A feature.
+// clang-format off
+#define SW_METHODS_ISwFeature(M, U, U10, U100) \
+  M(7, GetName, (BSTR* name), (, name)) \
+  U(8) U(9) U(10) \
+  M(11, GetNextFeature, (ISwFeature** feature), (, feature)) \
+  U(12) \
+  M(13, GetTypeName, (BSTR* type), (, type)) \
+  M(14, GetSpecificFeature, (IDispatch** specific), (, specific)) \
+  U(15) U(16) U(17) U(18) U(19) U(20) U(21) U(22) U(23) U(24) U(25) U(26) \
+  M(27, GetFirstSubFeature, (ISwFeature** feature), (, feature)) \
+  U(28) \
+  M(29, GetNextSubFeature, (ISwFeature** feature), (, feature)) \
+  /* role-only */ \
+  M(30, SetName, (BSTR name), (, name))
+// clang-format on
 struct ISwFeature : IDispatch {
   static constexpr IID iid{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  virtual HRESULT GetName(BSTR* name) = 0;  // 7
-  SW_UNNAMED(8);
-  SW_UNNAMED(9);
-  SW_UNNAMED(10);
-  virtual HRESULT GetNextFeature(ISwFeature** feature) = 0;  // 11
-  SW_UNNAMED(12);
-  virtual HRESULT GetTypeName(BSTR* type) = 0;                   // 13
-  virtual HRESULT GetSpecificFeature(IDispatch** specific) = 0;  // 14
-  SW_UNNAMED(15);
-  SW_UNNAMED(16);
-  SW_UNNAMED(17);
-  SW_UNNAMED(18);
-  SW_UNNAMED(19);
-  SW_UNNAMED(20);
-  SW_UNNAMED(21);
-  SW_UNNAMED(22);
-  SW_UNNAMED(23);
-  SW_UNNAMED(24);
-  SW_UNNAMED(25);
-  SW_UNNAMED(26);
-  virtual HRESULT GetFirstSubFeature(ISwFeature** feature) = 0;  // 27
-  SW_UNNAMED(28);
-  virtual HRESULT GetNextSubFeature(ISwFeature** feature) = 0;  // 29
-  // role-only
-  virtual HRESULT SetName(BSTR name) = 0;  // 30
+  SW_METHODS_ISwFeature(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A reference plane (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwRefPlane(M, U, U10, U100) \
+  /* role-only */ \
+  M(7, GetPlaneParameters, (VARIANT* parameters), (, parameters))
+// clang-format on
 struct ISwRefPlane : IDispatch {
   static constexpr IID iid{0x5C0E7A21, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x60}};
-  // role-only
-  virtual HRESULT GetPlaneParameters(VARIANT* parameters) = 0;  // 7
+  SW_METHODS_ISwRefPlane(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A sketch: the specific object of a profile feature.
+// clang-format off
+#define SW_METHODS_ISwSketch(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U10(3) U(40) U(41) \
+  M(42, GetSketchPoints, (VARIANT* points), (, points)) \
+  U(43) U(44) U(45) U(46) \
+  M(47, SketchCall47, (LONG* value), (, value)) \
+  U(48) U(49) U10(5) U(60) U(61) U(62) \
+  M(63, ModelToSketchTransform, (ISwMathTransform** transform), (, transform)) \
+  U(64) U(65) U(66) U(67) U(68) U(69) U(70) U(71) U(72) U(73) U(74) U(75) U(76) U(77) \
+  M(78, RelationManager, (ISwSketchRelationManager** relations), (, relations))
+// clang-format on
 struct ISwSketch : IDispatch {
   static constexpr IID iid{0x83A33D51, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  SW_UNNAMED(7);
-  SW_UNNAMED(8);
-  SW_UNNAMED(9);
-  SW_UNNAMED10(1);
-  SW_UNNAMED10(2);
-  SW_UNNAMED10(3);
-  SW_UNNAMED(40);
-  SW_UNNAMED(41);
-  virtual HRESULT GetSketchPoints(VARIANT* points) = 0;  // 42
-  SW_UNNAMED(43);
-  SW_UNNAMED(44);
-  SW_UNNAMED(45);
-  SW_UNNAMED(46);
-  virtual HRESULT SketchCall47(LONG* value) = 0;  // 47
+  SW_METHODS_ISwSketch(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A point of a sketch.
+// clang-format off
+#define SW_METHODS_ISwSketchPoint(M, U, U10, U100) \
+  M(7, GetX, (double* x), (, x)) \
+  M(8, GetY, (double* y), (, y)) \
+  M(9, GetZ, (double* z), (, z)) \
+  U10(1) U(20) U(21) \
+  M(22, SetCoords, (double x, double y, double z), (, x, y, z))
+// clang-format on
 struct ISwSketchPoint : IDispatch {
   static constexpr IID iid{0x83A33DBD, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
-  virtual HRESULT GetX(double* x) = 0;  // 7
-  virtual HRESULT GetY(double* y) = 0;  // 8
-  virtual HRESULT GetZ(double* z) = 0;  // 9
-  SW_UNNAMED10(1);
-  SW_UNNAMED(20);
-  SW_UNNAMED(21);
-  virtual HRESULT SetCoords(double x, double y, double z) = 0;  // 22
+  SW_METHODS_ISwSketchPoint(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
+
+// A sketch's math transform.
+// clang-format off
+#define SW_METHODS_ISwMathTransform(M, U, U10, U100) \
+  U(7) U(8) \
+  /* The transform array: 16 doubles. */ \
+  M(9, ArrayData, (VARIANT* values), (, values)) \
+  U(10) U(11) U(12) \
+  /* Its x, y and z axis, translation and scale. */ \
+  M(13, GetData, \
+    (ISwMathVector** x, ISwMathVector** y, ISwMathVector** z, ISwMathVector** translation, double* scale), \
+    (, x, y, z, translation, scale))
+// clang-format on
+struct ISwMathTransform : IDispatch {
+  static constexpr IID iid{0xF7D97F82, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_METHODS_ISwMathTransform(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The application's maker of math vectors and transforms.
+// clang-format off
+#define SW_METHODS_ISwMathUtility(M, U, U10, U100) \
+  U(7) U(8) U(9) U(10) U(11) U(12) \
+  M(13, CreateVector, (VARIANT values, ISwMathVector** vector), (, values, vector)) \
+  U(14) \
+  M(15, CreateTransform, \
+    (ISwMathVector* x, ISwMathVector* y, ISwMathVector* z, ISwMathVector* translation, double scale, \
+     ISwMathTransform** transform), \
+    (, x, y, z, translation, scale, transform))
+// clang-format on
+struct ISwMathUtility : IDispatch {
+  static constexpr IID iid{0xF7D97F80, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_METHODS_ISwMathUtility(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A math vector: three values.
+// clang-format off
+#define SW_METHODS_ISwMathVector(M, U, U10, U100) \
+  U(7) U(8) \
+  M(9, ArrayData, (VARIANT* values), (, values))
+// clang-format on
+struct ISwMathVector : IDispatch {
+  static constexpr IID iid{0xF7D97F86, 0x162E, 0x11D4, {0xAE, 0xAB, 0x00, 0xC0, 0x4F, 0xA0, 0xAC, 0x51}};
+  SW_METHODS_ISwMathVector(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A sketch's relation object.
+// clang-format off
+#define SW_METHODS_ISwSketchRelationManager(M, U, U10, U100) \
+  U(7) U(8) U(9) \
+  M(10, AddRelation, (VARIANT entities, LONG type, IDispatch** relation), (, entities, type, relation))
+// clang-format on
+struct ISwSketchRelationManager : IDispatch {
+  static constexpr IID iid{0xD5F6D2C9, 0x79D6, 0x4CC8, {0xAD, 0x19, 0xDF, 0xF1, 0xAE, 0xD8, 0x8F, 0xE5}};
+  SW_METHODS_ISwSketchRelationManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A part document: the model document of a part taken as part.
+// clang-format off
+#define SW_METHODS_ISwPartDoc(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U(100) U(101) \
+  U(102) U(103) U(104) \
+  M(105, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies))
+// clang-format on
+struct ISwPartDoc : IDispatch {
+  static constexpr IID iid{0x83A33D32, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwPartDoc(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// An assembly document: the model document of an assembly taken as assembly.
+// clang-format off
+#define SW_METHODS_ISwAssemblyDoc(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U(30) U(31) U(32) \
+  M(33, EditAssembly, (), ())
+// clang-format on
+struct ISwAssemblyDoc : IDispatch {
+  static constexpr IID iid{0x83A33D35, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwAssemblyDoc(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A body of a part.
+// clang-format off
+#define SW_METHODS_ISwBody(M, U, U10, U100) \
+  M(7, GetFirstFace, (ISwFace** face), (, face)) \
+  U(8) \
+  M(9, GetFaceCount, (LONG* count), (, count))
+// clang-format on
+struct ISwBody : IDispatch {
+  static constexpr IID iid{0x3A075BFD, 0x9962, 0x4431, {0x83, 0x21, 0x7A, 0xF4, 0x90, 0x3C, 0x55, 0xAD}};
+  SW_METHODS_ISwBody(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A face of a body. A face answers both identifiers with this one function table.
+// clang-format off
+#define SW_METHODS_ISwFace(M, U, U10, U100) \
+  M(7, GetNormal, (VARIANT* normal), (, normal)) \
+  U(8) U(9) U(10) U(11) U(12) U(13) U(14) U(15) U(16) \
+  M(17, GetNextFace, (ISwFace** face), (, face))
+// clang-format on
+struct ISwFace : IDispatch {
+  static constexpr IID iid{0x4A8BA4D8, 0xDA25, 0x4B75, {0x8E, 0x2D, 0x49, 0x22, 0xB7, 0x4D, 0x81, 0xED}};
+  static constexpr IID alsoIid{0x83A33D3E, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwFace(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A component of an assembly, or an assembly's root component. A component answers both
+// identifiers with this one function table.
+// clang-format off
+#define SW_METHODS_ISwComponent(M, U, U10, U100) \
+  M(7, GetChildren, (VARIANT* children), (, children)) \
+  U(8) U(9) U10(1) U10(2) \
+  M(30, GetModelDoc, (ISwModelDoc** document), (, document)) \
+  U(31) U(32) U(33) U(34) U(35) U(36) U(37) U(38) U(39) U(40) U(41) U(42) U(43) \
+  M(44, GetPathName, (BSTR* path), (, path)) \
+  U(45) U(46) U(47) U(48) U(49) U10(5) U10(6) U10(7) U(80) U(81) U(82) U(83) \
+  M(84, FirstFeature, (ISwFeature** feature), (, feature))
+// clang-format on
+struct ISwComponent : IDispatch {
+  static constexpr IID iid{0x655D6F2A, 0x5441, 0x45D1, {0x8C, 0xBA, 0xD3, 0x5F, 0xB2, 0x69, 0x88, 0xE4}};
+  static constexpr IID alsoIid{0x83A33D9A, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwComponent(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// An item of a document's feature tree (the stand-in's own identifier: no caller names one): the
+// root item, or a feature's item, whose children are its sub-features' items.
+// clang-format off
+#define SW_METHODS_ISwTreeItem(M, U, U10, U100) \
+  /* role-only */ \
+  M(7, GetFirstChild, (ISwTreeItem** child), (, child)) \
+  /* role-only */ \
+  M(8, GetNext, (ISwTreeItem** next), (, next)) \
+  /* role-only: the item's feature; the null object for the root item */ \
+  M(9, Object, (IDispatch** object), (, object))
+// clang-format on
+struct ISwTreeItem : IDispatch {
+  static constexpr IID iid{0x5C0E7A22, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x61}};
+  SW_METHODS_ISwTreeItem(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// ---- each row at its slot ----
+
+namespace swinterfaces {
+
+// A row of a method list: its first slot and how many entries it makes.
+struct listRowS {
+  int slot;
+  int entries;
+};
+
+// The first row whose slot is not its place in the function table (counted from the first slot
+// after IDispatch's), 0 when every row is at its own.
+template <size_t n>
+constexpr int firstMisplacedSlot(const listRowS (&rows)[n]) {
+  int place = 7;
+  for (const listRowS& row : rows) {
+    if (row.slot != place) return row.slot;
+    place += row.entries;
+  }
+  return 0;
+}
+// Named in the compiler's message with the slot of the misplaced row.
+template <int misplacedSlot>
+constexpr bool rowsAtTheirSlots() {
+  static_assert(misplacedSlot == 0, "a row of a method list (swInterfaces.h) is not at its slot");
+  return true;
+}
+
+}  // namespace swinterfaces
+
+#define SW_ROW_AT(slot, method, parameters, names) {slot, 1},
+#define SW_UNNAMED_AT(n) {n, 1},
+#define SW_UNNAMED10_AT(n) {n##0, 10},
+#define SW_UNNAMED100_AT(n) {n##00, 100},
+#define SW_ROWS_AT(interface) \
+  { SW_METHODS_##interface(SW_ROW_AT, SW_UNNAMED_AT, SW_UNNAMED10_AT, SW_UNNAMED100_AT) }
+#define SW_CHECK_SLOTS(interface)                                                                    \
+  static_assert(                                                                                     \
+      ::swinterfaces::rowsAtTheirSlots<::swinterfaces::firstMisplacedSlot(SW_ROWS_AT(interface))>(), \
+      #interface);
+SW_INTERFACES(SW_CHECK_SLOTS)
+#undef SW_CHECK_SLOTS
+#undef SW_ROWS_AT
+#undef SW_UNNAMED100_AT
+#undef SW_UNNAMED10_AT
+#undef SW_UNNAMED_AT
+#undef SW_ROW_AT

@@ -62,6 +62,11 @@ struct journalCallS {
 };
 
 class solidWorksTest : public ::testing::Test {
+ public:
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  // The open document at position (from 1), by the walk of first and next.
+  void documentAt(int32_t position, heldC<ISwModelDoc>& out) { document(position, out); }
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -85,7 +90,6 @@ class solidWorksTest : public ::testing::Test {
     win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
     win32::setRegistryFile(HKEY_CURRENT_USER, "");
   }
-  std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
   // A new document from the installed template; its position among the open documents.
   int32_t newPart() { return swControl().newDocument("part.prtdot"); }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "QuilCadSystem/tests/childProcess.h"
+#include "cad/solidworks/swProxyStub.h"
 #include "solidWorksTest.h"
 
 namespace {
@@ -35,7 +36,9 @@ VARIANT point(double x, double y, double z) {
 std::string utf8(BSTR value) { return _bstr_t(value ? value : u"").toUtf8(); }
 
 // The calls of the comparison: the template part opened, its features walked, a plane added
-// through three points and its parameters read; answers what the caller saw, one line a call.
+// through three points and its parameters read; answers what the caller saw, one line a call. The
+// part comes from the template by OpenDocument: the application has no new-document call among
+// its slots, and the control's newDocument reaches only the module of its own process.
 std::vector<std::string> partCalls(ISwApplication* app) {
   std::vector<std::string> seen;
   heldC<ISwModelDoc> doc;
@@ -222,6 +225,80 @@ TEST(solidWorksInProcessChild, MakesTheCallsInProcess) {
   ASSERT_EQ(swtest::swControl().writeJournal((std::string(folder) + "/inproc.journal").c_str()), 0);
   std::ofstream out(std::string(folder) + "/inproc.seen");
   for (const std::string& line : seen) out << line << "\n";
+}
+
+// Every identifier the proxy-stub class serves is registered for it in the installation's registry.
+TEST_F(solidWorksLocalTest, EveryIdentifierOfTheProxyStubClassIsRegisteredForIt) {
+  for (const win32::proxyStubEntryS& entry : swproxy::entries) {
+    CLSID found{};
+    EXPECT_EQ(CoGetPSClsid(entry.iid, &found), S_OK) << "an identifier without ProxyStubClsid32";
+    EXPECT_TRUE(IsEqualCLSID(found, swProxyStubClass));
+  }
+}
+
+// Through the program: a part's bodies and faces, a face by both of its identifiers, and a
+// custom property made and read.
+void bodiesFacesAndProperties(ISwApplication* app) {
+  const std::string file = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/sketch.sldprt";
+  heldC<ISwModelDoc> doc;
+  LONG errors = -1, warnings = -1;
+  ASSERT_EQ(app->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 0, _bstr_t(u"").GetBSTR(), &errors,
+                              &warnings, doc.out()),
+            S_OK);
+  ASSERT_TRUE(doc);
+  heldC<ISwPartDoc> part;
+  ASSERT_EQ(doc->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(part.out())), S_OK);
+  VARIANT bodies;
+  VariantInit(&bodies);
+  ASSERT_EQ(part->GetBodies2(0, &bodies), S_OK);
+  ASSERT_EQ(bodies.vt, VT_ARRAY | VT_DISPATCH);
+  LONG first = 0;
+  heldC<IDispatch> element;
+  ASSERT_EQ(SafeArrayGetElement(bodies.parray, &first, element.out()), S_OK);
+  VariantClear(&bodies);
+  heldC<ISwBody> body;
+  ASSERT_EQ(element->QueryInterface(ISwBody::iid, reinterpret_cast<void**>(body.out())), S_OK);
+  LONG count = 0;
+  EXPECT_EQ(body->GetFaceCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  heldC<ISwFace> face;
+  ASSERT_EQ(body->GetFirstFace(face.out()), S_OK);
+  ASSERT_TRUE(face);
+  heldC<ISwFace> also;
+  ASSERT_EQ(face->QueryInterface(ISwFace::alsoIid, reinterpret_cast<void**>(also.out())), S_OK);
+  VARIANT normal;
+  VariantInit(&normal);
+  ASSERT_EQ(also->GetNormal(&normal), S_OK);
+  ASSERT_EQ(normal.vt, VT_ARRAY | VT_R8);
+  LONG last = 2;
+  double z = 0;
+  EXPECT_EQ(SafeArrayGetElement(normal.parray, &last, &z), S_OK);
+  EXPECT_EQ(z, 1.0);
+  VariantClear(&normal);
+  heldC<ISwFace> next;
+  EXPECT_EQ(also->GetNextFace(next.out()), S_OK);
+  EXPECT_TRUE(next);
+
+  LONG added = -1;
+  EXPECT_EQ(doc->AddCustomProperty(_bstr_t(u"").GetBSTR(), _bstr_t(u"Material").GetBSTR(), 30,
+                                   _bstr_t(u"Steel").GetBSTR(), &added),
+            S_OK);
+  EXPECT_EQ(added, 1);
+  BSTR value = nullptr;
+  EXPECT_EQ(doc->GetCustomPropertyValue(_bstr_t(u"").GetBSTR(), _bstr_t(u"Material").GetBSTR(), &value),
+            S_OK);
+  EXPECT_EQ(utf8(value), "Steel");
+  SysFreeString(value);
+}
+
+TEST_F(solidWorksLocalTest, EveryInterfaceOfTheSlotTableCrossesToTheProgram) {
+  control("");
+  const pid_t pid = start(app_);
+  ASSERT_TRUE(app_);
+  bodiesFacesAndProperties(app_.p);
+  app_.p->Release();
+  app_.p = nullptr;
+  EXPECT_TRUE(ended(pid)) << "the last client has gone";
 }
 
 TEST_F(solidWorksLocalTest, AfterItsExitRequestTheApplicationIsFoundAsOftenAsExitAllows) {

@@ -11,6 +11,7 @@
 
 #include "QuilCadSystem/tests/childProcess.h"
 #include "cad/automation/autoEarly.h"
+#include "cad/automation/autoValue.h"
 #include "cad/solidworks/swSlotTable.h"
 #include "solidWorksTest.h"
 
@@ -70,13 +71,11 @@ void openSketch(ISwApplication* app, heldC<ISwModelDoc>& doc, heldC<ISwFeature>&
   ASSERT_EQ(specific->QueryInterface(ISwSketch::iid, reinterpret_cast<void**>(sketch.out())), S_OK);
 }
 
-// The sketch's points, each as the sketch point interface (released with the list).
-using sketchPointsT = std::vector<std::shared_ptr<ISwSketchPoint>>;
-sketchPointsT sketchPoints(ISwSketch* sketch) {
-  sketchPointsT points;
-  VARIANT all;
-  VariantInit(&all);
-  EXPECT_EQ(sketch->GetSketchPoints(&all), S_OK);
+// The objects of an array of objects, each as the interface I (released with the list; null
+// where an element does not answer I).
+template <class I>
+std::vector<std::shared_ptr<I>> objectsOf(const VARIANT& all) {
+  std::vector<std::shared_ptr<I>> objects;
   EXPECT_EQ(all.vt, VT_ARRAY | VT_DISPATCH);
   LONG low = 0, high = -1;
   if (all.vt == (VT_ARRAY | VT_DISPATCH) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
@@ -84,17 +83,71 @@ sketchPointsT sketchPoints(ISwSketch* sketch) {
     for (LONG k = low; k <= high; ++k) {
       IDispatch* object = nullptr;
       EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &object), S_OK);
-      ISwSketchPoint* point = nullptr;
+      I* typed = nullptr;
       if (object) {
-        EXPECT_EQ(object->QueryInterface(ISwSketchPoint::iid, reinterpret_cast<void**>(&point)), S_OK);
+        EXPECT_EQ(object->QueryInterface(I::iid, reinterpret_cast<void**>(&typed)), S_OK);
         object->Release();
       }
-      points.emplace_back(point, [](ISwSketchPoint* held) {
+      objects.emplace_back(typed, [](I* held) {
         if (held) held->Release();
       });
     }
-  VariantClear(&all);
-  return points;
+  return objects;
+}
+
+// The sketch's points, each as the sketch point interface (released with the list).
+using sketchPointsT = std::vector<std::shared_ptr<ISwSketchPoint>>;
+sketchPointsT sketchPoints(ISwSketch* sketch) {
+  _variant_t all;
+  EXPECT_EQ(sketch->GetSketchPoints(&all), S_OK);
+  return objectsOf<ISwSketchPoint>(all);
+}
+
+// The object's identity: its IUnknown (compared, not held).
+IUnknown* identity(IUnknown* object) {
+  IUnknown* unknown = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown))))
+    return nullptr;
+  unknown->Release();
+  return unknown;
+}
+
+// The objects as a VARIANT holding an array of objects.
+_variant_t dispatchArray(const std::vector<IDispatch*>& objects) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_DISPATCH, 0, static_cast<ULONG>(objects.size()));
+  for (LONG k = 0; k < static_cast<LONG>(objects.size()); ++k)
+    EXPECT_EQ(SafeArrayPutElement(array, &k, objects[static_cast<size_t>(k)]), S_OK);
+  return cadauto::arrayValue(array, VT_DISPATCH);
+}
+
+const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/";
+
+// Opens the document file of the type through the application; the errors it reports.
+LONG openFile(ISwApplication* app, const std::string& file, LONG type, heldC<ISwModelDoc>& doc) {
+  LONG errors = -1, warnings = -1;
+  EXPECT_EQ(app->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), type, 1, _bstr_t(u"").GetBSTR(), &errors,
+                              &warnings, doc.out()),
+            S_OK);
+  return errors;
+}
+
+// The fixture assembly, its root component and its components (two of the fixture part).
+struct assemblyS {
+  heldC<ISwModelDoc> doc;
+  heldC<ISwConfiguration> configuration;
+  heldC<ISwComponent> root;
+  std::vector<std::shared_ptr<ISwComponent>> components;
+};
+void openAssembly(ISwApplication* app, assemblyS& assembly) {
+  ASSERT_EQ(openFile(app, dataFolder + "assembly.sldasm", 2, assembly.doc), 0);
+  ASSERT_TRUE(assembly.doc);
+  ASSERT_EQ(assembly.doc->GetActiveConfiguration(assembly.configuration.out()), S_OK);
+  ASSERT_EQ(assembly.configuration->GetRootComponent(assembly.root.out()), S_OK);
+  ASSERT_TRUE(assembly.root);
+  _variant_t children;
+  ASSERT_EQ(assembly.root->GetChildren(&children), S_OK);
+  assembly.components = objectsOf<ISwComponent>(children);
+  ASSERT_EQ(assembly.components.size(), 2u);
 }
 
 TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfaceAndSlot) {
@@ -123,6 +176,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(doc->FeatureManager(creation.out()), S_OK);
   ASSERT_EQ(doc->Extension(extension.out()), S_OK);
   ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  heldC<ISwTreeItem> treeRoot;
+  ASSERT_EQ(doc->GetFeatureTreeRootItem(treeRoot.out()), S_OK);
   heldC<ISwMeasure> measure;
   ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
   heldC<ISwModelDoc> sketchDoc;
@@ -132,7 +187,41 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   const sketchPointsT points = sketchPoints(sketch.p);
   ASSERT_FALSE(points.empty());
   ASSERT_TRUE(points[0]);
+  heldC<ISwMathTransform> transform;
+  heldC<ISwSketchRelationManager> relations;
+  ASSERT_EQ(sketch->ModelToSketchTransform(transform.out()), S_OK);
+  ASSERT_EQ(sketch->RelationManager(relations.out()), S_OK);
+  heldC<ISwPartDoc> part;
+  ASSERT_EQ(sketchDoc->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(part.out())), S_OK);
+  _variant_t bodies;
+  ASSERT_EQ(part->GetBodies2(0, &bodies), S_OK);
+  const std::vector<std::shared_ptr<ISwBody>> body = objectsOf<ISwBody>(bodies);
+  ASSERT_FALSE(body.empty());
+  heldC<ISwFace> face;
+  ASSERT_EQ(body[0]->GetFirstFace(face.out()), S_OK);
+  ASSERT_TRUE(face);
+  assemblyS assembly;
+  openAssembly(app_.p, assembly);
+  heldC<ISwAssemblyDoc> assemblyDoc;
+  ASSERT_EQ(assembly.doc->QueryInterface(ISwAssemblyDoc::iid, reinterpret_cast<void**>(assemblyDoc.out())),
+            S_OK);
+  heldC<ISwMathUtility> utility;
+  ASSERT_EQ(app_->GetMathUtility(utility.out()), S_OK);
+  heldC<ISwMathVector> vector;
+  ASSERT_EQ(utility->CreateVector(
+                cadauto::arrayOf(VT_R8, {_variant_t(1.0), _variant_t(2.0), _variant_t(3.0)}), vector.out()),
+            S_OK);
+  ASSERT_TRUE(vector);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwMathUtility::iid, utility.p},
+                                                       {ISwMathVector::iid, vector.p},
+                                                       {ISwPartDoc::iid, part.p},
+                                                       {ISwAssemblyDoc::iid, assemblyDoc.p},
+                                                       {ISwBody::iid, body[0].get()},
+                                                       {ISwFace::iid, face.p},
+                                                       {ISwComponent::iid, assembly.components[0].get()},
+                                                       {ISwMathTransform::iid, transform.p},
+                                                       {ISwSketchRelationManager::iid, relations.p},
                                                        {ISwModelDoc::iid, doc.p},
                                                        {ISwSelectionManager::iid, selection.p},
                                                        {ISwModelView::iid, view.p},
@@ -143,7 +232,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwRefPlane::iid, plane.p},
                                                        {ISwMeasure::iid, measure.p},
                                                        {ISwSketch::iid, sketch.p},
-                                                       {ISwSketchPoint::iid, points[0].get()}};
+                                                       {ISwSketchPoint::iid, points[0].get()},
+                                                       {ISwTreeItem::iid, treeRoot.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
@@ -203,12 +293,7 @@ _variant_t pointValue(double x, double y, double z) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
   const double values[3] = {x, y, z};
   for (LONG k = 0; k < 3; ++k) (void)SafeArrayPutElement(array, &k, const_cast<double*>(&values[k]));
-  VARIANT v{};
-  v.vt = VT_ARRAY | VT_R8;
-  v.parray = array;
-  _variant_t held;
-  held.Attach(v);
-  return held;
+  return cadauto::arrayValue(array, VT_R8);
 }
 
 // The names of the features from the first by next.
@@ -325,7 +410,7 @@ TEST_F(solidWorksTest, ATemplatePartIsWalkedRenamedGivenAPlaneAndWrittenAsTheExp
 // Selection through the extension adds to the selection or replaces it, and leaves it as it was
 // when nothing of that name and type is there; the measure gives the distance of two planes' points
 // and refuses anything else.
-TEST_F(solidWorksTest, TheExtensionSelectsByNameAndTypeAndMeasuresBetweenTwoPlanes) {
+TEST_F(solidWorksTest, TheExtensionSelectsByNameAndTypeAndMeasuresBetweenPlanesAndOrigins) {
   const int32_t position = newPart();
   ASSERT_GT(position, 0);
   heldC<ISwModelDoc> doc;
@@ -375,24 +460,19 @@ TEST_F(solidWorksTest, TheExtensionSelectsByNameAndTypeAndMeasuresBetweenTwoPlan
 
   heldC<ISwMeasure> measure;
   ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
-  heldC<ISwFeature> front, plane1, origin;
+  heldC<ISwFeature> front, plane1, origin, comments;
   featureNamed(doc.p, u"Front Plane", front);
   featureNamed(doc.p, u"Plane1", plane1);
   featureNamed(doc.p, u"Origin", origin);
-  ASSERT_TRUE(front && plane1 && origin);
+  featureNamed(doc.p, u"Comments", comments);
+  ASSERT_TRUE(front && plane1 && origin && comments);
   const auto entities = [](std::vector<IDispatch*> objects) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(objects.size()));
     for (LONG k = 0; k < static_cast<LONG>(objects.size()); ++k) {
       _variant_t element(objects[k]);
       EXPECT_EQ(SafeArrayPutElement(array, &k, &element), S_OK);
     }
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_ARRAY | VT_VARIANT;
-    v.parray = array;
-    _variant_t held;
-    held.Attach(v);
-    return held;
+    return cadauto::arrayValue(array, VT_VARIANT);
   };
   struct caseS {
     const char* what;
@@ -402,7 +482,8 @@ TEST_F(solidWorksTest, TheExtensionSelectsByNameAndTypeAndMeasuresBetweenTwoPlan
   };
   const std::vector<caseS> cases{
       {"two planes", entities({front.p, plane1.p}), true, 5.0},
-      {"a plane and the origin", entities({front.p, origin.p}), false, 0.0},
+      {"a plane and the origin", entities({plane1.p, origin.p}), true, 5.0},
+      {"a plane and a feature that is neither", entities({front.p, comments.p}), false, 0.0},
       {"one plane", entities({plane1.p}), false, 0.0},
       {"three planes", entities({front.p, plane1.p, front.p}), false, 0.0},
       {"not an array", _variant_t(2.0), false, 0.0},
@@ -474,6 +555,352 @@ TEST_F(solidWorksTest, AProfileSketchsPointsAreReadAndMovedAndTheSelectedSketchI
   const std::string file = at("moved.sldprt");
   ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
   EXPECT_TRUE(fileIsFixture(file, "moved.sldprt"));
+}
+
+// The place of the open document among the application's documents (from 1), 0 for none.
+int32_t positionOf(solidWorksTest& test, ISwModelDoc* doc);
+
+// A sketch is selected by its name at the document ("Sketch1@Bracket") and opened; its point
+// "Point1" of the active sketch is selected at its coordinates and moved to a model point mapped
+// with the sketch's transform, then selected as "Point1@Sketch1" and related to a plane.
+TEST_F(solidWorksTest, ASketchsPointIsSelectedByNameMovedThroughItsTransformAndRelated) {
+  heldC<ISwModelDoc> doc;
+  heldC<ISwFeature> feature;
+  heldC<ISwSketch> sketch;
+  openSketch(app_.p, doc, feature, sketch);
+  heldC<ISwModelDocExtension> extension;
+  ASSERT_EQ(doc->Extension(extension.out()), S_OK);
+  heldC<ISwSelectionManager> selection;
+  ASSERT_EQ(doc->SelectionManager(selection.out()), S_OK);
+  const auto select = [&](const char16_t* name, const char16_t* type, bool append, double x = 0, double y = 0,
+                          double z = 0) {
+    VARIANT_BOOL selected = 0;
+    const _variant_t callout;
+    EXPECT_EQ(extension->SelectByID2(_bstr_t(name).GetBSTR(), _bstr_t(type).GetBSTR(), x, y, z,
+                                     append ? VARIANT_TRUE : VARIANT_FALSE, 0, callout, 0, &selected),
+              S_OK);
+    return selected == VARIANT_TRUE;
+  };
+  const auto selectedCount = [&] {
+    LONG count = -1;
+    EXPECT_EQ(selection->GetSelectedObjectCount(&count), S_OK);
+    return count;
+  };
+  const auto selectedIs = [&](LONG index, IUnknown* expected) {
+    heldC<IDispatch> object;
+    EXPECT_EQ(selection->GetSelectedObject(index, object.out()), S_OK);
+    return object && identity(object.p) == identity(expected);
+  };
+  const sketchPointsT points = sketchPoints(sketch.p);
+  ASSERT_EQ(points.size(), 2u);
+
+  // Names the document does not hold, or of the wrong type, select nothing.
+  struct refusedS {
+    const char16_t* name;
+    const char16_t* type;
+  };
+  for (const refusedS& refused : {refusedS{u"Boss-Extrude1@Bracket", u"SKETCH"},
+                                  {u"Sketch1@Other", u"SKETCH"},
+                                  {u"Sketch1@Bracket@Bracket", u"SKETCH"},
+                                  {u"Point1", u"SKETCHPOINT"},
+                                  {u"Point3@Sketch1", u"SKETCHPOINT"},
+                                  {u"Point01@Sketch1", u"SKETCHPOINT"},
+                                  {u"Point1@Front Plane", u"SKETCHPOINT"},
+                                  {u"Point1@Sketch1", u"SKETCH"}}) {
+    SCOPED_TRACE(_bstr_t(refused.name).toUtf8());
+    EXPECT_FALSE(select(refused.name, refused.type, false));
+  }
+  EXPECT_EQ(selectedCount(), 0);
+
+  ASSERT_TRUE(select(u"Sketch1@Bracket", u"SKETCH", false));
+  ASSERT_EQ(doc->EditSketch(), S_OK);
+  heldC<ISwSketch> active;
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  ASSERT_TRUE(active);
+  EXPECT_EQ(identity(active.p), identity(sketch.p));
+  heldC<ISwMathTransform> transform;
+  ASSERT_EQ(active->ModelToSketchTransform(transform.out()), S_OK);
+  ASSERT_TRUE(transform);
+  _variant_t values;
+  ASSERT_EQ(transform->ArrayData(&values), S_OK);
+  ASSERT_EQ(values.vt, VT_ARRAY | VT_R8);
+  std::vector<double> array(16);
+  for (LONG k = 0; k < 16; ++k) ASSERT_EQ(SafeArrayGetElement(values.parray, &k, &array[k]), S_OK);
+  EXPECT_EQ(array, (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -0.01, 1, 0, 0, 0}));
+
+  // "Point1" of the active sketch at its coordinates; the model point (0.01, 0.02, 0.02) moves by
+  // the transform's translation.
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(points[0]->GetX(&x), S_OK);
+  ASSERT_EQ(points[0]->GetY(&y), S_OK);
+  ASSERT_EQ(points[0]->GetZ(&z), S_OK);
+  ASSERT_TRUE(select(u"Point1", u"SKETCHPOINT", false, x, y, z));
+  ASSERT_EQ(selectedCount(), 1);
+  EXPECT_TRUE(selectedIs(1, points[0].get()));
+  heldC<IDispatch> chosen;
+  ASSERT_EQ(selection->GetSelectedObject(1, chosen.out()), S_OK);
+  heldC<ISwSketchPoint> point;
+  ASSERT_EQ(chosen->QueryInterface(ISwSketchPoint::iid, reinterpret_cast<void**>(point.out())), S_OK);
+  ASSERT_EQ(point->SetCoords(0.01 + array[9], 0.02 + array[10], 0.02 + array[11]), S_OK);
+  ASSERT_EQ(doc->DocumentCall410(1), S_OK);
+  ASSERT_EQ(doc->DocumentCall655(VARIANT_TRUE), S_OK);
+
+  // "Point1@Sketch1" (also at the document) and "Point2@Sketch1" appended.
+  ASSERT_TRUE(select(u"Point1@Sketch1@Bracket", u"SKETCHPOINT", false));
+  ASSERT_TRUE(select(u"Point2@Sketch1", u"SKETCHPOINT", true));
+  ASSERT_EQ(selectedCount(), 2);
+  EXPECT_TRUE(selectedIs(1, points[0].get()));
+  EXPECT_TRUE(selectedIs(2, points[1].get()));
+  ASSERT_EQ(doc->ClearSelection(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(selectedCount(), 0);
+
+  heldC<ISwFeature> front;
+  ASSERT_EQ(doc->FirstFeature(front.out()), S_OK);
+  heldC<ISwSketchRelationManager> relations;
+  ASSERT_EQ(active->RelationManager(relations.out()), S_OK);
+  ASSERT_TRUE(relations);
+  const _variant_t heldEntities = dispatchArray({chosen.p, front.p});
+  heldC<IDispatch> relation;
+  ASSERT_EQ(relations->AddRelation(heldEntities, 9, relation.out()), S_OK);
+  EXPECT_TRUE(relation);
+  // Entities that are not the stand-in's objects relate nothing.
+  heldC<IDispatch> none;
+  ASSERT_EQ(relations->AddRelation(_variant_t(2.0), 9, none.out()), S_OK);
+  EXPECT_FALSE(none);
+
+  const int32_t position = positionOf(*this, doc.p);
+  ASSERT_GT(position, 0);
+  const std::string file = at("related.sldprt");
+  ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "related.sldprt"));
+}
+
+// An assembly's root component and components: each component answers both of its identifiers,
+// shows the document of its file (read once, among the open documents), its path and its
+// features; the measure takes a component's origin.
+TEST_F(solidWorksTest, AnAssemblysComponentsAnswerBothIdentifiersAndShowTheirPartReadOnce) {
+  assemblyS assembly;
+  openAssembly(app_.p, assembly);
+  LONG type = 0;
+  ASSERT_EQ(assembly.doc->GetType(&type), S_OK);
+  EXPECT_EQ(type, 2);
+  heldC<ISwModelDoc> rootDocument;
+  ASSERT_EQ(assembly.root->GetModelDoc(rootDocument.out()), S_OK);
+  EXPECT_EQ(identity(rootDocument.p), identity(assembly.doc.p));
+
+  const std::string partFile = fs::path(dataFolder + "sketch.sldprt").lexically_normal().string();
+  std::vector<IUnknown*> shown;
+  for (const std::shared_ptr<ISwComponent>& component : assembly.components) {
+    ASSERT_TRUE(component);
+    heldC<ISwComponent> older;
+    ASSERT_EQ(component->QueryInterface(ISwComponent::alsoIid, reinterpret_cast<void**>(older.out())), S_OK);
+    EXPECT_EQ(identity(older.p), identity(component.get()));
+    BSTR path = nullptr;
+    ASSERT_EQ(older->GetPathName(&path), S_OK);
+    EXPECT_EQ(_bstr_t(path, false).toUtf8(), partFile);
+    heldC<ISwModelDoc> part;
+    ASSERT_EQ(component->GetModelDoc(part.out()), S_OK);
+    ASSERT_TRUE(part);
+    shown.push_back(identity(part.p));
+    _variant_t children;
+    ASSERT_EQ(component->GetChildren(&children), S_OK);
+    EXPECT_TRUE(objectsOf<ISwComponent>(children).empty());
+  }
+  EXPECT_EQ(shown[0], shown[1]) << "one file, one document";
+  heldC<ISwModelDoc> again;
+  ASSERT_EQ(openFile(app_.p, partFile, 1, again), 0);
+  EXPECT_EQ(identity(again.p), shown[0]) << "the part is among the open documents";
+  EXPECT_EQ(swControl().documentCount(), 2);
+
+  // The component's features from its first; the measure from the assembly's plane to its origin.
+  heldC<ISwFeature> feature;
+  ASSERT_EQ(assembly.components[1]->FirstFeature(feature.out()), S_OK);
+  heldC<ISwFeature> origin;
+  for (BSTR name = nullptr; feature; feature.p->Release(), feature.p = origin.p, origin.p = nullptr) {
+    ASSERT_EQ(feature->GetTypeName(&name), S_OK);
+    const bool found = text(name) == u"OriginProfileFeature";
+    SysFreeString(name);
+    if (found) break;
+    ASSERT_EQ(feature->GetNextFeature(origin.out()), S_OK);
+  }
+  ASSERT_TRUE(feature);
+  heldC<ISwFeature> plane;
+  ASSERT_EQ(assembly.doc->FirstFeature(plane.out()), S_OK);
+  heldC<ISwModelDocExtension> extension;
+  ASSERT_EQ(assembly.doc->Extension(extension.out()), S_OK);
+  heldC<ISwMeasure> measure;
+  ASSERT_EQ(extension->CreateMeasure(measure.out()), S_OK);
+  const _variant_t heldEntities = dispatchArray({plane.p, feature.p});
+  VARIANT_BOOL done = 0;
+  ASSERT_EQ(measure->Calculate(heldEntities, &done), S_OK);
+  EXPECT_EQ(done, VARIANT_TRUE);
+  double distance = 0;
+  ASSERT_EQ(measure->GetDistance(&distance), S_OK);
+  EXPECT_DOUBLE_EQ(distance, 0.05);
+
+  // Editing a sketch of the assembly ends when editing returns to the assembly.
+  VARIANT_BOOL selected = 0;
+  ASSERT_EQ(assembly.doc->SelectByName(_bstr_t(u"Layout@Frame").GetBSTR(), _bstr_t(u"SKETCH").GetBSTR(), 0, 0,
+                                       0, &selected),
+            S_OK);
+  ASSERT_EQ(selected, VARIANT_TRUE);
+  ASSERT_EQ(assembly.doc->EditSketch(), S_OK);
+  heldC<ISwSketch> active;
+  ASSERT_EQ(assembly.doc->GetActiveSketch2(active.out()), S_OK);
+  EXPECT_TRUE(active);
+  heldC<ISwAssemblyDoc> asAssembly;
+  ASSERT_EQ(assembly.doc->QueryInterface(ISwAssemblyDoc::iid, reinterpret_cast<void**>(asAssembly.out())),
+            S_OK);
+  ASSERT_EQ(asAssembly->EditAssembly(), S_OK);
+  heldC<ISwSketch> after;
+  ASSERT_EQ(assembly.doc->GetActiveSketch2(after.out()), S_OK);
+  EXPECT_FALSE(after);
+
+  // A part has no root component and no assembly interface; the assembly is written as read.
+  heldC<ISwConfiguration> partConfiguration;
+  ASSERT_EQ(again->GetActiveConfiguration(partConfiguration.out()), S_OK);
+  heldC<ISwComponent> none;
+  ASSERT_EQ(partConfiguration->GetRootComponent(none.out()), S_OK);
+  EXPECT_FALSE(none);
+  heldC<ISwAssemblyDoc> notAssembly;
+  EXPECT_EQ(again->QueryInterface(ISwAssemblyDoc::iid, reinterpret_cast<void**>(notAssembly.out())),
+            E_NOINTERFACE);
+  const std::string file = at("written.sldasm");
+  ASSERT_EQ(swControl().writeDocument(positionOf(*this, assembly.doc.p), file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "assembly.sldasm"));
+}
+
+// An assembly whose component names a file that holds no document, or the assembly itself, does
+// not open.
+TEST_F(solidWorksTest, AnAssemblyWithAMissingOrSelfHoldingComponentDoesNotOpen) {
+  struct caseS {
+    const char* what;
+    std::string component;
+  };
+  for (const caseS& c : {caseS{"a missing file", "missing.sldprt"}, caseS{"itself", "held.sldasm"}}) {
+    SCOPED_TRACE(c.what);
+    const std::string file = at("held.sldasm");
+    std::ofstream(file) << "SWASSEMBLY( TITLE(\"Held\") FEATURES() CONFIGURATIONS() COMPONENTS( SWCOMPONENT( "
+                           "NAME(\"A-1\") FILE(\""
+                        << c.component << "\") ) ) )\n";
+    heldC<ISwModelDoc> doc;
+    EXPECT_EQ(openFile(app_.p, file, 2, doc), 2);
+    EXPECT_FALSE(doc);
+  }
+}
+
+// A part's bodies and their faces: a face answers both of its identifiers with one function
+// table, and its calls are journaled under the first.
+TEST_F(solidWorksTest, APartsBodiesAndFacesAreWalkedAndAFaceAnswersBothIdentifiers) {
+  heldC<ISwModelDoc> doc;
+  ASSERT_EQ(openFile(app_.p, dataFolder + "sketch.sldprt", 1, doc), 0);
+  heldC<ISwPartDoc> part;
+  ASSERT_EQ(doc->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(part.out())), S_OK);
+  _variant_t sheets;
+  ASSERT_EQ(part->GetBodies2(1, &sheets), S_OK);
+  EXPECT_TRUE(objectsOf<ISwBody>(sheets).empty());
+  _variant_t solids;
+  ASSERT_EQ(part->GetBodies2(0, &solids), S_OK);
+  const std::vector<std::shared_ptr<ISwBody>> bodies = objectsOf<ISwBody>(solids);
+  ASSERT_EQ(bodies.size(), 1u);
+  LONG count = 0;
+  ASSERT_EQ(bodies[0]->GetFaceCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  std::vector<std::vector<double>> normals;
+  heldC<ISwFace> face;
+  ASSERT_EQ(bodies[0]->GetFirstFace(face.out()), S_OK);
+  swControl().reset();
+  while (face) {
+    heldC<ISwFace> older;
+    ASSERT_EQ(face->QueryInterface(ISwFace::alsoIid, reinterpret_cast<void**>(older.out())), S_OK);
+    EXPECT_EQ(identity(older.p), identity(face.p));
+    _variant_t normal;
+    ASSERT_EQ(older->GetNormal(&normal), S_OK);
+    ASSERT_EQ(normal.vt, VT_ARRAY | VT_R8);
+    std::vector<double> values(3);
+    for (LONG k = 0; k < 3; ++k) ASSERT_EQ(SafeArrayGetElement(normal.parray, &k, &values[k]), S_OK);
+    normals.push_back(values);
+    ISwFace* next = nullptr;
+    ASSERT_EQ(face->GetNextFace(&next), S_OK);
+    face.p->Release();
+    face.p = next;
+  }
+  EXPECT_EQ(normals, (std::vector<std::vector<double>>{{0, 0, 1}, {0, 0, -1}}));
+  const std::vector<journalCallS> calls = journal();
+  ASSERT_FALSE(calls.empty());
+  for (const journalCallS& call : calls) EXPECT_EQ(call.interfaceId, iidText(ISwFace::iid)) << call.member;
+}
+
+int32_t positionOf(solidWorksTest& test, ISwModelDoc* doc) {
+  for (int32_t k = 1; k <= swControl().documentCount(); ++k) {
+    heldC<ISwModelDoc> open;
+    test.documentAt(k, open);
+    if (identity(open.p) == identity(doc)) return k;
+  }
+  return 0;
+}
+
+// Custom properties of the document (configuration "") and of a configuration: made once per
+// name, names compared exactly, read, set, listed in their order and written with the document.
+TEST_F(solidWorksTest, CustomPropertiesAreMadeOncePerNameReadSetListedAndWritten) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  document(position, doc);
+  const auto add = [&](const char16_t* configuration, const char16_t* name, LONG type,
+                       const char16_t* value) {
+    LONG added = -1;
+    EXPECT_EQ(doc->AddCustomProperty(_bstr_t(configuration).GetBSTR(), _bstr_t(name).GetBSTR(), type,
+                                     _bstr_t(value).GetBSTR(), &added),
+              S_OK);
+    return added;
+  };
+  const auto value = [&](const char16_t* configuration, const char16_t* name) {
+    BSTR held = nullptr;
+    EXPECT_EQ(doc->GetCustomPropertyValue(_bstr_t(configuration).GetBSTR(), _bstr_t(name).GetBSTR(), &held),
+              S_OK);
+    const std::u16string out = text(held);
+    SysFreeString(held);
+    return out;
+  };
+  const auto set = [&](const char16_t* configuration, const char16_t* name, const char16_t* to) {
+    EXPECT_EQ(doc->SetCustomPropertyValue(_bstr_t(configuration).GetBSTR(), _bstr_t(name).GetBSTR(),
+                                          _bstr_t(to).GetBSTR()),
+              S_OK);
+  };
+  const auto names = [&](const char16_t* configuration) {
+    _variant_t all;
+    EXPECT_EQ(doc->GetCustomPropertyNames(_bstr_t(configuration).GetBSTR(), &all), S_OK);
+    std::vector<std::u16string> out;
+    EXPECT_EQ(all.vt, VT_ARRAY | VT_BSTR);
+    LONG low = 0, high = -1;
+    if (all.vt == (VT_ARRAY | VT_BSTR) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
+        SUCCEEDED(SafeArrayGetUBound(all.parray, 1, &high)))
+      for (LONG k = low; k <= high; ++k) {
+        BSTR name = nullptr;
+        EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &name), S_OK);
+        out.push_back(text(name));
+        SysFreeString(name);
+      }
+    return out;
+  };
+  using namesT = std::vector<std::u16string>;
+  EXPECT_EQ(names(u""), namesT{});
+  EXPECT_EQ(add(u"", u"Material", 30, u"Steel"), 1);
+  EXPECT_EQ(add(u"", u"Material", 30, u"Brass"), 0) << "the name is there";
+  EXPECT_EQ(value(u"", u"Material"), u"Steel");
+  EXPECT_EQ(add(u"", u"material", 30, u"Brass"), 1) << "names are compared exactly";
+  EXPECT_EQ(add(u"Default", u"Mass", 3, u"2.5"), 1);
+  EXPECT_EQ(names(u""), (namesT{u"Material", u"material"}));
+  EXPECT_EQ(names(u"Default"), namesT{u"Mass"});
+  EXPECT_EQ(value(u"Default", u"Material"), u"") << "the document's property is not the configuration's";
+  set(u"", u"Material", u"Aluminium");
+  EXPECT_EQ(value(u"", u"Material"), u"Aluminium");
+  set(u"Default", u"Colour", u"Red");
+  EXPECT_EQ(names(u"Default"), namesT{u"Mass"}) << "setting makes no property";
+  const std::string file = at("properties.sldprt");
+  ASSERT_EQ(swControl().writeDocument(position, file.c_str()), 0);
+  EXPECT_TRUE(fileIsFixture(file, "properties.sldprt"));
 }
 
 TEST_F(solidWorksTest, PreferencesAndDocumentFlagsAreReadBackAndTheConfigurationIsNamed) {

@@ -1,0 +1,86 @@
+// The slots of the SolidWorks interfaces that the link calls: one row per (interface, slot,
+// method), each method checked against the interface header when the row is compiled. A test
+// checks every row against the stand-in's slot table (platform/cad/solidworks/swSlotTable.h);
+// rows are added with the calls that need them.
+#pragma once
+
+#include <cstdint>
+
+#include "swInterfaces.h"
+
+namespace swcom {
+
+struct linkSlotS {
+  IID interfaceId;
+  const char* interfaceName;
+  int32_t slot;
+  const char* method;
+};
+
+// A row of the interface's method (which must exist).
+template <class I, class M>
+constexpr linkSlotS linkSlot(const char* interfaceName, int32_t slot, const char* method, M I::*) {
+  return {I::iid, interfaceName, slot, method};
+}
+#define SW_LINK_SLOT(interface, slot, method) \
+  ::swcom::linkSlot<interface>(#interface, slot, #method, &interface::method)
+
+inline constexpr linkSlotS linkSlots[] = {
+    // The feature walk, names and specific objects.
+    SW_LINK_SLOT(ISwModelDoc, 280, FirstFeature),
+    SW_LINK_SLOT(ISwFeature, 7, GetName),
+    SW_LINK_SLOT(ISwFeature, 11, GetNextFeature),
+    SW_LINK_SLOT(ISwFeature, 13, GetTypeName),
+    SW_LINK_SLOT(ISwFeature, 14, GetSpecificFeature),
+    SW_LINK_SLOT(ISwFeature, 30, SetName),
+    // Reference planes: the plane through three points, its parameters, selection by name and the
+    // parameterless operations after a selection (167 after a remembered plane or an axis, 168
+    // after a new plane).
+    SW_LINK_SLOT(ISwModelDoc, 171, CreatePlaneThroughThreePoints),
+    SW_LINK_SLOT(ISwRefPlane, 7, GetPlaneParameters),
+    SW_LINK_SLOT(ISwModelDoc, 799, SelectByName),
+    SW_LINK_SLOT(ISwModelDoc, 167, DocumentCall167),
+    SW_LINK_SLOT(ISwModelDoc, 168, DocumentCall168),
+    // A feature made at a selected plane: the feature-creation object and its feature folder from
+    // the selection.
+    SW_LINK_SLOT(ISwModelDoc, 796, FeatureManager),
+    SW_LINK_SLOT(ISwFeatureManager, 54, InsertFeatureTreeFolder2),
+    // The feature tree's items.
+    SW_LINK_SLOT(ISwModelDoc, 801, GetFeatureTreeRootItem),
+    SW_LINK_SLOT(ISwTreeItem, 7, GetFirstChild),
+    SW_LINK_SLOT(ISwTreeItem, 8, GetNext),
+    SW_LINK_SLOT(ISwTreeItem, 9, Object),
+    // The build settings guard.
+    SW_LINK_SLOT(ISwApplication, 52, GetUserPreferenceToggle),
+    SW_LINK_SLOT(ISwApplication, 53, SetUserPreferenceToggle),
+    SW_LINK_SLOT(ISwApplication, 59, GetUserPreferenceIntegerValue),
+    SW_LINK_SLOT(ISwApplication, 60, SetUserPreferenceIntegerValue),
+    SW_LINK_SLOT(ISwModelDoc, 234, GetDocumentFlagB),
+    SW_LINK_SLOT(ISwModelDoc, 235, SetDocumentFlagB),
+    SW_LINK_SLOT(ISwModelDoc, 236, GetDocumentFlagA),
+    SW_LINK_SLOT(ISwModelDoc, 237, SetDocumentFlagA),
+    SW_LINK_SLOT(ISwModelDoc, 240, DocumentCall240),
+    SW_LINK_SLOT(ISwModelDoc, 389, DocumentCall389),
+    SW_LINK_SLOT(ISwModelDoc, 390, DocumentCall390),
+    SW_LINK_SLOT(ISwModelDoc, 10, ActiveView),
+    SW_LINK_SLOT(ISwModelView, 92, SetViewFlag),
+    SW_LINK_SLOT(ISwFeatureManager, 28, SetCreationFlag),
+    // Open documents, the files of components, opening and showing a document.
+    SW_LINK_SLOT(ISwApplication, 94, GetFirstDocument),
+    SW_LINK_SLOT(ISwModelDoc, 472, GetNext),
+    SW_LINK_SLOT(ISwModelDoc, 91, GetPathName),
+    SW_LINK_SLOT(ISwComponent, 30, GetModelDoc),
+    SW_LINK_SLOT(ISwComponent, 44, GetPathName),
+    SW_LINK_SLOT(ISwApplication, 176, OpenDocument),
+    SW_LINK_SLOT(ISwModelDoc, 331, ShowNamedView),
+    SW_LINK_SLOT(ISwModelDoc, 560, ViewZoomToFit),
+    // Math objects: the utility (by role), a transform's parts, a vector's values, and the making
+    // of vectors and transforms.
+    SW_LINK_SLOT(ISwApplication, 178, GetMathUtility),
+    SW_LINK_SLOT(ISwMathTransform, 13, GetData),
+    SW_LINK_SLOT(ISwMathVector, 9, ArrayData),
+    SW_LINK_SLOT(ISwMathUtility, 13, CreateVector),
+    SW_LINK_SLOT(ISwMathUtility, 15, CreateTransform),
+};
+
+}  // namespace swcom

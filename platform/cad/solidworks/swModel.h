@@ -1,0 +1,107 @@
+// The parts of the SolidWorks stand-in that its source files share: the documents, features and
+// helpers of swStandin.cpp, and the assembly components, bodies and faces, sketch transforms and
+// sketch relations of swComponents.cpp. The members are listed in MEMBERS.md.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/automation/autoClass.h"
+#include "cad/automation/autoControl.h"
+#include "cad/automation/autoObject.h"
+#include "win32/comutil.h"
+
+namespace swstandin {
+
+// ---- from the documents (swStandin.cpp) ----
+
+// Document types.
+enum : long { typePart = 1, typeAssembly = 2 };
+
+const std::shared_ptr<cadauto::autoControlC>& control();
+// The running application, or null.
+cadauto::autoObjectC* application();
+// The member of the interface's method, keyed by its row of the slot table.
+cadauto::autoMemberS slotMember(const IID& iid, std::u16string_view method, std::vector<VARTYPE> arguments,
+                                size_t required, cadauto::autoHandlerT handler);
+// A text value's code units; none for another value.
+std::u16string text(const VARIANT& value);
+// An array of doubles, and one of the objects (their IDispatch).
+_variant_t doubleArray(const std::vector<double>& values);
+_variant_t objectArray(const std::vector<cadauto::autoObjectC*>& objects);
+// The items of a collection, none of none.
+std::vector<cadauto::autoObjectC*> itemsOf(const cadauto::autoObjectC* collection);
+// The item after this one in its collection, or null.
+cadauto::autoObjectC* nextItem(cadauto::autoObjectC& item);
+// The object behind an IDispatch or IUnknown value of the stand-in (any of its interfaces), or
+// null.
+cadauto::autoObjectC* objectOf(const VARIANT& value);
+// The document an object belongs to (itself for a document), or null.
+cadauto::autoObjectC* documentOf(cadauto::autoObjectC* object);
+// The type of a document file by its element; 0 for any other file.
+long fileType(const std::string& path);
+// The document class of the type.
+const cadauto::autoClassS& documentClass(long type);
+// Fills a new document of the type from the document file at path (an assembly's components
+// take their documents); false with a message.
+bool fillDocument(cadauto::autoObjectC& document, const std::string& path, long type, std::string& error);
+
+// ---- custom properties (swProperties.cpp) ----
+
+// The items of a document's CUSTOMPROPERTIES, for the document form.
+const cadauto::autoClassS& customPropertyClass();
+// Gives a new document its custom properties (its child "customProperties").
+void makeCustomProperties(cadauto::autoObjectC& document);
+// The model document's members of custom properties (474 to 476, 479).
+std::vector<cadauto::autoMemberS> customPropertyMembers();
+
+// ---- components, bodies, faces, sketch transforms and relations (swComponents.cpp) ----
+
+// The items of an assembly's COMPONENTS and a part's BODIES, for the document form.
+const cadauto::autoClassS& componentClass();
+const cadauto::autoClassS& bodyClass();
+// The items of a sketch's RELATIONS.
+const cadauto::autoClassS& relationClass();
+// The part document's members (ISwPartDoc), the assembly document's (ISwAssemblyDoc), the
+// configuration's root component (ISwConfiguration 7) and the sketch's transform and relation
+// object (ISwSketch 63 and 78).
+std::vector<cadauto::autoMemberS> partDocumentMembers();
+std::vector<cadauto::autoMemberS> assemblyDocumentMembers();
+cadauto::autoMemberS rootComponentMember();
+// The fixed children and views a new part or assembly document gets besides a model document's.
+void makePartChildren(cadauto::autoObjectC& part);
+void makeAssemblyChildren(cadauto::autoObjectC& assembly);
+std::vector<cadauto::autoMemberS> sketchRelationMembers();
+// After an assembly was read from path: each component takes its document, read once per file
+// (a relative FILE names a file beside the assembly). False with a message.
+bool readComponents(cadauto::autoObjectC& assembly, const std::string& path, std::string& error);
+// Drops the documents read for components, when no document is open any more.
+void resetComponentDocuments();
+// The class of math transforms, and the transform array a transform answers: its sketch's bag
+// `Transform` (its own for a made one), the identity when there is none.
+const cadauto::autoClassS& mathTransformClass();
+_variant_t transformArray(cadauto::autoObjectC& transform);
+
+// ---- math utility, vectors and a transform's parts (swMath.cpp) ----
+
+// The application's math utility (ISwApplication 178) and a transform's parts (ISwMathTransform
+// 13).
+cadauto::autoMemberS mathUtilityMember();
+cadauto::autoMemberS mathTransformDataMember();
+
+// The class of features (for a feature made in another source file).
+const cadauto::autoClassS& featureItemClass();
+
+// ---- the feature tree and feature folders (swFeatureTree.cpp) ----
+
+// A feature's members as an item of the feature tree (ISwTreeItem), and its view of them.
+std::vector<cadauto::autoMemberS> treeItemMembers();
+void attachTreeItem(cadauto::autoObjectC& feature);
+// The model document's root item of the feature tree (ISwModelDoc 801) and the feature-creation
+// object's feature folder from the selection (ISwFeatureManager 54).
+cadauto::autoMemberS featureTreeRootMember();
+cadauto::autoMemberS featureFolderMember();
+
+}  // namespace swstandin
