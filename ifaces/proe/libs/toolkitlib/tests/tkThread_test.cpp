@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "proe/tkCsys.h"
 #include "proe/tkThread.h"
 #include "proe/tkseamScript.h"
 #include "tkfeatQueriesSupport.h"
@@ -284,6 +286,37 @@ TEST_F(tkThread, AnnotatedThreadFoundByTheRays) {
   EXPECT_EQ(plane.id, -1);
   EXPECT_EQ(thread.id, placed);
   EXPECT_TRUE(savedAs(bore, "../thread/rays.prt.expected"));
+}
+
+TEST_F(tkThread, AnnotatedThreadPlacedByAGivenReferenceAndPosition) {
+  ProMdl bore = part("bore");
+  const ProFeature datum = feature(bore, u"DTM_END");
+  // The thread above the part, brought down 30 along z of the reference by the position: the
+  // temporary coordinate system lands at the bore's top (50, 10, 4), where the first projection
+  // finds the bore. Taken in the other order the shift would run along the thread's axis (-z) and
+  // move it up to z = 64, where nothing is found.
+  ProFeature reference = feature(bore, u"CS0");
+  ProGeomitem referenceItem{};
+  ASSERT_EQ(GetCsysFromFeature(&reference, &referenceItem), 0);
+  ProSelection given = nullptr;
+  ASSERT_EQ(ProSelectionAlloc(nullptr, &referenceItem, &given), 0);
+  matrixC4x4<double> position = matrixC4x4<double>::identity();
+  position.at(3, 2) = -30.0;
+  const annotationC above("ABOVE");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_EQ(createThreadFeature(nullptr, bore, &given, position, udf(), above.thread, &thread, &csys, &plane),
+            0);
+  EXPECT_GT(thread.id, 0);
+  EXPECT_EQ(plane.id, datum.id);
+  ProPoint3d origin{};
+  EXPECT_EQ(GetCsysFeatureOrigin(&csys, origin), 0);
+  EXPECT_EQ(std::vector<double>(origin, origin + 3), (std::vector<double>{50, 10, 4}));
+  // The given reference stays the caller's.
+  EXPECT_NE(given, nullptr);
+  EXPECT_EQ(ProSelectionFree(&given), 0);
 }
 
 }  // namespace
