@@ -319,4 +319,42 @@ TEST_F(tkThread, AnnotatedThreadPlacedByAGivenReferenceAndPosition) {
   EXPECT_EQ(ProSelectionFree(&given), 0);
 }
 
+TEST_F(tkThread, AnnotatedThreadInAnAssemblyContext) {
+  // The assembly of the bore (component 3, in place) and the flipped bore (component 4, 200 along
+  // y): the context names the bore, so its own first coordinate system is the reference and the
+  // temporary features and the thread go into the bore; the assembly and the other part keep
+  // their trees.
+  ProMdl flipped = part("flipped"), bore = part("bore");
+  fs::copy_file(testData + "thread/pair.asm.1", root_ + "pair.asm.1", fs::copy_options::overwrite_existing);
+  ProMdl pair = nullptr;
+  ASSERT_EQ(ProMdlRetrieve(u"pair", PRO_MDL_ASSEMBLY, &pair), PRO_TK_NO_ERROR);
+  int id = 3;
+  ProAsmcomppath path{};
+  ASSERT_EQ(ProAsmcomppathInit(pair, &id, 1, &path), 0);
+  ProModelitem item{};
+  ASSERT_EQ(ProMdlToModelitem(bore, &item), 0);
+  ProSelection context = nullptr;
+  ASSERT_EQ(ProSelectionAlloc(&path, &item, &context), 0);
+  const ProFeature datum = feature(bore, u"DTM_END");
+  const annotationC down("DOWN");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_EQ(createThreadFeature(&context, pair, nullptr, matrixC4x4<double>::identity(), udf(), down.thread,
+                                &thread, &csys, &plane),
+            0);
+  EXPECT_EQ(csys.owner, bore);
+  EXPECT_EQ(thread.owner, bore);
+  EXPECT_GT(thread.id, csys.id);
+  ProPoint3d origin{};
+  EXPECT_EQ(GetCsysFeatureOrigin(&csys, origin), 0);
+  EXPECT_EQ(std::vector<double>(origin, origin + 3), (std::vector<double>{50, 10, 4}));
+  EXPECT_TRUE(folderRestored());
+  EXPECT_TRUE(savedAs(bore, "../thread/assembly-bore.prt.expected"));
+  EXPECT_TRUE(savedAs(pair, "../thread/pair.asm.expected"));
+  EXPECT_TRUE(savedAs(flipped, "../thread/assembly-flipped.prt.expected"));
+  EXPECT_EQ(ProSelectionFree(&context), 0);
+}
+
 }  // namespace
