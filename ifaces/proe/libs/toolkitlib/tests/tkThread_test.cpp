@@ -357,4 +357,27 @@ TEST_F(tkThread, AnnotatedThreadInAnAssemblyContext) {
   EXPECT_EQ(ProSelectionFree(&context), 0);
 }
 
+TEST_F(tkThread, AnnotatedThreadOnTheNearestOfTwoHits) {
+  // The bore with a sleeve of radius 2.1 inside it (data/thread/sleeve) and the feature diameter
+  // 4.8 between them: no projection lands; ray 1 meets the sleeve 0.3 behind its start and the bore
+  // 0.1 in front of it, in this order (the hits come by signed depth). The sleeve is taken first
+  // and the nearer bore (23) replaces it; ray 2 meets the same two, and only its bore hit (0.1, a
+  // rounding below ray 1's) is taken. The saved model's "Thread Surface" is the bore; the log
+  // shows the three surfaces taken.
+  ProMdl sleeve = part("sleeve");
+  const ProFeature datum = feature(sleeve, u"DTM_END");
+  const annotationC twoHits("TWO_HITS");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_TRUE(logIs("thread-two-hits.log", logText([&] {
+                      EXPECT_EQ(createThreadFeature(nullptr, sleeve, nullptr, matrixC4x4<double>::identity(),
+                                                    udf(), twoHits.thread, &thread, &csys, &plane),
+                                0);
+                    })));
+  EXPECT_GT(thread.id, 0);
+  EXPECT_TRUE(savedAs(sleeve, "../thread/two-hits.prt.expected"));
+}
+
 }  // namespace
