@@ -282,11 +282,12 @@ ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSe
                     [&] { return ProArrayFree(reinterpret_cast<ProArray*>(&features)); }) != PRO_TK_NO_ERROR)
     return -1;
 
-  const mzComStringC description = metaObjStrC(spec.getSafeAttr(mzComStringC("THDESC")), false).getOrEmpty();
-  const bool leftHand = metaObjIntC(spec.getSafeAttr(mzComStringC("THDIR")), false).getOrZero() != 0;
-  const bool metric =
-      metaObjDoubleC(thread.getSafeAttr(mzComStringC("DESIGNUNITBASE")), false).getOrZero() == 1.0;
-  const bool inner = threadDia > fd;
+  const mzComStringC description = spec.getDescription();
+  const bool leftHand = spec.getThreadDir() != 0;
+  // The thread annotation keeps the unit base of its values, beside its specification; the
+  // accessor reads it on the view it is asked on.
+  const bool metric = m3dAnnotationThreadSpecificationC(thread.getThis(), false).getDesignUnitBase() == 1.0;
+  const bool inner = spec.isInnerThread();
   bool changed = false;
   if (tkCheckedCall(
           "(SetOrCreateParameterValue(threadFeature, \"DESCRIPTION\", description, 0, changed))", [&] {

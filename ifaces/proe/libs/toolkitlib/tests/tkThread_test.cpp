@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "proe/tkCsys.h"
 #include "proe/tkThread.h"
 #include "proe/tkseamScript.h"
 #include "tkfeatQueriesSupport.h"
@@ -284,6 +286,98 @@ TEST_F(tkThread, AnnotatedThreadFoundByTheRays) {
   EXPECT_EQ(plane.id, -1);
   EXPECT_EQ(thread.id, placed);
   EXPECT_TRUE(savedAs(bore, "../thread/rays.prt.expected"));
+}
+
+TEST_F(tkThread, AnnotatedThreadPlacedByAGivenReferenceAndPosition) {
+  ProMdl bore = part("bore");
+  const ProFeature datum = feature(bore, u"DTM_END");
+  // The thread above the part, brought down 30 along z of the reference by the position: the
+  // temporary coordinate system lands at the bore's top (50, 10, 4), where the first projection
+  // finds the bore. Taken in the other order the shift would run along the thread's axis (-z) and
+  // move it up to z = 64, where nothing is found.
+  ProFeature reference = feature(bore, u"CS0");
+  ProGeomitem referenceItem{};
+  ASSERT_EQ(GetCsysFromFeature(&reference, &referenceItem), 0);
+  ProSelection given = nullptr;
+  ASSERT_EQ(ProSelectionAlloc(nullptr, &referenceItem, &given), 0);
+  matrixC4x4<double> position = matrixC4x4<double>::identity();
+  position.at(3, 2) = -30.0;
+  const annotationC above("ABOVE");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_EQ(createThreadFeature(nullptr, bore, &given, position, udf(), above.thread, &thread, &csys, &plane),
+            0);
+  EXPECT_GT(thread.id, 0);
+  EXPECT_EQ(plane.id, datum.id);
+  ProPoint3d origin{};
+  EXPECT_EQ(GetCsysFeatureOrigin(&csys, origin), 0);
+  EXPECT_EQ(std::vector<double>(origin, origin + 3), (std::vector<double>{50, 10, 4}));
+  // The given reference stays the caller's.
+  EXPECT_NE(given, nullptr);
+  EXPECT_EQ(ProSelectionFree(&given), 0);
+}
+
+TEST_F(tkThread, AnnotatedThreadInAnAssemblyContext) {
+  // The assembly of the bore (component 3, in place) and the flipped bore (component 4, 200 along
+  // y): the context names the bore, so its own first coordinate system is the reference and the
+  // temporary features and the thread go into the bore; the assembly and the other part keep
+  // their trees.
+  ProMdl flipped = part("flipped"), bore = part("bore");
+  fs::copy_file(testData + "thread/pair.asm.1", root_ + "pair.asm.1", fs::copy_options::overwrite_existing);
+  ProMdl pair = nullptr;
+  ASSERT_EQ(ProMdlRetrieve(u"pair", PRO_MDL_ASSEMBLY, &pair), PRO_TK_NO_ERROR);
+  int id = 3;
+  ProAsmcomppath path{};
+  ASSERT_EQ(ProAsmcomppathInit(pair, &id, 1, &path), 0);
+  ProModelitem item{};
+  ASSERT_EQ(ProMdlToModelitem(bore, &item), 0);
+  ProSelection context = nullptr;
+  ASSERT_EQ(ProSelectionAlloc(&path, &item, &context), 0);
+  const ProFeature datum = feature(bore, u"DTM_END");
+  const annotationC down("DOWN");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_EQ(createThreadFeature(&context, pair, nullptr, matrixC4x4<double>::identity(), udf(), down.thread,
+                                &thread, &csys, &plane),
+            0);
+  EXPECT_EQ(csys.owner, bore);
+  EXPECT_EQ(thread.owner, bore);
+  EXPECT_GT(thread.id, csys.id);
+  ProPoint3d origin{};
+  EXPECT_EQ(GetCsysFeatureOrigin(&csys, origin), 0);
+  EXPECT_EQ(std::vector<double>(origin, origin + 3), (std::vector<double>{50, 10, 4}));
+  EXPECT_TRUE(folderRestored());
+  EXPECT_TRUE(savedAs(bore, "../thread/assembly-bore.prt.expected"));
+  EXPECT_TRUE(savedAs(pair, "../thread/pair.asm.expected"));
+  EXPECT_TRUE(savedAs(flipped, "../thread/assembly-flipped.prt.expected"));
+  EXPECT_EQ(ProSelectionFree(&context), 0);
+}
+
+TEST_F(tkThread, AnnotatedThreadOnTheNearestOfTwoHits) {
+  // The bore with a sleeve of radius 2.1 inside it (data/thread/sleeve) and the feature diameter
+  // 4.8 between them: no projection lands; ray 1 meets the sleeve 0.3 behind its start and the bore
+  // 0.1 in front of it, in this order (the hits come by signed depth). The sleeve is taken first
+  // and the nearer bore (23) replaces it; ray 2 meets the same two, and only its bore hit (0.1, a
+  // rounding below ray 1's) is taken. The saved model's "Thread Surface" is the bore; the log
+  // shows the three surfaces taken.
+  ProMdl sleeve = part("sleeve");
+  const ProFeature datum = feature(sleeve, u"DTM_END");
+  const annotationC twoHits("TWO_HITS");
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_TRUE(logIs("thread-two-hits.log", logText([&] {
+                      EXPECT_EQ(createThreadFeature(nullptr, sleeve, nullptr, matrixC4x4<double>::identity(),
+                                                    udf(), twoHits.thread, &thread, &csys, &plane),
+                                0);
+                    })));
+  EXPECT_GT(thread.id, 0);
+  EXPECT_TRUE(savedAs(sleeve, "../thread/two-hits.prt.expected"));
 }
 
 }  // namespace
