@@ -48,7 +48,7 @@ void keepEdges(blockListT<ProEdge>& edges, Keep&& keep) {
 
 // One element of a tree built call by call: its id and name, its parent's place in the table (-1
 // for the root), its value and the value's text in the call.
-struct elementSpecS {
+struct elementRowS {
   enum kindE { none, integer, real, collection, reference };
   ProElemId id;
   const char* name;
@@ -71,50 +71,50 @@ struct elementValuesS {
 
 // Allocates, sets and adds the elements [from, to) of the table, each call checked; false at the
 // first failure. elements holds the handles by table place.
-bool buildElements(const elementSpecS* table, int from, int to, std::vector<ProElement>& elements,
+bool buildElements(const elementRowS* table, int from, int to, std::vector<ProElement>& elements,
                    const elementValuesS& values) {
   for (int k = from; k < to; ++k) {
-    const elementSpecS& spec = table[k];
+    const elementRowS& row = table[k];
     ProElement& made = elements[static_cast<size_t>(k)];
-    const std::string name = spec.name;
-    const std::string alloc = "(ProElementAlloc(" + std::to_string(spec.id) + ", &" + name + "))";
-    if (tkCheckedCall(alloc.c_str(), [&] { return ProElementAlloc(spec.id, &made); })) return false;
+    const std::string name = row.name;
+    const std::string alloc = "(ProElementAlloc(" + std::to_string(row.id) + ", &" + name + "))";
+    if (tkCheckedCall(alloc.c_str(), [&] { return ProElementAlloc(row.id, &made); })) return false;
     ProError set = PRO_TK_NO_ERROR;
-    const std::string written = spec.written ? spec.written : "";
-    switch (spec.kind) {
-      case elementSpecS::integer:
+    const std::string written = row.written ? row.written : "";
+    switch (row.kind) {
+      case elementRowS::integer:
         set = tkCheckedCall(("(ProElementIntegerSet(" + name + ", " + written + "))").c_str(),
-                            [&] { return ProElementIntegerSet(made, spec.integerValue); });
+                            [&] { return ProElementIntegerSet(made, row.integerValue); });
         break;
-      case elementSpecS::real: {
+      case elementRowS::real: {
         const double value = written == (values.doubleName ? values.doubleName : "") ? values.doubleValue
                                                                                      : values.doubleValue2;
         set = tkCheckedCall(("(ProElementDoubleSet(" + name + ", " + written + "))").c_str(),
                             [&] { return ProElementDoubleSet(made, value); });
         break;
       }
-      case elementSpecS::collection:
+      case elementRowS::collection:
         set = tkCheckedCall(("(ProElementCollectionSet(" + name + ", " + written + "))").c_str(),
                             [&] { return ProElementCollectionSet(made, values.collectionValue); });
         break;
-      case elementSpecS::reference:
+      case elementRowS::reference:
         set = tkCheckedCall(("(ProElementReferenceSet(" + name + ", " + written + "))").c_str(),
                             [&] { return ProElementReferenceSet(made, values.referenceValue); });
         break;
-      case elementSpecS::none:
+      case elementRowS::none:
         break;
     }
     // An element not yet below its parent goes here; the rest goes with the root.
     const auto failed = [&] {
-      if (spec.parent >= 0) ProElementFree(&made);
+      if (row.parent >= 0) ProElementFree(&made);
       return false;
     };
     if (set) return failed();
-    if (spec.parent < 0) continue;
+    if (row.parent < 0) continue;
     const std::string add =
-        std::string("(ProElemtreeElementAdd(") + table[spec.parent].name + ", 0, " + name + "))";
+        std::string("(ProElemtreeElementAdd(") + table[row.parent].name + ", 0, " + name + "))";
     if (tkCheckedCall(add.c_str(), [&] {
-          return ProElemtreeElementAdd(elements[static_cast<size_t>(spec.parent)], nullptr, made);
+          return ProElemtreeElementAdd(elements[static_cast<size_t>(row.parent)], nullptr, made);
         }))
       return failed();
   }
@@ -122,27 +122,27 @@ bool buildElements(const elementSpecS* table, int from, int to, std::vector<ProE
 }
 
 // The chamfer tree of the two tree-built chamfers.
-const elementSpecS chamferTable[] = {
-    {386, "chamferTree", -1, elementSpecS::none, 0, nullptr},
-    {387, "featureType", 0, elementSpecS::integer, 914, "914"},
-    {2101, "rndchSets", 0, elementSpecS::none, 0, nullptr},
-    {2102, "rndchSet", 2, elementSpecS::none, 0, nullptr},
-    {2103, "dimSchema", 3, elementSpecS::integer, 603, "PRO_CHM_D1_X_D2"},
-    {3184, "shape", 3, elementSpecS::integer, 1, "PRO_CHM_OFFSET_SURFACE"},
-    {2121, "references", 3, elementSpecS::none, 0, nullptr},
-    {2179, "refType", 3, elementSpecS::integer, 1, "PRO_ROUND_REF_EDGE"},
-    {2124, "crvColl", 6, elementSpecS::collection, 0, "edgeCollection"},
-    {2104, "refFace", 6, elementSpecS::reference, 0, "referenceSurfaceReference"},
-    {2123, "radii", 3, elementSpecS::none, 0, nullptr},
-    {2122, "radius", 10, elementSpecS::none, 0, nullptr},
-    {2106, "leg1", 11, elementSpecS::none, 0, nullptr},
-    {2108, "leg1Type", 12, elementSpecS::integer, 1, "PRO_ROUND_RADIUS_TYPE_VALUE"},
-    {2109, "leg1Value", 12, elementSpecS::real, 0, "insetDistance"},
-    {2107, "leg2", 11, elementSpecS::none, 0, nullptr},
-    {2108, "leg2Type", 15, elementSpecS::integer, 1, "PRO_ROUND_RADIUS_TYPE_VALUE"},
-    {2109, "leg2Value", 15, elementSpecS::real, 0, "chamferDistance"},
-    {3042, "attachType", 0, elementSpecS::integer, 0, "PRO_ROUND_ATTACHED"},
-    {2113, "transitions", 0, elementSpecS::none, 0, nullptr},
+const elementRowS chamferTable[] = {
+    {386, "chamferTree", -1, elementRowS::none, 0, nullptr},
+    {387, "featureType", 0, elementRowS::integer, 914, "914"},
+    {2101, "rndchSets", 0, elementRowS::none, 0, nullptr},
+    {2102, "rndchSet", 2, elementRowS::none, 0, nullptr},
+    {2103, "dimSchema", 3, elementRowS::integer, 603, "PRO_CHM_D1_X_D2"},
+    {3184, "shape", 3, elementRowS::integer, 1, "PRO_CHM_OFFSET_SURFACE"},
+    {2121, "references", 3, elementRowS::none, 0, nullptr},
+    {2179, "refType", 3, elementRowS::integer, 1, "PRO_ROUND_REF_EDGE"},
+    {2124, "crvColl", 6, elementRowS::collection, 0, "edgeCollection"},
+    {2104, "refFace", 6, elementRowS::reference, 0, "referenceSurfaceReference"},
+    {2123, "radii", 3, elementRowS::none, 0, nullptr},
+    {2122, "radius", 10, elementRowS::none, 0, nullptr},
+    {2106, "leg1", 11, elementRowS::none, 0, nullptr},
+    {2108, "leg1Type", 12, elementRowS::integer, 1, "PRO_ROUND_RADIUS_TYPE_VALUE"},
+    {2109, "leg1Value", 12, elementRowS::real, 0, "insetDistance"},
+    {2107, "leg2", 11, elementRowS::none, 0, nullptr},
+    {2108, "leg2Type", 15, elementRowS::integer, 1, "PRO_ROUND_RADIUS_TYPE_VALUE"},
+    {2109, "leg2Value", 15, elementRowS::real, 0, "chamferDistance"},
+    {3042, "attachType", 0, elementRowS::integer, 0, "PRO_ROUND_ATTACHED"},
+    {2113, "transitions", 0, elementRowS::none, 0, nullptr},
 };
 
 // Deletes the new feature when it is not active (neither logged nor checked): true when deleted.
@@ -633,23 +633,23 @@ ProError CreateChamferFeature(ProMdl model, double chamferAngle, const ProVector
 namespace {
 
 // The draft tree.
-const elementSpecS draftTable[] = {
-    {386, "featureTree", -1, elementSpecS::none, 0, nullptr},
-    {387, "featureType", 0, elementSpecS::integer, 927, "927"},
-    {3305, "draftExtend", 0, elementSpecS::integer, 0, "PRO_DRAFT_UI_NO_EXTEND"},
-    {2154, "draftSplit", 0, elementSpecS::integer, 0, "PRO_DRAFT_UI_SPLIT_NONE"},
-    {2213, "surfaceCollectionAppl", 0, elementSpecS::collection, 0, "surfaceCollection"},
-    {3252, "directionCompound", 0, elementSpecS::none, 0, nullptr},
-    {3253, "directionReference", 5, elementSpecS::reference, 0, "bottomFaceReference"},
-    {3254, "directionFlip", 5, elementSpecS::integer, 1, "PRO_DIRECTION_FLIP_ALONG"},
-    {2150, "constantOrVariable", 0, elementSpecS::integer, 1, "PRO_DRAFT_UI_CONSTANT"},
-    {3177, "includeTangent", 0, elementSpecS::integer, 1, "PRO_DRAFT_UI_INC_TANG"},
-    {2164, "side1", 0, elementSpecS::none, 0, nullptr},
-    {2167, "neutralElementType1", 10, elementSpecS::integer, 1, "PRO_DRAFT_UI_PLANE"},
-    {2169, "neutralPlane1", 10, elementSpecS::reference, 0, "bottomFaceReference"},
-    {2171, "dependence1", 10, elementSpecS::integer, 0, "PRO_DRAFT_UI_INDEPENDENT"},
-    {2168, "angle1", 10, elementSpecS::real, 0, "chamferAngle"},
-    {447, "std", 0, elementSpecS::none, 0, nullptr},
+const elementRowS draftTable[] = {
+    {386, "featureTree", -1, elementRowS::none, 0, nullptr},
+    {387, "featureType", 0, elementRowS::integer, 927, "927"},
+    {3305, "draftExtend", 0, elementRowS::integer, 0, "PRO_DRAFT_UI_NO_EXTEND"},
+    {2154, "draftSplit", 0, elementRowS::integer, 0, "PRO_DRAFT_UI_SPLIT_NONE"},
+    {2213, "surfaceCollectionAppl", 0, elementRowS::collection, 0, "surfaceCollection"},
+    {3252, "directionCompound", 0, elementRowS::none, 0, nullptr},
+    {3253, "directionReference", 5, elementRowS::reference, 0, "bottomFaceReference"},
+    {3254, "directionFlip", 5, elementRowS::integer, 1, "PRO_DIRECTION_FLIP_ALONG"},
+    {2150, "constantOrVariable", 0, elementRowS::integer, 1, "PRO_DRAFT_UI_CONSTANT"},
+    {3177, "includeTangent", 0, elementRowS::integer, 1, "PRO_DRAFT_UI_INC_TANG"},
+    {2164, "side1", 0, elementRowS::none, 0, nullptr},
+    {2167, "neutralElementType1", 10, elementRowS::integer, 1, "PRO_DRAFT_UI_PLANE"},
+    {2169, "neutralPlane1", 10, elementRowS::reference, 0, "bottomFaceReference"},
+    {2171, "dependence1", 10, elementRowS::integer, 0, "PRO_DRAFT_UI_INDEPENDENT"},
+    {2168, "angle1", 10, elementRowS::real, 0, "chamferAngle"},
+    {447, "std", 0, elementRowS::none, 0, nullptr},
 };
 
 ProError draftBody(ProMdl model, ProSurface basePlaneFace, double chamferAngle, const ProVector direction,

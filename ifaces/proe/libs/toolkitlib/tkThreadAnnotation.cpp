@@ -21,7 +21,7 @@ ProError GetThreadSpecificationMatrix(const m3dAnnotationThreadSpecificationC& s
   // the length would give no numbers.
   constexpr double least = 1e-10;
   if (direction.length() < least) {
-    mzLogMessage("GetThreadSpecificationMatrix: the thread specification has no axis direction");
+    mzLogMessage("GetThreadSpecificationMatrix: the thread has no axis direction");
     return -1;
   }
   const vec3 d = direction.normalized();

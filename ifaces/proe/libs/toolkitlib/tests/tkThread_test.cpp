@@ -145,7 +145,7 @@ TEST_F(tkThread, NothingPlaced) {
   EXPECT_TRUE(seamIs("nothing.psx"));
 }
 
-// A thread specification of the axis start point, direction and feature diameter start point,
+// A thread given by its axis start point, direction and feature diameter start point,
 // kept as long as the object lives.
 class specificationC {
  public:
