@@ -5,9 +5,12 @@
 // execute still ends with "<class> not built".
 #pragma once
 
+#include "QuilMetaApi/math/matrixC4x4.h"
+#include "QuilMetaApi/math/vectorC2d.h"
 #include "proe/ProE3dBuilder.h"
 
 class m3dPartC;
+class ProEBuiltFeatureC;
 class ProEPartDataC;
 
 // "ITEMS": the part's features. "HISTORY": the ordinary features that model a drilling. Both hand
@@ -83,4 +86,41 @@ class ProE3dPartBuilderC : public ProE3dBuilderC {
   // before-list (in after-list order), when the counts differ; nothing when they are equal. 0.
   static int32_t RemoveTemporarySketches(int countBefore, int countAfter, ProMdl* sketchesBefore,
                                          ProMdl* sketchesAfter);
+};
+
+// "FEATPATTERN": copies the built base feature, with the features made for it, to the points of
+// the pattern sketch (BuildPattern.cpp): a pattern of its coordinate system over one placement per
+// point and a reference pattern of its group "Item", moved to the end of the model. A failing
+// group, pattern or a base feature without a built record ends the build with "Error during
+// coordinate pattern creation.".
+class ProE3dPatternBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dPatternBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+
+#if QUIL_WILDFIRE_VERSION >= 5
+  // Table-free patterns of a built feature (one with sub-features), on datum references made at
+  // the pattern sketch's placement baseTransform and moved in front of its first sub-feature; the
+  // sub-features and the feature grouped as "Item". Linear: coordinate systems at offset along
+  // direction1 and direction2 and a plane normal to each; rotational: a coordinate system at
+  // center, its YZ and XZ planes and their axis (radius is not used). 0 when the pattern exists,
+  // else the status of the first failing step (what was made stays); -2 for a null argument or a
+  // feature without sub-features.
+  static int32_t CreateLinearPattern(ProEPartDataC* partData, const matrixC4x4<double>& baseTransform,
+                                     const vectorC2dDbl& offset, const vectorC2dDbl& direction1,
+                                     const vectorC2dDbl& direction2, double stepping1, double stepping2,
+                                     int32_t count1, int32_t count2, ProEBuiltFeatureC* basePatternFeature);
+  static int32_t CreateRotationalPattern(ProEPartDataC* partData, const matrixC4x4<double>& baseTransform,
+                                         const vectorC2dDbl& center, double radius, double angularPatternStep,
+                                         int32_t angularPatternCount, double orthogonalPatternStep,
+                                         int32_t orthogonalPatternCount,
+                                         ProEBuiltFeatureC* basePatternFeature);
+#endif
+};
+
+// "PLANE": takes the part's datum plane items and builds nothing (BuildPlane.cpp).
+class ProE3dPlaneBuilderC : public ProE3dBuilderC {
+ public:
+  ProE3dPlaneBuilderC();
+  void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
 };

@@ -75,12 +75,8 @@ metaComC* makeHandler() {
   return new Handler();
 }
 
-constexpr char kPlane[] = "PLANE";
-constexpr char kPlaneBuilder[] = "ProE3dPlaneBuilderC";
 constexpr char kSketch[] = "SKETCH";
 constexpr char kSketchBuilder[] = "ProE3dSketchBuilderC";
-constexpr char kPattern[] = "FEATPATTERN";
-constexpr char kPatternBuilder[] = "ProE3dPatternBuilderC";
 constexpr char kSweep[] = "SWEEP";
 constexpr char kSweepBuilder[] = "ProE3dSweepBuilderC";
 constexpr char kFaceSet[] = "ANNOTATIONSETFACE";
@@ -96,11 +92,11 @@ const ProE3dHandlerTableT& ProE3dHandlers() {
   static const ProE3dHandlerTableT table{
       makeHandler<ProE3dPartBuilderC>,                              //  1 PART
       makeHandler<ProE3dAssemblyBuilderC>,                          //  2 ASSEMBLY
-      makeHandler<pendingHandlerC<kPlane, kPlaneBuilder>>,          //  3 PLANE
+      makeHandler<ProE3dPlaneBuilderC>,                             //  3 PLANE
       makeHandler<pendingHandlerC<kSketch, kSketchBuilder>>,        //  4 SKETCH
       makeHandler<ProE3dProtrusionBuilderC>,                        //  5 BASE
       makeHandler<ProE3dCutProtrusionBuilderC>,                     //  6 CUT
-      makeHandler<pendingHandlerC<kPattern, kPatternBuilder>>,      //  7 FEATPATTERN
+      makeHandler<ProE3dPatternBuilderC>,                           //  7 FEATPATTERN
       makeHandler<pendingHandlerC<kSweep, kSweepBuilder>>,          //  8 SWEEP
       makeHandler<ProE3dForeignFileBuilderC>,                       //  9 FOEFEAT
       makeHandler<ProE3dDrillingBuilderC>,                          // 10 DRILLING

@@ -21,6 +21,8 @@ struct answerS {
   ProError status = PRO_TK_GENERAL_ERROR;
   bool hasFeature = false;
   ProFeature feature{};
+  bool hasSurface = false;
+  ProSurface surface = nullptr;
 };
 
 struct scriptS {
@@ -155,15 +157,25 @@ class seamCallC {
 
   // The next answer of the operation's queue; a feature answer fills *feature.
   ProError answer(ProFeature* feature = nullptr) const {
-    std::deque<answerS>& queue = script().queues[operation_];
-    if (queue.empty()) return PRO_TK_GENERAL_ERROR;
-    const answerS next = queue.front();
-    queue.pop_front();
+    const answerS next = take();
     if (next.status == PRO_TK_NO_ERROR && next.hasFeature && feature) *feature = next.feature;
+    return next.status;
+  }
+  // The same for an operation whose output is a surface; a surface answer fills *surface.
+  ProError answer(ProSurface* surface) const {
+    const answerS next = take();
+    if (next.status == PRO_TK_NO_ERROR && next.hasSurface && surface) *surface = next.surface;
     return next.status;
   }
 
  private:
+  answerS take() const {
+    std::deque<answerS>& queue = script().queues[operation_];
+    if (queue.empty()) return {};
+    const answerS next = queue.front();
+    queue.pop_front();
+    return next;
+  }
   metaTreePtrT add(const char* name) const {
     return metaObjectC(element_, false).addAttr(mzComStringC(name));
   }
@@ -191,6 +203,14 @@ void answer(const char* operation, ProError status) {
 
 void answer(const char* operation, ProError status, const ProFeature& feature) {
   script().queues[operation].push_back({status, true, feature});
+}
+
+void answer(const char* operation, ProError status, ProSurface surface) {
+  answerS next;
+  next.status = status;
+  next.hasSurface = true;
+  next.surface = surface;
+  script().queues[operation].push_back(next);
 }
 
 int32_t pending(const char* operation) {
@@ -360,8 +380,8 @@ ProError CreatePlaneOnCsys(ProSelection context, ProMdl model, ProCsys sys, int3
       .arg("flip", flip)
       .answer(feature);
 }
-ProError GetPlaneFromFeature(const ProFeature* feature, ProSurface*) {
-  return seamCallC("GetPlaneFromFeature").arg("feature", feature).answer();
+ProError GetPlaneFromFeature(const ProFeature* feature, ProSurface* surface) {
+  return seamCallC("GetPlaneFromFeature").arg("feature", feature).answer(surface);
 }
 
 ProError CreateExtrudeFeature(ProSelection context, ProMdl model, bool positive, double length, int32_t side,
