@@ -1,8 +1,9 @@
 // The node builders of the generator's 3D table that derive from ProE3dBuilderC: each has a
 // constructor without arguments that gives the base its node class name, and execute. The child-
 // list builders (BuildItems.cpp, BuildDrilling.cpp) hand every child of their node to the reader;
-// the part builder (BuildPart.cpp, BuildPartMaterial.cpp) builds a part; the other builders'
-// execute still ends with "<class> not built".
+// the part builder (BuildPart.cpp, BuildPartMaterial.cpp) builds a part; the pattern builder and
+// the plane handler are declared at the end; the other builders' execute still ends with "<class>
+// not built".
 #pragma once
 
 #include "QuilMetaApi/math/matrixC4x4.h"

@@ -137,6 +137,19 @@ TEST_F(patternBuilder, AFailingStepOrAMissingBaseRecordStopsTheBuild) {
   }
 }
 
+// The type query of BOSS_CS fails: it is grouped with the others, and the coordinate pattern gets
+// the work coordinate system as it started (id -1), there being no other coordinate-system child.
+TEST_F(patternBuilder, AChildOfUnknownTypeIsGroupedAndNoCoordinateSystemIsFound) {
+  restart();
+  quilProeControl()->addRule("ProFeatureTypeGet", 2, PRO_TK_GENERAL_ERROR);
+  tkseamScript::answer("CreateCoordinatePattern", PRO_TK_NO_ERROR);
+  tkseamScript::answer("CreateReferencePattern", PRO_TK_NO_ERROR);
+  prepare("TRANSLATE");
+  EXPECT_EQ(run(), "");
+  EXPECT_TRUE(sameTreeWithin(tkseamScript::calls(), fixture().part("TYPE_QUERY_FAILS", "SEAM"), 1e-9));
+  EXPECT_TRUE(journalIs({"ProLocalGroupCreate"}, "group-type-fails.journal"));
+}
+
 // Tracing is on for the whole build: the builder's entry and exit, with the calls it logs between.
 TEST_F(patternBuilder, TheBuilderIsTracedWithItsLoggedCalls) {
   restart();
