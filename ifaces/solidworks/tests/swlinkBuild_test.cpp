@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "QuilCadSystem/coreLoader.h"
 #include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "myAppProxy.h"
+#include "quilcore/quilcoreLogControl.h"
 #include "swlink.h"
 #include "swlinkTestSupport.h"
 
@@ -113,6 +119,49 @@ TEST_F(swlinkYearTest, BesideAnotherModulesMyAppProxyEachFactoryAnswersItsOwn) {
   const mzComPtrT<mzIDispatch> proxy(created);
   EXPECT_EQ(answerOf(proxy, "CadName", mzDispatchPropertyGet), "Solidworks");
   dlclose(other);
+}
+
+// The log of the program's core, with traces and messages, in a file of the test's own.
+class swlinkTraceTest : public swlinkYearTest {
+ protected:
+  void SetUp() override {
+    swlinkYearTest::SetUp();
+    void* slot = nullptr;
+    ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot));
+    control_ = reinterpret_cast<quilcoreLogControlF>(slot)();
+    log_ = std::string(QUIL_TEST_BIN_DIR) + "/proxy-trace-" + std::to_string(getpid()) + ".log";
+    std::remove(log_.c_str());
+    ASSERT_TRUE(control_->setOutputFile(log_.c_str()));
+    control_->setTracing(true);
+    control_->setMessages(true);
+  }
+  void TearDown() override {
+    if (control_) control_->reset();
+    std::remove(log_.c_str());
+    swlinkYearTest::TearDown();
+  }
+  // Of the log's lines that end in one of the texts, those texts in order.
+  std::vector<std::string> linesWith(const std::vector<std::string>& texts) const {
+    std::vector<std::string> found;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);)
+      for (const std::string& text : texts)
+        if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
+          found.push_back(text);
+    return found;
+  }
+  const quilcoreLogControlS* control_ = nullptr;
+  std::string log_;
+};
+
+TEST_F(swlinkTraceTest, TheProxysDestructorTracesItsNameBeforeTheBaseGoes) {
+  {
+    mzComPtrC created(proxyFactoryC::instance()->createObject("myAppProxy"));
+    ASSERT_TRUE(created.isValid());
+    EXPECT_TRUE(linesWith({"~myAppProxy()"}).empty());
+  }
+  EXPECT_EQ(linesWith({"~myAppProxy()", "DONE CADAPPLICATIONPROXYC"}),
+            (std::vector<std::string>{"~myAppProxy()", "DONE CADAPPLICATIONPROXYC"}));
 }
 
 }  // namespace
