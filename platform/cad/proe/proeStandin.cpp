@@ -472,21 +472,13 @@ void controlSetServerConflicts(const char* name, const char* description) {
   setServerConflicts(wide(name ? name : ""), wide(description ? description : ""));
 }
 
-const proeControlS controlTable{controlReset,
-                                controlAddRule,
-                                controlWriteJournal,
-                                controlReadControlFile,
-                                controlSetRoot,
-                                controlSetTimeScale,
-                                controlSetFeatureOutcome,
-                                addFeatureOfType,
-                                controlSetServer,
-                                controlSetServerAlias,
-                                controlSetServerObject,
-                                controlSetServerConflicts,
-                                setApplTextPath,
-                                addMenuAnswer,
-                                addMousePick};
+// clang-format off
+const proeControlS controlTable{
+    controlReset,     controlAddRule,        controlWriteJournal,      controlReadControlFile,
+    controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
+    controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
+    setApplTextPath,  addMenuAnswer,         addMousePick};
+// clang-format on
 
 }  // namespace
 
