@@ -180,8 +180,9 @@ ProError ProRasterFileWrite(int window, ProRasterDepth depth, double width, doub
       return PRO_TK_BAD_INPUTS;
     const double columns = std::round(width * dpi), rows = std::round(height * dpi);
     if (columns < 1 || rows < 1 || columns > 100000 || rows > 100000) return PRO_TK_BAD_INPUTS;
+    // A light blue window (light grey in 8 bits).
     const cadauto::bitmapS picture = cadauto::bitmapS::filled(
-        static_cast<int32_t>(columns), static_cast<int32_t>(rows), depth, 200, 200, 200);
+        static_cast<int32_t>(columns), static_cast<int32_t>(rows), depth, 200, 210, 230);
     std::string error;
     if (!cadauto::writeBitmap(path.string(), picture, error)) return PRO_TK_GENERAL_ERROR;
     outputs = "-> " + std::to_string(picture.width) + " " + std::to_string(picture.height);

@@ -149,7 +149,8 @@ TEST_F(wfgenMessages, APreviewIsAnEightBitBitmapOfTheSizeAndThePreviousModelIsSh
   const ProMdl shown = bracket(true);
   const ProMdl previewed = frame();
   EXPECT_EQ(makeBitmapPreview(previewed, 640, 480, mzComStringC((root_ + "previews/frame.bmp").c_str())), 0);
-  EXPECT_EQ(stltest::identify("%w %h %z", root_ + "previews/frame.bmp"), "640 480 8");
+  // 640 by 480 pixels, 8 bits a pixel (a grey palette).
+  EXPECT_EQ(stltest::identify("%w %h %r", root_ + "previews/frame.bmp"), "640 480 PseudoClass Gray ");
   ProMdl current = nullptr;
   EXPECT_EQ(ProMdlCurrentGet(&current), PRO_TK_NO_ERROR);
   EXPECT_EQ(current, shown);
