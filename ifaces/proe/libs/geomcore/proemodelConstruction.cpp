@@ -85,6 +85,33 @@ QuilCadProxies::cadFeatureC* featureObject(ProError status, const ProFeature& fe
   return status == PRO_TK_NO_ERROR ? new ProEFeatureProxy(feature) : nullptr;
 }
 
+// The call texts of the steps from a coordinate-system feature to a datum plane on it.
+struct planeCallTextsS {
+  const char* geomitem;
+  const char* csys;
+  const char* plane;
+};
+
+// A datum plane of the name on the axis of the feature's coordinate system at the offset: a new
+// feature object, or null when a step fails. Each step is logged with its call text and status.
+QuilCadProxies::cadFeatureC* planeOnCsysFeature(ProMdl model, const ProFeature& csysFeature, int32_t axis,
+                                                double offset, const mzComStringC& name,
+                                                const planeCallTextsS& texts) {
+  ProGeomitem csysAsGeomitem{};
+  if (tkLoggedCall(texts.geomitem, [&] { return GetCsysFromFeature(&csysFeature, &csysAsGeomitem); }) !=
+      PRO_TK_NO_ERROR)
+    return nullptr;
+  ProCsys csys = nullptr;
+  if (tkLoggedCall(texts.csys, [&] { return ProGeomitemToCsys(&csysAsGeomitem, &csys); }) != PRO_TK_NO_ERROR)
+    return nullptr;
+  const mzComStringC localName = mzComStringC::fromLocal8Bit(name.toLocal8Bit().c_str());
+  ProFeature planeFeature{};
+  const ProError status = tkLoggedCall(texts.plane, [&] {
+    return CreatePlaneOnCsys(nullptr, model, csys, axis, offset, localName, &planeFeature, 0);
+  });
+  return featureObject(status, planeFeature);
+}
+
 }  // namespace
 
 QuilCadProxies::cadFeatureC* ProEModelProxy::CreateAbsoluteCsys(const mzComStringC& name,
@@ -109,20 +136,10 @@ QuilCadProxies::cadFeatureC* ProEModelProxy::CreateAbsolutePlane(const mzComStri
         return CreateCoordSystemFeature(nullptr, model_, nullptr, matrix, &csysFeature);
       }) != PRO_TK_NO_ERROR)
     return nullptr;
-  ProGeomitem csysAsGeomitem{};
-  if (tkLoggedCall("GetCsysFromFeature(&csysFeature, &csysAsGeomitem)",
-                   [&] { return GetCsysFromFeature(&csysFeature, &csysAsGeomitem); }) != PRO_TK_NO_ERROR)
-    return nullptr;
-  ProCsys csys = nullptr;
-  if (tkLoggedCall("ProGeomitemToCsys(&csysAsGeomitem, &csys)",
-                   [&] { return ProGeomitemToCsys(&csysAsGeomitem, &csys); }) != PRO_TK_NO_ERROR)
-    return nullptr;
-  const mzComStringC localName = mzComStringC::fromLocal8Bit(name.toLocal8Bit().c_str());
-  ProFeature planeFeature{};
-  const ProError status = tkLoggedCall(
-      "CreatePlaneOnCsys(0, model, csys, 0, 0.0, name.toLocal8Bit().c_str(), &planeFeature)",
-      [&] { return CreatePlaneOnCsys(nullptr, model_, csys, 0, 0.0, localName, &planeFeature, 0); });
-  return featureObject(status, planeFeature);
+  static constexpr planeCallTextsS texts{
+      "GetCsysFromFeature(&csysFeature, &csysAsGeomitem)", "ProGeomitemToCsys(&csysAsGeomitem, &csys)",
+      "CreatePlaneOnCsys(0, model, csys, 0, 0.0, name.toLocal8Bit().c_str(), &planeFeature)"};
+  return planeOnCsysFeature(model_, csysFeature, 0, 0.0, name, texts);
 }
 
 QuilCadProxies::cadFeatureC* ProEModelProxy::CreateOffsetPlane(const mzComStringC& name,
@@ -133,20 +150,11 @@ QuilCadProxies::cadFeatureC* ProEModelProxy::CreateOffsetPlane(const mzComString
   if (tkLoggedCall("error = getFeatureByName((ProSolid)model, csysName, &csysFeature)",
                    [&] { return getFeatureByName(model_, csysName, &csysFeature); }) != PRO_TK_NO_ERROR)
     return nullptr;
-  ProGeomitem csysAsGeomitem{};
-  if (tkLoggedCall("error = GetCsysFromFeature(&csysFeature, &csysAsGeomitem)",
-                   [&] { return GetCsysFromFeature(&csysFeature, &csysAsGeomitem); }) != PRO_TK_NO_ERROR)
-    return nullptr;
-  ProCsys handle = nullptr;
-  if (tkLoggedCall("error = ProGeomitemToCsys(&csysAsGeomitem, &csys)",
-                   [&] { return ProGeomitemToCsys(&csysAsGeomitem, &handle); }) != PRO_TK_NO_ERROR)
-    return nullptr;
-  const mzComStringC localName = mzComStringC::fromLocal8Bit(name.toLocal8Bit().c_str());
-  ProFeature planeFeature{};
-  const ProError status = tkLoggedCall(
-      "error = CreatePlaneOnCsys(0, model, csys, axis, offset, name.toLocal8Bit().c_str(), &planeFeature)",
-      [&] { return CreatePlaneOnCsys(nullptr, model_, handle, axis, offset, localName, &planeFeature, 0); });
-  return featureObject(status, planeFeature);
+  static constexpr planeCallTextsS texts{
+      "error = GetCsysFromFeature(&csysFeature, &csysAsGeomitem)",
+      "error = ProGeomitemToCsys(&csysAsGeomitem, &csys)",
+      "error = CreatePlaneOnCsys(0, model, csys, axis, offset, name.toLocal8Bit().c_str(), &planeFeature)"};
+  return planeOnCsysFeature(model_, csysFeature, axis, offset, name, texts);
 }
 
 int32_t ProEModelProxy::InsertUDF(const mzComStringC& file) {
