@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "QuilCore/loader/mzComLastError.h"
 #include "proe/tkCsys.h"
@@ -148,6 +149,30 @@ TEST_F(wfgenConstruction, AUserDefinedFeatureIsPlacedFromItsFolderAndUngrouped) 
         c.answer);
     EXPECT_TRUE(journalIs(journals(), c.name));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The model object's own entries, in table order: calls with their argument counts and types
+// (the feature results are named by the machinery's C++ type, left out here).
+TEST(wfgenConstructionTable, TheModelObjectAddsFourCallsInOrder) {
+  std::vector<std::string> rows;
+  for (const proxyMemberDescS* m = ProEModelProxy::descriptor.members; m->invoker; ++m) {
+    const proxyTypeC* types = nullptr;
+    proxyArgListC none;
+    proxyArgEntryS result;
+    m->invoker(nullptr, none, result, &types, 0);
+    std::string row =
+        std::string(m->name) + " " + std::to_string(m->kind) + " " + std::to_string(m->argumentCount) + " (";
+    for (const proxyTypeC* t = types + 1; t->type; ++t)
+      row += (t == types + 1 ? "" : ",") + t->getName().toStdString();
+    rows.push_back(row + ")");
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "CreateAbsoluteCsys 1 2 (string,object)", "CreateAbsolutePlane 1 2 (string,object)",
+                      "CreateOffsetPlane 1 4 (string,object,int,double)", "InsertUDF 1 1 (string)"}));
 }
 
 }  // namespace
