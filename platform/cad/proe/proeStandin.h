@@ -16,6 +16,7 @@
 #include "cad/automation/autoGeometry.h"
 #include "cad/proe/proeModelData.h"
 #include "cad/proe/proetoolkit.h"
+#include "cad/proe/proetoolkitUser.h"
 #include "calljournal/callJournal.h"
 
 namespace proe {
@@ -548,4 +549,15 @@ namespace proe {
 // feature with at least three datum points in one plane gets one planar face bounded by the loop
 // through them, in their order, and one quilt.
 void makeFlatSurfaceGeometry(proMdlS& owner, featureS& feature);
+}  // namespace proe
+
+namespace proe {
+// Whether the session has the window (proeWindows.cpp).
+bool windowExists(int window);
+// The user side of the session (proeUser.cpp): the text folder, the menu answers and mouse picks
+// the control queues, the loaded macros; none at reset.
+void resetUser();
+void setApplTextPath(const char* folder);
+void addMenuAnswer(const char* choice);
+void addMousePick(ProMouseButton button, double x, double y, double z);
 }  // namespace proe
