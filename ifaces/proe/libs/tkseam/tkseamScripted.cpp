@@ -21,6 +21,7 @@ struct answerS {
   ProError status = PRO_TK_GENERAL_ERROR;
   bool hasFeature = false;
   ProFeature feature{};
+  void* handle = nullptr;
 };
 
 struct scriptS {
@@ -155,15 +156,26 @@ class seamCallC {
 
   // The next answer of the operation's queue; a feature answer fills *feature.
   ProError answer(ProFeature* feature = nullptr) const {
-    std::deque<answerS>& queue = script().queues[operation_];
-    if (queue.empty()) return PRO_TK_GENERAL_ERROR;
-    const answerS next = queue.front();
-    queue.pop_front();
+    const answerS next = take();
     if (next.status == PRO_TK_NO_ERROR && next.hasFeature && feature) *feature = next.feature;
+    return next.status;
+  }
+  // The same for an operation whose output is a handle; a handle answer fills *handle.
+  template <class Handle>
+  ProError answerHandle(Handle* handle) const {
+    const answerS next = take();
+    if (next.status == PRO_TK_NO_ERROR && next.handle && handle) *handle = static_cast<Handle>(next.handle);
     return next.status;
   }
 
  private:
+  answerS take() const {
+    std::deque<answerS>& queue = script().queues[operation_];
+    if (queue.empty()) return answerS{};
+    const answerS next = queue.front();
+    queue.pop_front();
+    return next;
+  }
   metaTreePtrT add(const char* name) const {
     return metaObjectC(element_, false).addAttr(mzComStringC(name));
   }
@@ -191,6 +203,10 @@ void answer(const char* operation, ProError status) {
 
 void answer(const char* operation, ProError status, const ProFeature& feature) {
   script().queues[operation].push_back({status, true, feature});
+}
+
+void answerHandle(const char* operation, ProError status, void* handle) {
+  script().queues[operation].push_back({status, false, {}, handle});
 }
 
 int32_t pending(const char* operation) {
@@ -360,8 +376,8 @@ ProError CreatePlaneOnCsys(ProSelection context, ProMdl model, ProCsys sys, int3
       .arg("flip", flip)
       .answer(feature);
 }
-ProError GetPlaneFromFeature(const ProFeature* feature, ProSurface*) {
-  return seamCallC("GetPlaneFromFeature").arg("feature", feature).answer();
+ProError GetPlaneFromFeature(const ProFeature* feature, ProSurface* surface) {
+  return seamCallC("GetPlaneFromFeature").arg("feature", feature).answerHandle(surface);
 }
 
 ProError CreateExtrudeFeature(ProSelection context, ProMdl model, bool positive, double length, int32_t side,
