@@ -561,4 +561,168 @@ TEST_F(sketchBuilder, AFailingSectionStepEndsTheFilling) {
   }
 }
 
+// The sweep builder: each sketch gets three planes and its empty sketch (SK1 and SK2 of the plate,
+// whose datum points the sweep UDF's flat surfaces are bounded by), and the section solves.
+class sweepBuilder : public sketchBuilder {
+ protected:
+  void bothSketchesSolve() {
+    ProFeature sk1{};
+    ProFeature sk2{};
+    ASSERT_EQ(ProUtilFindFeatureByName(model_, u"SK1", &sk1), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProUtilFindFeatureByName(model_, u"SK2", &sk2), PRO_TK_NO_ERROR);
+    planesToMake(6, false);
+    sketchesToMake({PRO_TK_NO_ERROR, PRO_TK_NO_ERROR}, {sk1, sk2});
+  }
+  // The installed sweep UDF in udf/add/ and udf/sub/ of the test's folder.
+  void installUdfs() const {
+    const char* inst = std::getenv("TAVORIN");
+    for (const char* folder : {"udf/add", "udf/sub"}) {
+      fs::create_directories(root_ + folder);
+      fs::copy_file(std::string(inst ? inst : ".") + "/cad/proe/templates/sweep.gph",
+                    root_ + folder + "/sweep.gph", fs::copy_options::overwrite_existing);
+    }
+  }
+  // The sweep W of the part built; the message that stopped it, empty when none.
+  std::string sweep(ProEPartDataC& data) {
+    const m3dFeatGenC node = m3dPartC(data.getThis(), false).getItems().findFeatureByName(mzComStringC("W"));
+    try {
+      ProE3dSweepBuilderC().execute(reader_, node.getThis(), &data);
+    } catch (const build3dErrorC& error) {
+      return metaops::utf8(error.message);
+    }
+    return std::string();
+  }
+  static vectorC3d<double> normalOf(const ProEPartDataC& data, const char* sketch) {
+    return sketchOf(data, sketch).getPlaneMatrix().getRow(2);
+  }
+  static bool noSeamCalls() { return metaops::firstChild(tkseamScript::calls()) == nullptr; }
+  // Whether the journal shows a change of the working directory to the folder (below the test's).
+  bool changedTo(const std::string& folder) const {
+    const std::string written = root_ + "calls.journal";
+    EXPECT_EQ(quilProeControl()->writeJournal(written.c_str()), 0);
+    return textOf(written).find("ProDirectoryChange(\\\"" + folder + "\\\") = 0") != std::string::npos;
+  }
+};
+
+TEST_F(sweepBuilder, AListOfOtherThanTwoSketchesStopsBeforeAnySketchIsTouched) {
+  for (const char* names : {"\"S1\"", "\"S1\" \"S2\" \"S1\""}) {
+    fresh();
+    auto data = partOf("SWEEP", {{"$MAT1", downAt10}, {"$NAMES", names}});
+    bothSketchesSolve();
+    EXPECT_EQ(sweep(*data), "SweepBuilder: Count Of Sketches Is Not 2.") << names;
+    EXPECT_TRUE(noSeamCalls()) << names;
+    EXPECT_EQ(normalOf(*data, "S1").z, -1.0) << names;
+    EXPECT_EQ(data->features.count(), 0u) << names;
+  }
+}
+
+TEST_F(sweepBuilder, EachSketchIsTurnedToTheSweepsDirection) {
+  struct caseS {
+    const std::string& first;
+    const std::string& second;
+    bool firstReversed;
+    bool secondReversed;
+  };
+  // The second sketch follows the first one's normal as it is after the first one's reversal.
+  const std::vector<caseS> cases{{upAt10, upAt40, false, false},
+                                 {downAt10, upAt40, true, false},
+                                 {upAt10, downAt40, false, true},
+                                 {downAt10, downAt40, true, true}};
+  for (const caseS& c : cases) {
+    fresh();
+    installUdfs();
+    auto data = partOf("SWEEP", {{"$MAT1", c.first}, {"$MAT2", c.second}});
+    bothSketchesSolve();
+    const std::string label = c.first + " / " + c.second;
+    EXPECT_EQ(sweep(*data), "") << label;
+    for (const char* sketch : {"S1", "S2"}) {
+      const vectorC3d<double> normal = normalOf(*data, sketch);
+      EXPECT_EQ(std::vector<double>({normal.x, normal.y, normal.z}), std::vector<double>({0, 0, 1}))
+          << label << " " << sketch;
+    }
+    // A reversed sketch is mirrored in itself: its frame upright, its shapes mirrored in v, so
+    // that the rectangle keeps its place in the part.
+    const bool reversed[2] = {c.firstReversed, c.secondReversed};
+    const char* names[2] = {"S1", "S2"};
+    for (int k = 0; k < 2; ++k) {
+      const m3dLoopC loop = sketchOf(*data, names[k]).getLoop(0);
+      const vectorC2d<double> corner = m3dLineC(loop.getItemNode(1), false).getSecondPoint();
+      EXPECT_EQ(corner.y, reversed[k] ? -10.0 : 10.0) << label << " " << names[k];
+    }
+    // Both sketches built on datums of their own: two entries of five.
+    EXPECT_EQ(data->features.count(), 10u) << label;
+  }
+}
+
+TEST_F(sweepBuilder, SolidOpChoosesTheUdfFile) {
+  struct caseS {
+    const char* solidOp;
+    const char* folder;
+  };
+  for (const caseS& c : {caseS{"0", "udf/add"}, caseS{"1", "udf/sub"}, caseS{"7", "udf/sub"}}) {
+    fresh();
+    installUdfs();
+    auto data = partOf("SWEEP", {{"$SOLIDOP", c.solidOp}});
+    bothSketchesSolve();
+    EXPECT_EQ(sweep(*data), "") << c.solidOp;
+    const std::string other = std::string(c.folder) == "udf/add" ? "udf/sub" : "udf/add";
+    EXPECT_TRUE(changedTo(c.folder)) << c.solidOp;
+    EXPECT_FALSE(changedTo(other)) << c.solidOp;
+    if (std::string(c.solidOp) != "0") continue;
+    // The adding sweep's model as saved.
+    ASSERT_EQ(ProMdlSave(model_), PRO_TK_NO_ERROR);
+    const std::string saved = root_ + "plate.prt.2";
+    if (recording())
+      fs::copy_file(saved, sketchData + "sweep.prt.expected", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(proetest::sameTrees(saved, sketchData + "sweep.prt.expected"));
+  }
+}
+
+TEST_F(sweepBuilder, ANameThatNamesNoSketchStopsTheSweep) {
+  struct caseS {
+    const char* names;
+    const char* message;
+  };
+  // No feature of that name; a feature that is no sketch (the sweep itself).
+  for (const caseS& c : {caseS{"\"S1\" \"NOPE\"", "SweepBuilder: Couldn't Find Sketch: NOPE"},
+                         caseS{"\"W\" \"S2\"", "SweepBuilder: Couldn't Find Sketch: W"}}) {
+    fresh();
+    auto data = partOf("SWEEP", {{"$MAT1", downAt10}, {"$NAMES", c.names}});
+    bothSketchesSolve();
+    EXPECT_EQ(sweep(*data), c.message);
+    EXPECT_TRUE(noSeamCalls()) << c.names;
+    EXPECT_EQ(normalOf(*data, "S1").z, -1.0) << c.names;
+    EXPECT_EQ(data->features.count(), 0u) << c.names;
+  }
+}
+
+TEST_F(sweepBuilder, AFailingSketchOrSolidStopsTheSweep) {
+  // No datum plane answered: the first sketch cannot be built.
+  auto data = partOf("SWEEP");
+  installUdfs();
+  EXPECT_EQ(sweep(*data), "SweepBuilder: Couldn't Create Sweep Sketch Feature");
+  ASSERT_EQ(global_.messages.count(), 1u);
+  EXPECT_EQ(metaops::utf8(global_.messages[0]), "Error: SketchBuilder: Unable to Create Z-Plane Feature");
+
+  // Both sketches built, the UDF file missing: the sketches stay built and registered.
+  fresh();
+  fs::remove_all(root_ + "udf");
+  data = partOf("SWEEP");
+  bothSketchesSolve();
+  EXPECT_EQ(sweep(*data), "SweepBuilder: Couldn't Create Sweep Feature");
+  EXPECT_NE(data->findBuiltFeature(mzComStringC("S1")), nullptr);
+  EXPECT_NE(data->findBuiltFeature(mzComStringC("S2")), nullptr);
+}
+
+TEST_F(sketchBuilder, TheSketchNodeBuildsNothing) {
+  auto data = partOf("DEFAULTS");
+  const metaObjectC before = copyTree(data->getThis());
+  ProE3dSketchBuilderC builder;
+  EXPECT_EQ(metaops::utf8(builder.getName()), "SKETCH");
+  builder.execute(reader_, sketchOf(*data, "S").getThis(), data.get());
+  EXPECT_TRUE(sameTree(data->getThis(), before.getThis()));
+  EXPECT_EQ(metaops::firstChild(tkseamScript::calls()), nullptr);
+  EXPECT_EQ(data->features.count(), 0u);
+}
+
 }  // namespace
