@@ -36,7 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string sketchData = std::string(QUIL_SOURCE_DIR) + "/" + proegeomtest::dataFolder + "/sketch/";
+using namespace proegeomtest;
+
+const std::string sketchData = std::string(QUIL_SOURCE_DIR) + "/" + dataFolder + "/sketch/";
 
 // The frames of the sweep's sketches (normals along +z) at their origins, both in the list, adding.
 const std::string upAt10 = "1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 10.0 5.0 10.0 1.0";
@@ -47,15 +49,6 @@ const std::vector<std::pair<std::string, std::string>> sweepDefaults{
     {"$MAT1", upAt10}, {"$MAT2", upAt40}, {"$NAMES", "\"S1\" \"S2\""}, {"$SOLIDOP", "0"}};
 
 bool recording() { return std::getenv("QUIL_RECORD_EXPECTED") != nullptr; }
-
-std::string textOf(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
 
 void putText(const metaObjectC& parent, const char* key, const std::string& text) {
   metaObjStrC(parent.addAttr(mzComStringC(key)), false).set(mzComStringC(text.c_str()));
@@ -441,6 +434,25 @@ TEST_F(sketchBuilder, AFailingStepReportsItsMessage) {
   ASSERT_EQ(global_.messages.count(), 1u);
   EXPECT_EQ(metaops::utf8(global_.messages[0]),
             "Error: SketchBuilder: Unable to Create Coordinate System Feature");
+
+  // Its coordinate system not to be had.
+  fresh();
+  data = partOf("DEFAULTS");
+  quilProeControl()->addRule("ProUtilCollectFeatureGeomitems", 1, PRO_TK_GENERAL_ERROR);
+  EXPECT_EQ(build(*data, log), -1);
+  ASSERT_EQ(global_.messages.count(), 1u);
+  EXPECT_EQ(metaops::utf8(global_.messages[0]), "Error: SketchBuilder: Unable to Retrieve Coordinate System");
+
+  // A delete of the undo refused: -1 without a message, nothing built again.
+  fresh();
+  data = partOf("TILTED");
+  planesToMake(6, true);
+  sketchesToMake({PRO_TK_GENERAL_ERROR, PRO_TK_NO_ERROR});
+  quilProeControl()->addRule("ProFeatureDelete", 2, PRO_TK_GENERAL_ERROR);
+  EXPECT_EQ(build(*data, log), -1);
+  EXPECT_EQ(global_.messages.count(), 0u);
+  EXPECT_EQ(tkseamScript::pending("CreateEmptySketchOnPlane"), 1);
+  EXPECT_EQ(data->features.count(), 0u);
 }
 
 TEST_F(sketchBuilder, TheCentreAxisNeedsTheBuiltSketchAndItsCentreLine) {
@@ -481,6 +493,36 @@ TEST_F(sketchBuilder, TheCentreAxisNeedsTheBuiltSketchAndItsCentreLine) {
   ProGeomitem axis{};
   EXPECT_EQ(GetAxisThroughPointsFromFeature(&axisGeo, {10, 20, 30}, {10, 25, 30}, &axis), PRO_TK_NO_ERROR);
   EXPECT_EQ(GetAxisThroughPointsFromFeature(&axisGeo, {0, 0, 0}, {0, 5, 0}, &axis), PRO_TK_NOT_EXIST);
+}
+
+TEST_F(sketchBuilder, WithMatchingTheCentreAxisIsMatchedOrMadeInTheModelsCoordinates) {
+  auto data = partOf("AXIS_MATCHING");
+  planesToMake(0, true);
+  sketchesToMake({PRO_TK_NO_ERROR});
+  std::vector<std::string> log;
+  ASSERT_EQ(build(*data, log), 0);
+  // No axis yet: one through the centre line's points of the part, measured in CS0.
+  ProFeature tempGeo{PRO_FEATURE, -1, nullptr};
+  ProFeature axisGeo{PRO_FEATURE, -1, nullptr};
+  EXPECT_EQ(ProE3dSketchBuilderC::CreateExternalCenterAxis(reader_, sketchOf(*data, "S"), *data, &tempGeo,
+                                                           &axisGeo),
+            0);
+  ProGeomitem axis{};
+  EXPECT_EQ(GetAxisThroughPointsFromFeature(&axisGeo, {10, 20, 30}, {10, 25, 30}, &axis), PRO_TK_NO_ERROR);
+  EXPECT_EQ(featureType(tempGeo), 931);
+  // Then that axis is matched; the datum point feature is not touched.
+  const ProFeature made = axisGeo;
+  ProFeature otherTemp{PRO_FEATURE, -1, nullptr};
+  ProFeature matched{PRO_FEATURE, -1, nullptr};
+  log = builderLog([&] {
+    EXPECT_EQ(ProE3dSketchBuilderC::CreateExternalCenterAxis(reader_, sketchOf(*data, "S"), *data, &otherTemp,
+                                                             &matched),
+              0);
+  });
+  EXPECT_EQ(matched.id, made.id);
+  EXPECT_EQ(otherTemp.id, -1);
+  EXPECT_FALSE(logged(log, "CreateAxisThroughPoints"));
+  EXPECT_EQ(global_.messages.count(), 0u);
 }
 
 TEST_F(sketchBuilder, ASketchIsDeletedOnlyWhenItsFeaturesStillRegenerate) {
