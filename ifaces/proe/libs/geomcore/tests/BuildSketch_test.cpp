@@ -45,6 +45,8 @@ const std::string upAt10 = "1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 10.0
 const std::string upAt40 = "1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 10.0 5.0 40.0 1.0";
 const std::string downAt10 = "1.0 0.0 0.0 0.0 0.0 -1.0 0.0 0.0 0.0 0.0 -1.0 0.0 10.0 5.0 10.0 1.0";
 const std::string downAt40 = "1.0 0.0 0.0 0.0 0.0 -1.0 0.0 0.0 0.0 0.0 -1.0 0.0 10.0 5.0 40.0 1.0";
+const std::string sideAt10 = "0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 1.0 0.0 0.0 0.0 10.0 5.0 10.0 1.0";
+const std::string sideAt40 = "0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 1.0 0.0 0.0 0.0 10.0 5.0 40.0 1.0";
 const std::vector<std::pair<std::string, std::string>> sweepDefaults{
     {"$MAT1", upAt10}, {"$MAT2", upAt40}, {"$NAMES", "\"S1\" \"S2\""}, {"$SOLIDOP", "0"}};
 
@@ -637,6 +639,12 @@ class sweepBuilder : public sketchBuilder {
   static vectorC3d<double> normalOf(const ProEPartDataC& data, const char* sketch) {
     return sketchOf(data, sketch).getPlaneMatrix().getRow(2);
   }
+  // The second point of the rectangle's second line, (30, 10) of the sketch, in the part.
+  static vectorC3d<double> cornerOf(const ProEPartDataC& data, const char* sketch) {
+    const m3dSketchC view = sketchOf(data, sketch);
+    const vectorC2d<double> corner = m3dLineC(view.getLoop(0).getItemNode(1), false).getSecondPoint();
+    return Matrix4X4C::transformPoint(view.getPlaneMatrix(), corner);
+  }
   static bool noSeamCalls() { return metaops::firstChild(tkseamScript::calls()) == nullptr; }
   // Whether the journal shows a change of the working directory to the folder (below the test's).
   bool changedTo(const std::string& folder) const {
@@ -659,37 +667,39 @@ TEST_F(sweepBuilder, AListOfOtherThanTwoSketchesStopsBeforeAnySketchIsTouched) {
 }
 
 TEST_F(sweepBuilder, EachSketchIsTurnedToTheSweepsDirection) {
+  using vec = std::vector<double>;
   struct caseS {
     const std::string& first;
     const std::string& second;
-    bool firstReversed;
-    bool secondReversed;
+    vec firstNormal;  // after the build
+    vec secondNormal;
   };
-  // The second sketch follows the first one's normal as it is after the first one's reversal.
-  const std::vector<caseS> cases{{upAt10, upAt40, false, false},
-                                 {downAt10, upAt40, true, false},
-                                 {upAt10, downAt40, false, true},
-                                 {downAt10, downAt40, true, true}};
+  const vec up{0, 0, 1};
+  const vec side{1, 0, 0};
+  // The second sketch follows the first one's normal as it is after the first one's reversal; a
+  // normal at right angles to the direction stays as it is.
+  const std::vector<caseS> cases{{upAt10, upAt40, up, up},     {downAt10, upAt40, up, up},
+                                 {upAt10, downAt40, up, up},   {downAt10, downAt40, up, up},
+                                 {sideAt10, upAt40, side, up}, {upAt10, sideAt40, up, side}};
   for (const caseS& c : cases) {
     fresh();
     installUdfs();
     auto data = partOf("SWEEP", {{"$MAT1", c.first}, {"$MAT2", c.second}});
-    bothSketchesSolve();
     const std::string label = c.first + " / " + c.second;
-    EXPECT_EQ(sweep(*data), "") << label;
-    for (const char* sketch : {"S1", "S2"}) {
-      const vectorC3d<double> normal = normalOf(*data, sketch);
-      EXPECT_EQ(std::vector<double>({normal.x, normal.y, normal.z}), std::vector<double>({0, 0, 1}))
-          << label << " " << sketch;
-    }
-    // A reversed sketch is mirrored in itself: its frame upright, its shapes mirrored in v, so
-    // that the rectangle keeps its place in the part.
-    const bool reversed[2] = {c.firstReversed, c.secondReversed};
+    // The rectangle's far corner in the part before the build.
     const char* names[2] = {"S1", "S2"};
+    vectorC3d<double> before[2];
+    for (int k = 0; k < 2; ++k) before[k] = cornerOf(*data, names[k]);
+    bothSketchesSolve();
+    EXPECT_EQ(sweep(*data), "") << label;
+    const vec expected[2] = {c.firstNormal, c.secondNormal};
     for (int k = 0; k < 2; ++k) {
-      const m3dLoopC loop = sketchOf(*data, names[k]).getLoop(0);
-      const vectorC2d<double> corner = m3dLineC(loop.getItemNode(1), false).getSecondPoint();
-      EXPECT_EQ(corner.y, reversed[k] ? -10.0 : 10.0) << label << " " << names[k];
+      const vectorC3d<double> normal = normalOf(*data, names[k]);
+      EXPECT_EQ(vec({normal.x, normal.y, normal.z}), expected[k]) << label << " " << names[k];
+      // A reversed sketch is mirrored in its own plane: its shapes keep their place in the part.
+      const vectorC3d<double> after = cornerOf(*data, names[k]);
+      EXPECT_EQ(vec({after.x, after.y, after.z}), vec({before[k].x, before[k].y, before[k].z}))
+          << label << " " << names[k];
     }
     // Both sketches built on datums of their own: two entries of five.
     EXPECT_EQ(data->features.count(), 10u) << label;
