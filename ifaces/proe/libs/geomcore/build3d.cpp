@@ -8,6 +8,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "proe/BuildSketch.h"
 #include "proe/ProE3dBuilders.h"
 
 int32_t ProEGlobalDataC::LogError(const mzComStringC& message) {
@@ -75,10 +76,6 @@ metaComC* makeHandler() {
   return new Handler();
 }
 
-constexpr char kSketch[] = "SKETCH";
-constexpr char kSketchBuilder[] = "ProE3dSketchBuilderC";
-constexpr char kSweep[] = "SWEEP";
-constexpr char kSweepBuilder[] = "ProE3dSweepBuilderC";
 constexpr char kFaceSet[] = "ANNOTATIONSETFACE";
 constexpr char kFaceSetHandler[] = "meta3dComSurfaceAnnotationC";
 constexpr char kThreadSet[] = "ANNOTATIONSETTHREAD";
@@ -93,11 +90,11 @@ const ProE3dHandlerTableT& ProE3dHandlers() {
       makeHandler<ProE3dPartBuilderC>,                              //  1 PART
       makeHandler<ProE3dAssemblyBuilderC>,                          //  2 ASSEMBLY
       makeHandler<ProE3dPlaneBuilderC>,                             //  3 PLANE
-      makeHandler<pendingHandlerC<kSketch, kSketchBuilder>>,        //  4 SKETCH
+      makeHandler<ProE3dSketchBuilderC>,                            //  4 SKETCH
       makeHandler<ProE3dProtrusionBuilderC>,                        //  5 BASE
       makeHandler<ProE3dCutProtrusionBuilderC>,                     //  6 CUT
       makeHandler<ProE3dPatternBuilderC>,                           //  7 FEATPATTERN
-      makeHandler<pendingHandlerC<kSweep, kSweepBuilder>>,          //  8 SWEEP
+      makeHandler<ProE3dSweepBuilderC>,                             //  8 SWEEP
       makeHandler<ProE3dForeignFileBuilderC>,                       //  9 FOEFEAT
       makeHandler<ProE3dDrillingBuilderC>,                          // 10 DRILLING
       makeHandler<ProE3dDrillingHistoryBuilderC>,                   // 11 HISTORY
