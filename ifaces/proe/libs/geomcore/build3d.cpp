@@ -8,6 +8,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "proe/ProE3dAnnotations.h"
 #include "proe/ProE3dBuilders.h"
 
 int32_t ProEGlobalDataC::LogError(const mzComStringC& message) {
@@ -83,15 +84,11 @@ constexpr char kPattern[] = "FEATPATTERN";
 constexpr char kPatternBuilder[] = "ProE3dPatternBuilderC";
 constexpr char kSweep[] = "SWEEP";
 constexpr char kSweepBuilder[] = "ProE3dSweepBuilderC";
-constexpr char kFaceSet[] = "ANNOTATIONSETFACE";
-constexpr char kFaceSetHandler[] = "meta3dComSurfaceAnnotationC";
-constexpr char kThreadSet[] = "ANNOTATIONSETTHREAD";
-constexpr char kThreadSetHandler[] = "meta3dComThreadAnnotationC";
-constexpr char kConnect[] = "CONNECT";
-constexpr char kConnectHandler[] = "meta3dComConnectionPointsC";
 
 }  // namespace
 
+// The rows keep one column for their numbers as rows are filled in.
+// clang-format off
 const ProE3dHandlerTableT& ProE3dHandlers() {
   static const ProE3dHandlerTableT table{
       makeHandler<ProE3dPartBuilderC>,                              //  1 PART
@@ -106,12 +103,13 @@ const ProE3dHandlerTableT& ProE3dHandlers() {
       makeHandler<ProE3dDrillingBuilderC>,                          // 10 DRILLING
       makeHandler<ProE3dDrillingHistoryBuilderC>,                   // 11 HISTORY
       makeHandler<ProE3dItemsBuilderC>,                             // 12 ITEMS
-      makeHandler<pendingHandlerC<kFaceSet, kFaceSetHandler>>,      // 13 ANNOTATIONSETFACE
-      makeHandler<pendingHandlerC<kThreadSet, kThreadSetHandler>>,  // 14 ANNOTATIONSETTHREAD
-      makeHandler<pendingHandlerC<kConnect, kConnectHandler>>,      // 15 CONNECT
+      makeHandler<meta3dComSurfaceAnnotationC>,                     // 13 ANNOTATIONSETFACE
+      makeHandler<meta3dComThreadAnnotationC>,                      // 14 ANNOTATIONSETTHREAD
+      makeHandler<meta3dComConnectionPointsC>,                      // 15 CONNECT
   };
   return table;
 }
+// clang-format on
 
 ProEReaderC::ProEReaderC(const ProE3dHandlerTableT& handlers) {
   tkTraceScope("ProEReaderC::ctor", [&] {
