@@ -193,6 +193,21 @@ TEST_F(partAnnotations, BodyThreadsOfAFeatureWithoutEntryStandAlone) {
   EXPECT_EQ(messages(), std::vector<std::string>{"Error: createFeatureThreads: no built feature E2"});
 }
 
+TEST_F(partAnnotations, BodyThreadsFromTheSketchWhenAnAnnotationFails) {
+  // E3's one annotation is not placed (its feature diameter point on the axis): the two cosmetic
+  // threads of its sketch are placed instead, as children of its entry.
+  const metaTreePtrT items = childOf(part_.getThis(), "ITEMS");
+  metaTreePtrT node = metaObjectC(items, false).findAttr(mzComStringC("BASE"));
+  node = metaops::nextSibling(metaops::nextSibling(node));
+  const m3dFeatGenC body(node, false);
+  ProEBuiltFeatureC* entry = partData_->addBuiltFeature(body.getThis(), feature(u"SHAFT"));
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, feature(u"DTM_END"));
+  createFeatureThreads(reader_, global_, *partData_, body);
+  EXPECT_EQ(partData_->features.count(), 3u);
+  EXPECT_EQ(entry->childFeatureIdList.count(), 4u);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
 TEST(threadGeometryOf, TheRecordOfACosmeticThread) {
   // A thread along -z from (1, 2, 3), the thread line towards +x: x axis +x, y axis z × x.
   m3dSketchProfileS thread;
