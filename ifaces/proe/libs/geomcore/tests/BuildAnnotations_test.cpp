@@ -208,6 +208,24 @@ TEST_F(partAnnotations, BodyThreadsFromTheSketchWhenAnAnnotationFails) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
+TEST_F(partAnnotations, BodyThreadsNotPlacedWhereAnAnnotationFindsNoFace) {
+  // E4's one annotation finds no face: the placement answers 0 without a thread, which is no
+  // failure, so neither it nor the sketch's cosmetic threads add anything; its temporary features
+  // are gone again.
+  const metaTreePtrT items = childOf(part_.getThis(), "ITEMS");
+  metaTreePtrT node = metaObjectC(items, false).findAttr(mzComStringC("BASE"));
+  for (int k = 0; k < 3; ++k) node = metaops::nextSibling(node);
+  const m3dFeatGenC body(node, false);
+  ProEBuiltFeatureC* entry = partData_->addBuiltFeature(body.getThis(), feature(u"SHAFT"));
+  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, feature(u"DTM_LOW"));
+  createFeatureThreads(reader_, global_, *partData_, body);
+  EXPECT_EQ(partData_->features.count(), 1u);
+  EXPECT_EQ(entry->childFeatureIdList.count(), 0u);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  ProFeature gone{};
+  EXPECT_NE(ProUtilFindFeatureByName(model_, u"DTM_LOW", &gone), PRO_TK_NO_ERROR);
+}
+
 TEST(threadGeometryOf, TheRecordOfACosmeticThread) {
   // A thread along -z from (1, 2, 3), the thread line towards +x: x axis +x, y axis z × x.
   m3dSketchProfileS thread;
