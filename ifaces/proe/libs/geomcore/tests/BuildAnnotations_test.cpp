@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "cad/proe/proeControl.h"
@@ -77,6 +78,10 @@ class partAnnotations : public ::testing::Test {
   // The node of the part's annotation sets of that name.
   metaTreePtrT annotationSet(const char* name) const {
     return childOf(childOf(part_.getThis(), "ANNOTATIONSETS"), name);
+  }
+  // The body feature of the part's items by its NAME.
+  m3dFeatGenC bodyNamed(const char* name) const {
+    return m3dPartC(part_.getThis(), false).getItems().findFeatureByName(mzComStringC(name));
   }
   // The feature of the stud by its name.
   ProFeature feature(const char16_t* name) const {
@@ -154,8 +159,7 @@ TEST_F(partAnnotations, BodyThreadsFromTheSketchsCosmeticThreads) {
   // cap (which starts the first) and from z = 15 (no face at its ends: the temporary coordinate
   // system and plane at z = 11 start it). Each thread is a child of E1's entry, the second followed
   // by its temporary features, and an entry of its own.
-  const metaTreePtrT items = childOf(part_.getThis(), "ITEMS");
-  const m3dFeatGenC body(metaObjectC(items, false).findAttr(mzComStringC("BASE")), false);
+  const m3dFeatGenC body = bodyNamed("E1");
   ProEBuiltFeatureC* entry = partData_->addBuiltFeature(body.getThis(), feature(u"SHAFT"));
   const ProFeature end = feature(u"DTM_END");
   tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, end);
@@ -180,10 +184,7 @@ TEST_F(partAnnotations, BodyThreadsFromTheSketchsCosmeticThreads) {
 TEST_F(partAnnotations, BodyThreadsOfAFeatureWithoutEntryStandAlone) {
   // E2 carries one annotation on the shaft but was never registered: its thread is an entry of its
   // own only, and the build is told.
-  const metaTreePtrT items = childOf(part_.getThis(), "ITEMS");
-  metaTreePtrT node = metaObjectC(items, false).findAttr(mzComStringC("BASE"));
-  node = metaops::nextSibling(node);
-  const m3dFeatGenC body(node, false);
+  const m3dFeatGenC body = bodyNamed("E2");
   tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, feature(u"DTM_END"));
   for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
   createFeatureThreads(reader_, global_, *partData_, body);
@@ -196,10 +197,7 @@ TEST_F(partAnnotations, BodyThreadsOfAFeatureWithoutEntryStandAlone) {
 TEST_F(partAnnotations, BodyThreadsFromTheSketchWhenAnAnnotationFails) {
   // E3's one annotation is not placed (its feature diameter point on the axis): the two cosmetic
   // threads of its sketch are placed instead, as children of its entry.
-  const metaTreePtrT items = childOf(part_.getThis(), "ITEMS");
-  metaTreePtrT node = metaObjectC(items, false).findAttr(mzComStringC("BASE"));
-  node = metaops::nextSibling(metaops::nextSibling(node));
-  const m3dFeatGenC body(node, false);
+  const m3dFeatGenC body = bodyNamed("E3");
   ProEBuiltFeatureC* entry = partData_->addBuiltFeature(body.getThis(), feature(u"SHAFT"));
   tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, feature(u"DTM_END"));
   createFeatureThreads(reader_, global_, *partData_, body);
@@ -212,10 +210,7 @@ TEST_F(partAnnotations, BodyThreadsNotPlacedWhereAnAnnotationFindsNoFace) {
   // E4's one annotation finds no face: the placement answers 0 without a thread, which is no
   // failure, so neither it nor the sketch's cosmetic threads add anything; its temporary features
   // are gone again.
-  const metaTreePtrT items = childOf(part_.getThis(), "ITEMS");
-  metaTreePtrT node = metaObjectC(items, false).findAttr(mzComStringC("BASE"));
-  for (int k = 0; k < 3; ++k) node = metaops::nextSibling(node);
-  const m3dFeatGenC body(node, false);
+  const m3dFeatGenC body = bodyNamed("E4");
   ProEBuiltFeatureC* entry = partData_->addBuiltFeature(body.getThis(), feature(u"SHAFT"));
   tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, feature(u"DTM_LOW"));
   createFeatureThreads(reader_, global_, *partData_, body);
