@@ -50,6 +50,10 @@ struct proeControlS {
   // Check-ins and check-outs of the object (its file name, any case) answer conflicts with the
   // description; an empty description takes them away.
   void (*setServerConflicts)(const char* name, const char* description);
+  // Whether the user places a component in the placement dialog (ProAsmcompConstrRedefUI) from
+  // then on (not 0: yes, the dialog answers 0; else it answers PRO_TK_USER_ABORT); a fresh session's
+  // user places it.
+  void (*setPlacementDialog)(int32_t placed);
 };
 
 // The stand-in's control table; never null.

@@ -306,6 +306,7 @@ void standinC::reset() {
   resetFeatureRecords();
   resetDisplay();
   resetServer();
+  resetPlacementDialog();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -472,9 +473,10 @@ void controlSetServerConflicts(const char* name, const char* description) {
 }
 
 const proeControlS controlTable{
-    controlReset,     controlAddRule,        controlWriteJournal,      controlReadControlFile,
-    controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
-    controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts};
+    controlReset,      controlAddRule,        controlWriteJournal,      controlReadControlFile,
+    controlSetRoot,    controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
+    controlSetServer,  controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
+    setPlacementDialog};
 
 }  // namespace
 

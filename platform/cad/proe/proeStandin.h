@@ -549,3 +549,9 @@ namespace proe {
 // through them, in their order, and one quilt.
 void makeFlatSurfaceGeometry(proMdlS& owner, featureS& feature);
 }  // namespace proe
+namespace proe {
+// The placement dialog (proePlacementDialog.cpp): whether the user places the component; the user
+// of a fresh session does.
+void resetPlacementDialog();
+void setPlacementDialog(int32_t placed);
+}  // namespace proe
