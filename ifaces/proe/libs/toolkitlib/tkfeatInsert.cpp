@@ -207,6 +207,9 @@ ProError InsertComponentFixed(ProMdl root, ProMdl component, const ProMatrix pos
 ProError DefaultPlaceModel(ProMdl root, ProMdl newModel, ProFeature* pOutFeature) {
   return tkTraceScope("DefaultPlaceModel(root, newModel, pOutFeature)", [&]() -> ProError {
     if (!root || !newModel || !pOutFeature || root == newModel) return PRO_TK_BAD_INPUTS;
+    // A record the insertion does not fill must not name a feature the caller had in it: the
+    // dialog and the deletion below would act on that feature.
+    *pOutFeature = {PRO_FEATURE, -1, root};
     int32_t nCompsExist = 0;
     tkLoggedCall("CountModelComponentFeatures(root, &nCompsExist)",
                  [&] { return CountModelComponentFeatures(root, &nCompsExist); });

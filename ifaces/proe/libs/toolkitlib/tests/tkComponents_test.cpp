@@ -201,6 +201,14 @@ TEST_F(tkComponents, DefaultPlaceModelAsksTheUserOnlyForLaterComponents) {
   EXPECT_EQ(declined.id, -1);
   EXPECT_EQ(components(hosted), 2);
   EXPECT_TRUE(journalAs("default-place-declined.journal"));
+
+  // The insertion fails with the caller's record naming the slot's component: that component stays.
+  quilProeControl()->addRule("ProAsmcompAssemble", 3, PRO_TK_GENERAL_ERROR);
+  ProFeature reused = feature(hosted, u"C_SLOT");
+  EXPECT_EQ(DefaultPlaceModel(hosted, block, &reused), PRO_TK_USER_ABORT);
+  EXPECT_EQ(reused.id, -1);
+  EXPECT_EQ(components(hosted), 2);
+  EXPECT_EQ(ProUtilFindFeatureByName(hosted, u"C_SLOT", &reused), PRO_TK_NO_ERROR);
 }
 
 // Replacement.
