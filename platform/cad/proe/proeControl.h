@@ -57,6 +57,10 @@ struct proeControlS {
   void (*addMenuAnswer)(const char* choice);
   // Queues a mouse pick for ProMousePickGet: the button and the position.
   void (*addMousePick)(int32_t button, double x, double y, double z);
+  // Whether the user places a component in the placement dialog (ProAsmcompConstrRedefUI) from
+  // then on (not 0: yes, the dialog answers 0; else it answers PRO_TK_USER_ABORT); a fresh session's
+  // user places it.
+  void (*setPlacementDialog)(int32_t placed);
 };
 
 // The stand-in's control table; never null.

@@ -307,6 +307,7 @@ void standinC::reset() {
   resetDisplay();
   resetServer();
   resetUser();
+  resetPlacementDialog();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -477,7 +478,7 @@ const proeControlS controlTable{
     controlReset,     controlAddRule,        controlWriteJournal,      controlReadControlFile,
     controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
-    setApplTextPath,  addMenuAnswer,         addMousePick};
+    setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog};
 // clang-format on
 
 }  // namespace

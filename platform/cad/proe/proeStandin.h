@@ -203,6 +203,28 @@ struct geomIndexS {
   std::unordered_map<int, std::vector<std::pair<size_t, size_t>>> byId;
 };
 
+// Where a solid's features and patterns are, by id, and the patterns each feature belongs to, in
+// pattern order (proeFeatures.cpp). A feature place is checked against the feature it names, and
+// the feature places are built again when one is wrong or an id is missing while features were
+// added or removed since. The pattern places are built when first asked after the patterns
+// changed: whatever adds or removes patterns or changes their lists calls patternsChanged (the
+// count of patterns is checked as well).
+struct featureIndexS {
+  struct membershipS {
+    size_t pattern = 0;  // the pattern's place
+    size_t at = 0;       // the feature's place in its originals or members
+    bool original = false;
+  };
+  bool featuresBuilt = false;
+  int featuresNextId = 0;
+  size_t featureCount = 0;
+  std::unordered_map<int, size_t> features;
+  bool patternsBuilt = false;
+  size_t patternCount = 0;
+  std::unordered_map<int, size_t> patterns;
+  std::unordered_map<int, std::vector<membershipS>> memberships;
+};
+
 // The features, groups and patterns of a solid; items take their ids from one counter.
 struct solidS {
   std::vector<featureS> features;
@@ -212,6 +234,7 @@ struct solidS {
   geomIndexS geometryIndex;
   // Its notes (proeNotes.cpp).
   std::vector<noteS> notes;
+  featureIndexS featureIndex;
 };
 
 }  // namespace proe
@@ -560,4 +583,8 @@ void resetUser();
 void setApplTextPath(const char* folder);
 void addMenuAnswer(const char* choice);
 void addMousePick(ProMouseButton button, double x, double y, double z);
+// The placement dialog (proePlacementDialog.cpp): whether the user places the component; the user
+// of a fresh session does.
+void resetPlacementDialog();
+void setPlacementDialog(int32_t placed);
 }  // namespace proe
