@@ -71,30 +71,6 @@ void openSketch(ISwApplication* app, heldC<ISwModelDoc>& doc, heldC<ISwFeature>&
   ASSERT_EQ(specific->QueryInterface(ISwSketch::iid, reinterpret_cast<void**>(sketch.out())), S_OK);
 }
 
-// The objects of an array of objects, each as the interface I (released with the list; null
-// where an element does not answer I).
-template <class I>
-std::vector<std::shared_ptr<I>> objectsOf(const VARIANT& all) {
-  std::vector<std::shared_ptr<I>> objects;
-  EXPECT_EQ(all.vt, VT_ARRAY | VT_DISPATCH);
-  LONG low = 0, high = -1;
-  if (all.vt == (VT_ARRAY | VT_DISPATCH) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
-      SUCCEEDED(SafeArrayGetUBound(all.parray, 1, &high)))
-    for (LONG k = low; k <= high; ++k) {
-      IDispatch* object = nullptr;
-      EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &object), S_OK);
-      I* typed = nullptr;
-      if (object) {
-        EXPECT_EQ(object->QueryInterface(I::iid, reinterpret_cast<void**>(&typed)), S_OK);
-        object->Release();
-      }
-      objects.emplace_back(typed, [](I* held) {
-        if (held) held->Release();
-      });
-    }
-  return objects;
-}
-
 // The sketch's points, each as the sketch point interface (released with the list).
 using sketchPointsT = std::vector<std::shared_ptr<ISwSketchPoint>>;
 sketchPointsT sketchPoints(ISwSketch* sketch) {

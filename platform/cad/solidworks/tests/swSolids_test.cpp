@@ -23,28 +23,6 @@ sharedT<I> shared(I* object) {
   });
 }
 
-// The objects of an array of objects as I.
-template <class I>
-std::vector<sharedT<I>> objectsIn(const VARIANT& all) {
-  std::vector<sharedT<I>> out;
-  EXPECT_EQ(all.vt, VT_ARRAY | VT_DISPATCH);
-  if (all.vt != (VT_ARRAY | VT_DISPATCH)) return out;
-  LONG low = 0, high = -1;
-  (void)SafeArrayGetLBound(all.parray, 1, &low);
-  (void)SafeArrayGetUBound(all.parray, 1, &high);
-  for (LONG k = low; k <= high; ++k) {
-    IDispatch* object = nullptr;
-    EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &object), S_OK);
-    I* typed = nullptr;
-    if (object) {
-      EXPECT_EQ(object->QueryInterface(I::iid, reinterpret_cast<void**>(&typed)), S_OK);
-      object->Release();
-    }
-    out.push_back(shared(typed));
-  }
-  return out;
-}
-
 using vec3 = std::array<double, 3>;
 
 ::testing::AssertionResult near3(const std::vector<double>& got, const vec3& want, double within = 1e-12) {
@@ -72,7 +50,7 @@ class swSolidsTest : public solidWorksTest {
     ASSERT_EQ(doc_->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(part_.out())), S_OK);
     _variant_t bodies;
     ASSERT_EQ(part_->GetBodies2(0, &bodies), S_OK);
-    bodies_ = objectsIn<ISwBody>(bodies);
+    bodies_ = objectsOf<ISwBody>(bodies);
   }
   std::vector<sharedT<ISwFace>> faces(size_t body) {
     std::vector<sharedT<ISwFace>> out;
@@ -89,7 +67,7 @@ class swSolidsTest : public solidWorksTest {
   std::vector<sharedT<ISwEdge>> edges(size_t body) {
     _variant_t all;
     EXPECT_EQ(bodies_.at(body)->GetEdges(&all), S_OK);
-    return objectsIn<ISwEdge>(all);
+    return objectsOf<ISwEdge>(all);
   }
   static sharedT<ISwSurface> surfaceOf(ISwFace* face) {
     IDispatch* surface = nullptr;
@@ -264,7 +242,7 @@ TEST_F(swSolidsTest, AWashersTopFaceHasBothRimsAndItsInnerMantleIsReversed) {
   ASSERT_EQ(all.size(), 4u);
   _variant_t topEdges;
   ASSERT_EQ(all[0]->GetEdges(&topEdges), S_OK);
-  const std::vector<sharedT<ISwEdge>> rims = objectsIn<ISwEdge>(topEdges);
+  const std::vector<sharedT<ISwEdge>> rims = objectsOf<ISwEdge>(topEdges);
   ASSERT_EQ(rims.size(), 2u);
   const double radii[2] = {6, 3};
   for (size_t k = 0; k < 2; ++k) {
@@ -388,22 +366,22 @@ TEST_F(swSolidsTest, AFeaturesFacesAreThoseOfTheSolidsAttachedToItAndRefusedSoli
   ASSERT_EQ(doc_->FirstFeature(first.out()), S_OK);
   _variant_t none;
   ASSERT_EQ(first->GetFaces(&none), S_OK);
-  EXPECT_TRUE(objectsIn<ISwFace>(none).empty());
+  EXPECT_TRUE(objectsOf<ISwFace>(none).empty());
   const double cylinder[2] = {5, 10};
   ASSERT_EQ(swControl().attachSolid(position_, "features.1", "cylinder from=2", cylinder, 2), 0);
   _variant_t held;
   ASSERT_EQ(first->GetFaces(&held), S_OK);
-  const std::vector<sharedT<ISwFace>> own = objectsIn<ISwFace>(held);
+  const std::vector<sharedT<ISwFace>> own = objectsOf<ISwFace>(held);
   ASSERT_EQ(own.size(), 3u);
   // The mantle comes first; the body is one of the part's.
   EXPECT_TRUE(flag(&ISwSurface::IsCylinder, surfaceOf(own[0].get()).get()));
   _variant_t bodies;
   ASSERT_EQ(part_->GetBodies(0, VARIANT_FALSE, &bodies), S_OK);
-  EXPECT_EQ(objectsIn<ISwBody>(bodies).size(), 1u);
+  EXPECT_EQ(objectsOf<ISwBody>(bodies).size(), 1u);
   ASSERT_EQ(part_->GetBodiesOfKind(0, VARIANT_TRUE, &bodies), S_OK);
-  EXPECT_EQ(objectsIn<ISwBody>(bodies).size(), 1u);
+  EXPECT_EQ(objectsOf<ISwBody>(bodies).size(), 1u);
   ASSERT_EQ(part_->GetBodies(1, VARIANT_FALSE, &bodies), S_OK);
-  EXPECT_TRUE(objectsIn<ISwBody>(bodies).empty());
+  EXPECT_TRUE(objectsOf<ISwBody>(bodies).empty());
   const struct {
     const char* owner;
     const char* shape;
@@ -422,7 +400,24 @@ TEST_F(swSolidsTest, AFeaturesFacesAreThoseOfTheSolidsAttachedToItAndRefusedSoli
               1)
         << row.shape;
   ASSERT_EQ(part_->GetBodies2(0, &bodies), S_OK);
-  EXPECT_EQ(objectsIn<ISwBody>(bodies).size(), 1u);
+  EXPECT_EQ(objectsOf<ISwBody>(bodies).size(), 1u);
+}
+
+TEST_F(swSolidsTest, AComponentTakesASolidOfItsOwnAndAnAssemblyNoneOfItsOwn) {
+  const std::string file =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/assembly.sldasm";
+  heldC<ISwModelDoc> assembly;
+  LONG errors = -1, warnings = -1;
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 2, 1, _bstr_t(u"").GetBSTR(), &errors,
+                               &warnings, assembly.out()),
+            S_OK);
+  ASSERT_TRUE(assembly);
+  const double sizes[3] = {1, 2, 3};
+  EXPECT_EQ(swControl().attachSolid(1, "components.1", "block", sizes, 3), 0);
+  EXPECT_GE(ledgerCount("doc1.components.1.bodies.1"), 0) << "the component's own body";
+  EXPECT_EQ(swControl().attachSolid(1, "", "block", sizes, 3), 1);
+  EXPECT_EQ(swControl().attachSolid(1, "components.9", "block", sizes, 3), 1);
+  EXPECT_EQ(swControl().attachSolid(99, "", "block", sizes, 3), 1);
 }
 
 }  // namespace
