@@ -347,17 +347,24 @@ TEST_F(swSolidsTest, InjectedFailuresAndAnswersHitOnlyTheCallTheyName) {
   swControl().addRule("SwFace", "GetClosestPointOn", 1, static_cast<int32_t>(E_UNEXPECTED));
   const double two[2] = {1, 2};
   swControl().addArrayResultRule("SwEdge", "GetClosestPointOn", 3, two, 2);
-  _variant_t answer;
-  EXPECT_EQ(lines[0]->GetClosestPointOn(0, 0, 0, &answer), S_OK);
-  EXPECT_EQ(numbers(answer).size(), 3u);
-  EXPECT_EQ(lines[1]->GetClosestPointOn(0, 0, 0, &answer), E_FAIL);
-  EXPECT_EQ(lines[2]->GetClosestPointOn(0, 0, 0, &answer), S_OK);
-  EXPECT_EQ(numbers(answer).size(), 2u);
-  EXPECT_EQ(lines[3]->GetClosestPointOn(0, 0, 0, &answer), S_OK);
-  EXPECT_EQ(numbers(answer).size(), 3u);
-  EXPECT_EQ(all[0]->GetClosestPointOn(0, 0, 0, &answer), E_UNEXPECTED);
-  EXPECT_EQ(all[1]->GetClosestPointOn(0, 0, 0, &answer), S_OK);
-  EXPECT_EQ(numbers(answer).size(), 3u);
+  // The status and the count of values of one call, each into an out value of its own.
+  const auto closest = [](auto* object, size_t& count) {
+    _variant_t answer;
+    const HRESULT status = object->GetClosestPointOn(0, 0, 0, &answer);
+    count = numbers(answer).size();
+    return status;
+  };
+  size_t count = 0;
+  EXPECT_EQ(closest(lines[0].get(), count), S_OK);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(closest(lines[1].get(), count), E_FAIL);
+  EXPECT_EQ(closest(lines[2].get(), count), S_OK);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(closest(lines[3].get(), count), S_OK);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(closest(all[0].get(), count), E_UNEXPECTED);
+  EXPECT_EQ(closest(all[1].get(), count), S_OK);
+  EXPECT_EQ(count, 3u);
 }
 
 TEST_F(swSolidsTest, AFeaturesFacesAreThoseOfTheSolidsAttachedToItAndRefusedSolidsAttachNothing) {
@@ -378,8 +385,10 @@ TEST_F(swSolidsTest, AFeaturesFacesAreThoseOfTheSolidsAttachedToItAndRefusedSoli
   _variant_t bodies;
   ASSERT_EQ(part_->GetBodies(0, VARIANT_FALSE, &bodies), S_OK);
   EXPECT_EQ(objectsOf<ISwBody>(bodies).size(), 1u);
+  bodies.Clear();
   ASSERT_EQ(part_->GetBodiesOfKind(0, VARIANT_TRUE, &bodies), S_OK);
   EXPECT_EQ(objectsOf<ISwBody>(bodies).size(), 1u);
+  bodies.Clear();
   ASSERT_EQ(part_->GetBodies(1, VARIANT_FALSE, &bodies), S_OK);
   EXPECT_TRUE(objectsOf<ISwBody>(bodies).empty());
   const struct {
@@ -399,6 +408,7 @@ TEST_F(swSolidsTest, AFeaturesFacesAreThoseOfTheSolidsAttachedToItAndRefusedSoli
                                       static_cast<int32_t>(row.values.size())),
               1)
         << row.shape;
+  bodies.Clear();
   ASSERT_EQ(part_->GetBodies2(0, &bodies), S_OK);
   EXPECT_EQ(objectsOf<ISwBody>(bodies).size(), 1u);
 }
