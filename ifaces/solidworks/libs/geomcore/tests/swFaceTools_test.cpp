@@ -1,13 +1,19 @@
 // Face naming by surface type, the planar face at a point and normal, and the edges through a
 // point, against the SolidWorks stand-in's fixture solids; names are read back from the written
 // document file.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "QuilCadSystem/coreLoader.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "cad/automation/autoValue.h"
+#include "quilcore/quilcoreLogControl.h"
 #include "solidworks/swFaceTools.h"
 #include "solidworks/swPart.h"
 #include "swLinkTestSupport.h"
@@ -191,6 +197,28 @@ TEST_F(swFaceToolsTest, APlanarFaceIsFoundByPointAndNormalAsATable) {
       EXPECT_FALSE(face) << "the walked cursor";
     }
   }
+}
+
+TEST_F(swFaceToolsTest, ThePlanarFaceSearchIsTracedUnderItsName) {
+  documentWith({{"", "block", {10, 20, 30}}});
+  void* slot = nullptr;
+  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
+  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
+  const std::string path = testing::TempDir() + "/swFaceTools_trace-" + std::to_string(getpid()) + ".log";
+  std::remove(path.c_str());
+  ASSERT_TRUE(log->setOutputFile(path.c_str()));
+  log->setTracing(true);
+  const double point[3] = {2, 10, 30}, up[3] = {0, 0, 1};
+  swPtrC<ISwFace> face;
+  EXPECT_EQ(getPlanarFaceFromPointAndNormal(doc_.p, point, up, face), 1);
+  log->reset();
+  std::ifstream in(path);
+  size_t entries = 0;
+  for (std::string line; std::getline(in, line);)
+    entries +=
+        line.rfind("[trace]", 0) == 0 && line.find("getPlanarFaceFromPointAndNormal") != std::string::npos;
+  EXPECT_GE(entries, 1u);
+  std::remove(path.c_str());
 }
 
 TEST_F(swFaceToolsTest, WithoutBodiesOrAfterACountAbove50TheFaceIsAsGivenAndLaterBodiesAreNotAsked) {
