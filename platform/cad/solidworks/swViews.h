@@ -96,6 +96,11 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT DocumentCall655(VARIANT_BOOL value) override {
     return slot(655, static_cast<void*>(nullptr), value);
   }
+  HRESULT ClearSelection2() override { return slot(802, static_cast<void*>(nullptr)); }
+  HRESULT SelectByRay(double x, double y, double z, double dx, double dy, double dz, double radius, LONG type,
+                      VARIANT_BOOL* selected) override {
+    return slot(803, selected, x, y, z, dx, dy, dz, radius, type);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -154,6 +159,7 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetFirstSubFeature(ISwFeature** feature) override { return slot(27, feature); }
   HRESULT GetNextSubFeature(ISwFeature** feature) override { return slot(29, feature); }
   HRESULT SetName(BSTR name) override { return slot(30, static_cast<void*>(nullptr), name); }
+  HRESULT GetFaces(VARIANT* faces) override { return slot(31, faces); }
 };
 
 class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
@@ -217,6 +223,15 @@ class SwPartDocViewC final : public cadauto::autoViewC<ISwPartDoc> {
  public:
   using autoViewC::autoViewC;
   HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(105, bodies, type); }
+  HRESULT GetBodies(LONG type, VARIANT_BOOL flag, VARIANT* bodies) override {
+    return slot(142, bodies, type, flag);
+  }
+  HRESULT GetBodiesOfKind(LONG type, VARIANT_BOOL flag, VARIANT* bodies) override {
+    return slot(143, bodies, type, flag);
+  }
+  HRESULT SetEntityName(IDispatch* entity, BSTR name, VARIANT_BOOL* done) override {
+    return slot(144, done, entity, name);
+  }
 };
 
 class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
@@ -230,6 +245,7 @@ class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
   using autoViewC::autoViewC;
   HRESULT GetFirstFace(ISwFace** face) override { return slot(7, face); }
   HRESULT GetFaceCount(LONG* count) override { return slot(9, count); }
+  HRESULT GetEdges(VARIANT* edges) override { return slot(133, edges); }
 };
 
 class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
@@ -237,6 +253,13 @@ class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
   using autoViewC::autoViewC;
   HRESULT GetNormal(VARIANT* normal) override { return slot(7, normal); }
   HRESULT GetNextFace(ISwFace** face) override { return slot(17, face); }
+  HRESULT GetSurface(IDispatch** surface) override { return slot(19, surface); }
+  HRESULT GetEdges(VARIANT* edges) override { return slot(22, edges); }
+  HRESULT GetSenseReversed(VARIANT_BOOL* reversed) override { return slot(29, reversed); }
+  HRESULT GetClosestPointOn(double x, double y, double z, VARIANT* point) override {
+    return slot(53, point, x, y, z);
+  }
+  HRESULT GetTwoPoints(VARIANT* points) override { return slot(66, points); }
 };
 
 class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
