@@ -73,14 +73,7 @@ class openInvDocumentTest : public invStandinTest {
   }
   // The journal is the case's JOURNAL, the test's folder left out of the names.
   ::testing::AssertionResult journalIs(const char* name) const {
-    const metaObjectC calls = journal();
-    std::string text = canon(calls.getThis());
-    const std::string folder = dir_.string() + "/";
-    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
-      text.erase(at, folder.size());
-    metaTreePtrT root = nullptr;
-    if (store().parseString(text, &root) != 0) return ::testing::AssertionFailure() << text;
-    const metaObjectC shown(root, true);
+    const metaObjectC shown = journalShowing(dir_.string() + "/", "");
     return sameTree(shown.getThis(), fixture().part(name, "JOURNAL"));
   }
 

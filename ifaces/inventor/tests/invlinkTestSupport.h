@@ -62,6 +62,17 @@ class invStandinTest : public ::testing::Test {
     std::remove(written.c_str());
     return read;
   }
+  // The journal with every occurrence of the text (a folder) written as shown.
+  metaObjectC journalShowing(const std::string& text, const std::string& shown) const {
+    const metaObjectC calls = journal();
+    std::string canonical = canon(calls.getThis());
+    for (size_t at = canonical.find(text); !text.empty() && at != std::string::npos;
+         at = canonical.find(text, at + shown.size()))
+      canonical.replace(at, text.size(), shown);
+    metaTreePtrT root = nullptr;
+    EXPECT_EQ(store().parseString(canonical, &root), 0u) << canonical;
+    return metaObjectC(root, true);
+  }
 
   std::filesystem::path dir_;
   zentrovaHostC host_;
