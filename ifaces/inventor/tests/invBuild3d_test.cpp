@@ -16,6 +16,7 @@
 #include "inventor/build3d.h"
 #include "inventor/invRelease.h"
 #include "invlinkTestSupport.h"
+#include "threadLocaleTestSupport.h"
 
 namespace {
 
@@ -108,22 +109,6 @@ const metaFixtureC& fixture() {
   static const metaFixtureC f(invlinkData, "build3d.psx");
   return f;
 }
-
-// A thread locale other than "C" for the calling thread while the object lives.
-class threadLocaleC {
- public:
-  threadLocaleC() : own_(newlocale(LC_ALL_MASK, "C.utf8", static_cast<locale_t>(nullptr))) {
-    previous_ = uselocale(own_);
-  }
-  ~threadLocaleC() {
-    uselocale(previous_);
-    freelocale(own_);
-  }
-  threadLocaleC(const threadLocaleC&) = delete;
-  threadLocaleC& operator=(const threadLocaleC&) = delete;
-  locale_t own_;
-  locale_t previous_;
-};
 
 class build3dTest : public invStandinTest {
  protected:

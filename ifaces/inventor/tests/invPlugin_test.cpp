@@ -57,8 +57,8 @@ class pluginTest : public translatorHostTest {
     translatorHostTest::SetUp();
     attachTestProgram();
     plugin_ = new PInvPlugin();
+    // The hold is the object's one reference.
     held_ = mzComPtrC(static_cast<mzIUnknown*>(static_cast<mzComBaseC*>(plugin_)));
-    plugin_->release();
   }
   void TearDown() override {
     held_ = mzComPtrC();
