@@ -31,10 +31,10 @@ class PInvPlugin final : public translatorPluginT<PInvPlugin, mzITranslatorPlugi
  private:
   // The Inventor-side online add-in's dispatch interface, once found.
   mzComPtrC onlineAddIn;
-  // 1 once a conversion has loaded the CAD environment.
-  int32_t environmentLoaded = 0;
-  // Batch mode of the job being converted.
-  int32_t batchMode = 0;
+  // 1 once a conversion has loaded the CAD environment (the conversion sets it).
+  [[maybe_unused]] int32_t environmentLoaded = 0;
+  // Batch mode of the job being converted (the conversion sets it).
+  [[maybe_unused]] int32_t batchMode = 0;
   // Conversions since the last Inventor restart, across processes.
   QuilCadComm::PersistentCounterC restartCounter;
 };
