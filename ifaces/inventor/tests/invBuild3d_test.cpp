@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QuilMetaApi/metaObjValue.h"
@@ -102,6 +103,18 @@ invCommandTableT testCommands() {
   EXPECT_STREQ(table[1].element, "PART");
   table[0].make = makeCommand<kAssembly>;
   table[1].make = makeCommand<kPart>;
+  return table;
+}
+
+// A command in every row of the table, each answering its row's element.
+template <size_t Row>
+metaComC* makeRowCommand() {
+  return new testCommandC(invCommands()[Row].element);
+}
+template <size_t... Rows>
+invCommandTableT everyRow(std::index_sequence<Rows...>) {
+  invCommandTableT table = invCommands();
+  ((table[Rows].make = makeRowCommand<Rows>), ...);
   return table;
 }
 
@@ -268,6 +281,20 @@ TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndNoCommandYet) 
   const metaObjectC document = copyTree(fixture().part("WITHOUT_EVENTS", "IN"));
   EXPECT_TRUE(build3d(document.getThis(), built));
   EXPECT_EQ(names(built), std::vector<std::string>{pooled});
+}
+
+TEST_F(build3dTest, TheReaderDeletesAllSixteenCommandsAlsoAfterAnException) {
+  startHost("host.psx");
+  const invCommandTableT table = everyRow(std::make_index_sequence<16>());
+  for (const endingE end : {endingE::appendName, endingE::throwError, endingE::throwOther}) {
+    creation3dS built = context();
+    resetRecords();
+    ending = end;
+    const metaObjectC document = copyTree(fixture().part("COMMAND_OTHER", "IN"));
+    EXPECT_EQ(build3d(document.getThis(), built, table), end == endingE::appendName);
+    EXPECT_EQ(made, 16);
+    EXPECT_EQ(destroyed, 16);
+  }
 }
 
 TEST_F(build3dTest, TheOtherFailureTextIsTranslatedInTheModulesContext) {
