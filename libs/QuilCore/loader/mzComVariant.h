@@ -124,6 +124,10 @@ class mzComVariantC {
   mzComStringC toString() const;
   // The plain integer reading starting from 0.
   int32_t toInt() const;
+  // The integer of a script argument, converted as the proxy machinery converts an integer
+  // parameter; an empty or non-numeric argument raises the machinery's conversion error
+  // (proxyAutoTypeCastExceptionC, which fails the script call).
+  static int32_t toIntChecked(const mzComVariantC& argument);
 
   bool hasValue() const;
   bool isArray() const;
