@@ -24,10 +24,12 @@ struct translatorIoPairS {
   const char* group;
   const char* toolbarBmp;
   int outMode;
-  bool versions;  // a VERSIONS list holding the version
+  bool versions;             // a VERSIONS list holding the version
+  bool inDescFirst = false;  // the input's DESC right after its NAME (else after INMODE)
 };
 
-// Appends the row's pair to pairs: the input's NAME, FILEEXT, INMODE and DESC, the output's NAME,
+// Appends the row's pair to pairs: the input's NAME, FILEEXT, INMODE and DESC (DESC second when the
+// row says so), the output's NAME,
 // DESC, GROUP, TOOLBARBMP, OUTMODE and VERSIONS (those the row sets, in this order), then the
 // batch export page on the output.
 inline void addTranslatorIoPair(const mIoPairsC& pairs, const translatorIoPairS& row,
@@ -38,9 +40,10 @@ inline void addTranslatorIoPair(const mIoPairsC& pairs, const translatorIoPairS&
   const mIoPairC pair = pairs.addItem();
   const mInFormatItemC input = pair.getInParam();
   input.setName(withVersion(row.inName, row.inVersioned));
+  if (row.inDesc && row.inDescFirst) input.setDesc(mzComStringC(row.inDesc) + version);
   if (row.inExtension) input.setFileExtension(row.inExtension);
   if (row.inMode >= 0) input.setInputMode(row.inMode);
-  if (row.inDesc) input.setDesc(mzComStringC(row.inDesc) + version);
+  if (row.inDesc && !row.inDescFirst) input.setDesc(mzComStringC(row.inDesc) + version);
   const mOutFormatItemC output = pair.getOutParams().addItem();
   output.setName(withVersion(row.outName, row.outVersioned));
   output.setDesc(withVersion(row.outDesc, row.outDescVersioned));
