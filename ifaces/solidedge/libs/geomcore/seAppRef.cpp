@@ -1,6 +1,7 @@
 // The application reference and the generation scopes.
 #include "seAppRef.h"
 
+#include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "win32/objbase.h"
@@ -53,16 +54,8 @@ seAppSuspendFlagC::~seAppSuspendFlagC() { putFlagQuietly(application_.get(), kSu
 
 seAppRefC& getRunningSolidEdge(seAppRefC& appRef) {
   appRef.application.reset();
-  CLSID clsid{};
-  if (FAILED(CLSIDFromProgID(u"SolidEdge.Application", &clsid))) return appRef;
-  IUnknown* running = nullptr;
-  if (FAILED(GetActiveObject(clsid, nullptr, &running)) || !running) return appRef;
-  void* application = nullptr;
-  const HRESULT status = running->QueryInterface(IID_SolidEdgeApplication, &application);
-  running->Release();
-  if (status == E_NOINTERFACE) return appRef;
-  if (FAILED(status)) _com_issue_error(status);
-  appRef.application.reset(static_cast<IDispatch*>(application));
+  appRef.application.reset(static_cast<IDispatch*>(
+      QuilCadWin::runningObjectOf(u"SolidEdge.Application", IID_SolidEdgeApplication)));
   return appRef;
 }
 
