@@ -5,6 +5,7 @@
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComString.h"
+#include "win32/objbase.h"
 
 namespace QuilCadWin {
 
@@ -90,6 +91,19 @@ bool revokeFromROT(DWORD cookie) {
   const bool revoked = table->Revoke(cookie) == S_OK;
   table->Release();
   return revoked;
+}
+
+void* runningObjectOf(const char16_t* progId, REFIID iid) {
+  CLSID classId{};
+  if (FAILED(CLSIDFromProgID(progId, &classId))) return nullptr;
+  IUnknown* running = nullptr;
+  if (FAILED(GetActiveObject(classId, nullptr, &running)) || !running) return nullptr;
+  void* object = nullptr;
+  const HRESULT status = running->QueryInterface(iid, &object);
+  running->Release();
+  if (status == E_NOINTERFACE) return nullptr;
+  if (FAILED(status)) _com_issue_error(status);
+  return object;
 }
 
 void debugOutput(const wchar_t* text) {

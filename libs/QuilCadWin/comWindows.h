@@ -1,6 +1,6 @@
 // Windows helpers of the CAD links: bringing a window to the front and finding the application's
 // main window, testing a COM object's type, a variant as text, publishing an object in the running object
-// table, and debugger output.
+// table and finding a running one, and debugger output.
 #pragma once
 
 #include "QuilCore/loader/mzComString.h"
@@ -26,6 +26,12 @@ bool TestObjectGUIDCOM(IDispatch* object, REFGUID guid);
 bool RegisterWithROT(IUnknown* object, DWORD flags, REFCLSID classId, DWORD& cookie);
 // Whether the table revoked the registration (false also when the table cannot be had).
 bool revokeFromROT(DWORD cookie);
+
+// The running object of the class the program identifier names (GetActiveObject), asked for the
+// interface iid: one reference for the caller, or null when the identifier names no class, no
+// object of it runs or the object lacks the interface. Another failing query raises _com_error.
+// The calling thread has COM initialised.
+void* runningObjectOf(const char16_t* progId, REFIID iid);
 
 // The variant as text, by VariantChangeType to VT_BSTR (the calling thread's locale); a value that
 // does not convert raises _com_error with the conversion's status.

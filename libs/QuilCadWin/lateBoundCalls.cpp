@@ -1,5 +1,7 @@
 #include "QuilCadWin/lateBoundCalls.h"
 
+#include "QuilCadWin/comWindows.h"
+
 #include <vector>
 
 #include "win32/objbase.h"
@@ -65,16 +67,7 @@ dispPtrT asInterface(IDispatch* object, REFIID iid) {
 }
 
 dispPtrT runningApplication(const char16_t* progId, REFIID iid) {
-  CLSID clsid{};
-  if (FAILED(CLSIDFromProgID(progId, &clsid))) return dispPtrT();
-  IUnknown* running = nullptr;
-  if (FAILED(GetActiveObject(clsid, nullptr, &running)) || !running) return dispPtrT();
-  void* application = nullptr;
-  const HRESULT status = running->QueryInterface(iid, &application);
-  running->Release();
-  if (status == E_NOINTERFACE) return dispPtrT();
-  if (FAILED(status)) _com_issue_error(status);
-  return dispPtrT(static_cast<IDispatch*>(application));
+  return dispPtrT(static_cast<IDispatch*>(runningObjectOf(progId, iid)));
 }
 
 mzComStringC text(const _bstr_t& value) {

@@ -128,10 +128,9 @@ inline dispPtrT itemAt(IDispatch* collection, DISPID id, int32_t index) {
 
 // ---- Binding ----
 
-// The running application of the program identifier (its class, the active object of that class
-// in the table of running objects) queried for the interface iid, with one reference. Empty when
-// the identifier names no class, none runs, or it lacks the interface; another failing query
-// raises _com_error. The calling thread has COM initialised.
+// The running application of the program identifier as a dispatch pointer: runningObjectOf
+// (comWindows.h) for the interface iid, with one reference; empty when none runs or it lacks the
+// interface.
 dispPtrT runningApplication(const char16_t* progId, REFIID iid);
 
 // ---- Texts ----

@@ -193,6 +193,8 @@ int32_t alignmentBy(const m3dMateC& mate, const m3dAsmC& assembly, const resolve
   }
   m3dConnPointC points[2];
   if (!connPointsBy(mate, resolve, points[0], points[1])) return 0;
+  // A name no point of its part has gives no frame to compare.
+  if (!points[0].isValidObj() || !points[1].isValidObj()) return 0;
   // Each point's frame, then its member's placement in the assembly.
   const vectorC3d<double> z1 = matrix4::applyThen(points[0].getMatrix(), placements[0]).getRow(2);
   const vectorC3d<double> z2 = matrix4::applyThen(points[1].getMatrix(), placements[1]).getRow(2);

@@ -159,6 +159,11 @@ class meta3dMateSolver {
   bool resolveMate(const m3dMateC& mate, m3dConnPointC& first, m3dConnPointC& second) const;
   // m3dMateC::getAlignment: 1, 2, or 0.
   int32_t getMateOrientation(const m3dMateC& mate) const;
+  // The names other builders call the grouping and the orientation by: the groups of
+  // groupMatesByConnection, and 1 when the two connection points' Z axes, placed in the assembly,
+  // point against each other, 2 otherwise, 0 when a member or a point cannot be resolved.
+  void createMates(mateGroupList& groups) const { groupMates(groups); }
+  int32_t compareConnPointAxes(const m3dMateC& mate) const { return getMateOrientation(mate); }
 
  private:
   m3dMatesC mates_;

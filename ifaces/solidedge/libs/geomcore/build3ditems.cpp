@@ -6,6 +6,7 @@
 #include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "QuilMetaApi/metaread/reader/metaChildWalk.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "solidedge/seApplication.h"
 #include "solidedge/seBuildData.h"
@@ -13,38 +14,17 @@
 
 using namespace selink;
 
-namespace {
-
-// Every child node of the node to the reader, in order, unforced.
-void executeChildren(metaReaderC& reader, metaTreePtrT node, void* data) {
-  metaTreePtrT previous = nullptr;
-  for (metaTreePtrT child = node ? metaops::firstChild(node) : nullptr; child;) {
-    reader.exeNode(child, data, 0);
-    // An item may replace itself (a pattern resolved into its copies, its node released): the
-    // walk goes on from the item before it, at what took its place.
-    const metaTreePtrT now = previous ? metaops::nextSibling(previous) : metaops::firstChild(node);
-    if (now == child) {
-      previous = child;
-      child = metaops::nextSibling(child);
-    } else {
-      child = now;
-    }
-  }
-}
-
-}  // namespace
-
 meta3dComItemsC::meta3dComItemsC() : myMetaComC(mzComStringC(m3dPartItemsC::classKey)) {}
 
 void meta3dComItemsC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
-  executeChildren(reader, handedNode(content), data);
+  executeChildrenOf(reader, handedNode(content), data);
 }
 
 meta3dComFeatDrillingHistoryC::meta3dComFeatDrillingHistoryC()
     : myMetaComC(mzComStringC(m3dFeatDrillingHistoryC::classKey)) {}
 
 void meta3dComFeatDrillingHistoryC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
-  traced("execute(reader,node,data)", [&] { executeChildren(reader, handedNode(content), data); });
+  traced("execute(reader,node,data)", [&] { executeChildrenOf(reader, handedNode(content), data); });
 }
 
 meta3dComFeatDrillingC::meta3dComFeatDrillingC() : myMetaComC(mzComStringC(m3dFeatDrillingC::classKey)) {}

@@ -1,6 +1,7 @@
 // The application reference and the generation scopes.
 #include "seAppRef.h"
 
+#include "QuilCadWin/comWindows.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "win32/objbase.h"

@@ -8,43 +8,32 @@
 #include <initializer_list>
 #include <utility>
 
-#include "QuilMetaApi/metaObjValue.h"
-#include "QuilMetaApi/metaObject.h"
-#include "QuilMetaApi/metaStoreOps.h"
+#include "QuilMetaApi/tests/metaRecorderTestSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seCaseFolderTestSupport.h"
 #include "seStandinTestSupport.h"
 #include "solidedge/seBuildData.h"
 #include "solidedge/segen3d.h"
 
-// What the recorders saw: RECORDS( SEEN( ELEMENT CONTENT DOCUMENT ) ... ); DOCUMENT(1) when the
-// data was the part under construction with its document. A test makes it before its run.
-inline metaObjectC records;
-
-class recorderC : public myMetaComC {
- public:
-  explicit recorderC(const char* name) : myMetaComC(mzComStringC(name)) {}
-  void execute(metaReaderC&, metaTreePtrT content, void* data) override {
-    const metaObjectC seen(records.addAttr(mzComStringC("SEEN")), false);
-    metaObjStrC(seen.addAttr(mzComStringC("ELEMENT")), false).set(getName());
-    metaTreePtrT copied = seen.addAttr(mzComStringC("CONTENT"));
-    for (metaTreePtrT child = content; child; child = metaops::nextSibling(child))
-      (void)metaObjectC(copied, false).insertAttr(nullptr, nullptr, child, 1);
+// The recorders' mark: DOCUMENT(1) when the data was the part under construction with its
+// document.
+struct sePartDocumentMarkS {
+  static constexpr const char* name = "DOCUMENT";
+  static int32_t of(metaReaderC&, void* data) {
     const auto* built = static_cast<const gen3dPartC*>(data);
-    metaObjIntC(seen.addAttr(mzComStringC("DOCUMENT")), false).set(built && built->document ? 1 : 0);
+    return built && built->document ? 1 : 0;
   }
 };
+using recorderC = metaRecorderT<myMetaComC, sePartDocumentMarkS>;
 
 // A recorder of the element Name, as a row of the driver's handler table.
 template <const char* Name>
 myMetaComC* makeRecorder() {
-  return new recorderC(Name);
+  return makeMetaRecorder<myMetaComC, sePartDocumentMarkS, Name>();
 }
 
 // The driver's handler table with the given rows (recorders) put in.
 inline seGen3dHandlerTableT recordingTable(
     std::initializer_list<std::pair<size_t, seGen3dHandlerFactoryF>> rows) {
-  seGen3dHandlerTableT table = seGen3dHandlers();
-  for (const auto& [row, make] : rows) table[row] = make;
-  return table;
+  return withRows(seGen3dHandlers(), rows);
 }
