@@ -111,6 +111,8 @@ const caseS cases[] = {
     // OnOpen, OnBeforeCreate, OnAfterCreate and OnBeforeSave go on; OnSave says it saved.
     {"HOST_SAVES",
      "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(7) ANSWER(BOOL(1))"},
+    {"HOST_OPENED", "ANSWER(5)"},
+    {"OPEN_REFUSED", "ANSWER(BOOL(0))"},
     {"BAD_TEMPLATE", kYes},
     {"OUTSIDE", kYes},
     {"NO_BUILDER", kYes, "", nothing, false},
