@@ -118,6 +118,7 @@ const caseS cases[] = {
     {"NO_BUILDER", kYes, "", nothing, false},
     {"PLACEMENT_FAILS", kYes, "", nothing, true, "PlaceComponentWithMode2Mates", 0},
     {"SUB_ASSEMBLY", kYes},
+    {"UNITS", kYes},
     {"NEGATIVES", kYes},
     {"NEGATIVES_RENAMED", kYes,
      R"(OPTION( SECTION("INTERFACE") KEY("NegativePartTransformName") VALUE("DrillTrans") ))"},
