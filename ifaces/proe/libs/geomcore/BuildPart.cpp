@@ -17,6 +17,7 @@
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaTreeApi.h"
+#include "proe/BuildDocumentSteps.h"
 #include "proe/ProE3dBuilders.h"
 #include "proe/ProEPartData.h"
 #include "proe/proemodelproxy.h"
@@ -34,32 +35,14 @@ constexpr const char* kBuiltClasses[] = {"SKETCH",      "PLANE", "BASE",     "CU
                                          "FEATPATTERN", "SWEEP", "DRILLING", "HISTORY"};
 
 mzComStringC optionText(const m3dPartC& part, const char* key) {
-  return mDocumentCreationOptionsC::findSettingValue(part.getThis(), mzComStringC(key));
+  return proebuild::optionText(part.getThis(), key);
 }
 
-// The host's event named by the part's creation option of that name; a false answer stops the
-// build.
 void raiseEvent(const char* event, const m3dPartC& part, const mzIDispatchC& sysobj, mzComVariantC& context) {
-  if (!QuilCadXchg::raiseCreationOptionEvent(event, part.getThis(), sysobj, context))
-    throw build3dErrorC(mzComStringC("PartBuilder: Stop in ") + mzComStringC(event));
+  proebuild::raiseEvent("PartBuilder", event, part.getThis(), sysobj, context);
 }
 
-// The event context as an integer: 0 when it holds no number. A call-back's truth value (true lets
-// the build go on) is no number: read as one, every call-back answering true would claim that the
-// host provided or saved the document.
-int32_t contextValue(const mzComVariantC& context) {
-  int32_t value = 0;
-  return context.type() == mzVariantInt && context.getExt(value) == 0 ? value : 0;
-}
-
-// The attribute list of the map entry whose key is the text; a view without node when none.
-mExtAttrListC attrListOf(const mDocumentCreationOptionAttrMapC& map, const mzComStringC& key) {
-  for (int32_t i = 0; i < map.countItems(); ++i) {
-    const mDocumentCreationOptionAttrPairC pair = map.getItem(i);
-    if (pair.getKey().getOrEmpty() == key) return pair.getValue();
-  }
-  return mExtAttrListC();
-}
+using proebuild::contextValue;
 
 // The section models of the session: the count and the toolkit's array (null when none).
 struct sessionSectionsS {
@@ -104,33 +87,11 @@ void buildNewPart(metaReaderC& reader, const m3dPartC& part, ProEPartDataC& part
   const mzIDispatchC document(documentHolder);
   raiseEvent("DocBeforeCreate", part, document, context);
 
-  const mDocumentCreationOptionsC options(part.findAttr(mzComStringC(mDocumentCreationOptionsC::classKey)),
-                                          false);
-  const mDocumentCreationOptionSettingsC settings(
-      options.isValidObj() ? options.findAttr(mzComStringC(mDocumentCreationOptionSettingsC::classKey))
-                           : nullptr,
-      false);
-  sessionPreparationS preparation(settings);
+  sessionPreparationS preparation(proebuild::optionSettings(part.getThis()));
   if (optionText(part, "OverwriteDefaultLayer").toInt() != 0) preparation.layers.init();
 
-  // Read as the part has it; nothing is created.
-  const mzComStringC mident = metaObjStrC(part.findAttr(mzComStringC("MIDENT")), false).getOrEmpty();
-  (void)tkCheckedCall("error = AddExternalParameter(model, \"QUIL\", \"GENERAL\", part.getMIdent())", [&] {
-    return AddExternalParameter(model, mzComStringC("QUIL"), mzComStringC("GENERAL"), mident);
-  });
-  const mDocumentCreationOptionAttrMapC map(
-      options.isValidObj() ? options.findAttr(mzComStringC(mDocumentCreationOptionAttrMapC::classKey))
-                           : nullptr,
-      false);
-  (void)tkCheckedCall("error = AddExternalParameterList(model, hiddenAttributes)", [&] {
-    return AddExternalParameterList(model, attrListOf(map, mzComStringC("HiddenAttributes")));
-  });
-  const mDocumentCreationOptionAttrPairC firstPair(
-      map.isValidObj() ? map.findAttr(mDocumentCreationOptionAttrPairC::getClassKey()) : nullptr, false);
-  int32_t changes = 0;
-  (void)tkCheckedCall("error = AddParameters(model, attributes, changes)", [&] {
-    return AddParameters(model, firstPair.isValidObj() ? firstPair.getValue() : mExtAttrListC(), changes);
-  });
+  proebuild::writeAttributes(model, part.getThis(),
+                             "error = AddExternalParameter(model, \"QUIL\", \"GENERAL\", part.getMIdent())");
   (void)tkCheckedCall("error = DisplayModel(model, false, false)",
                       [&] { return DisplayModel(model, false, false); });
 

@@ -37,7 +37,11 @@ class ProE3dDrillingBuilderC : public ProE3dBuilderC {
   void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
 };
 
-// "ASSEMBLY".
+// "ASSEMBLY": takes the assembly's model from the session, the host or the pool folder, or builds
+// its members through the reader, makes it from the template, places every member that is not
+// negative as a component (by position, or by mates: "UseAsmMates"), keeps the negative members in
+// its external data (BuildAssembly.h) and saves it, raising the document events (a false answer
+// ends the build with "AssemblyBuilder: Stop in <event>"; BuildAssembly.cpp).
 class ProE3dAssemblyBuilderC : public ProE3dBuilderC {
  public:
   ProE3dAssemblyBuilderC();

@@ -44,10 +44,6 @@ void throwNotBuilt(const char* className) {
 }
 
 // The builders of the table whose build is still to come.
-ProE3dAssemblyBuilderC::ProE3dAssemblyBuilderC() : ProE3dBuilderC(mzComStringC("ASSEMBLY")) {}
-void ProE3dAssemblyBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
-  throwNotBuilt("ProE3dAssemblyBuilderC");
-}
 ProE3dProtrusionBuilderC::ProE3dProtrusionBuilderC() : ProE3dBuilderC(mzComStringC("BASE")) {}
 void ProE3dProtrusionBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
   throwNotBuilt("ProE3dProtrusionBuilderC");

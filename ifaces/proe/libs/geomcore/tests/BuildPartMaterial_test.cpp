@@ -81,13 +81,7 @@ class partMaterial : public ::testing::Test {
   }
   // The PART of a case of data/material/parts.psx (its IN), "$ROOT/" standing for the test's folder.
   m3dPartC part(const char* name) {
-    std::string text = textOf(materialData + "parts.psx");
-    replaceAll(text, "$ROOT/", root_);
-    parts_ = metaObjectC::createFromString(mzComStringC(("CASES( " + text + " )").c_str()), true, 0);
-    const metaTreePtrT found = parts_.isValidObj() ? parts_.findAttr(mzComStringC(name)) : nullptr;
-    const metaTreePtrT in = found ? metaObjectC(found, false).findAttr(mzComStringC("IN")) : nullptr;
-    EXPECT_NE(in, nullptr) << name;
-    return m3dPartC(in ? metaops::firstChild(in) : nullptr, false);
+    return m3dPartC(caseChild(parts_, materialData + "parts.psx", root_, name), false);
   }
   std::vector<std::string> folders() {
     std::vector<std::string> out;

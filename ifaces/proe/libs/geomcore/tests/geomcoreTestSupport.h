@@ -73,4 +73,18 @@ inline void replaceAll(std::string& text, const std::string& from, const std::st
     text.replace(at, from.size(), to);
 }
 
+// The first node of the child element (IN, ...) of the case element of the name in the fixture
+// file at path, "$ROOT/" in its text standing for root; holder keeps the cases' tree. Null (and a
+// failure) when there is no such case or child.
+inline metaTreePtrT caseChild(metaObjectC& holder, const std::string& path, const std::string& root,
+                              const char* name, const char* child = "IN") {
+  std::string text = textOf(path);
+  replaceAll(text, "$ROOT/", root);
+  holder = metaObjectC::createFromString(mzComStringC(("CASES( " + text + " )").c_str()), true, 0);
+  const metaTreePtrT found = holder.isValidObj() ? holder.findAttr(mzComStringC(name)) : nullptr;
+  const metaTreePtrT in = found ? metaObjectC(found, false).findAttr(mzComStringC(child)) : nullptr;
+  EXPECT_NE(in, nullptr) << name;
+  return in ? metaops::firstChild(in) : nullptr;
+}
+
 }  // namespace proegeomtest
