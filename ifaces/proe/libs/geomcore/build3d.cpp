@@ -48,14 +48,6 @@ ProE3dAssemblyBuilderC::ProE3dAssemblyBuilderC() : ProE3dBuilderC(mzComStringC("
 void ProE3dAssemblyBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
   throwNotBuilt("ProE3dAssemblyBuilderC");
 }
-ProE3dProtrusionBuilderC::ProE3dProtrusionBuilderC() : ProE3dBuilderC(mzComStringC("BASE")) {}
-void ProE3dProtrusionBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
-  throwNotBuilt("ProE3dProtrusionBuilderC");
-}
-ProE3dCutProtrusionBuilderC::ProE3dCutProtrusionBuilderC() : ProE3dBuilderC(mzComStringC("CUT")) {}
-void ProE3dCutProtrusionBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
-  throwNotBuilt("ProE3dCutProtrusionBuilderC");
-}
 ProE3dForeignFileBuilderC::ProE3dForeignFileBuilderC() : ProE3dBuilderC(mzComStringC("FOEFEAT")) {}
 void ProE3dForeignFileBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
   throwNotBuilt("ProE3dForeignFileBuilderC");
