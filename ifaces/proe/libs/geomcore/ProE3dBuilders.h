@@ -10,6 +10,7 @@
 #include "QuilMetaApi/math/vectorC2d.h"
 #include "proe/ProE3dBuilder.h"
 
+class m3dFeatCutC;
 class m3dPartC;
 class ProEBuiltFeatureC;
 class ProEPartDataC;
@@ -48,18 +49,34 @@ class ProE3dAssemblyBuilderC : public ProE3dBuilderC {
   void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
 };
 
-// "BASE".
+// "BASE": the extrusion or revolution that adds the body to the part (BuildBase.cpp), built on the
+// body's sketch; an extrusion with a draft angle gets a chamfer or else a draft on its side faces,
+// a revolution its cosmetic threads; the sketch is deleted again unless "ForceSketchesStay" is set.
+// Failures end the build with "ProtrusionBuilder: " texts followed by "Feature Name: " and the
+// body's name.
 class ProE3dProtrusionBuilderC : public ProE3dBuilderC {
  public:
   ProE3dProtrusionBuilderC();
   void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
 };
 
-// "CUT".
+// "CUT": the extruded or revolved cut of the body's sketch (BuildCut.cpp); failures end the build
+// with "CutProtrusionBuilder: " texts followed by "Feature Name: " and the cut's name.
 class ProE3dCutProtrusionBuilderC : public ProE3dBuilderC {
  public:
   ProE3dCutProtrusionBuilderC();
   void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+
+  // The extruded cut of the sketch feature, registered under the cut's node, with its draft
+  // (a draft, a chamfer or a negative chamfer by the signed draft angle and the side); the revolved
+  // cut about the sketch's centre axis, with its threads. Each feature made is appended to
+  // resulting. 0, else -1 after a message of the build (LogError); what was made stays.
+  static int32_t CreateCutExtrude(metaReaderC& reader, ProEPartDataC* partData,
+                                  const m3dFeatCutC& cutFeatureIn, ProEBuiltFeatureC* sketchFeature,
+                                  blockListT<ProFeature>& resulting);
+  static int32_t CreateCutRevolve(metaReaderC& reader, ProEPartDataC* partData,
+                                  const m3dFeatCutC& cutFeatureIn, ProEBuiltFeatureC* sketchFeature,
+                                  blockListT<ProFeature>& resulting);
 };
 
 // "FOEFEAT".

@@ -44,14 +44,6 @@ void throwNotBuilt(const char* className) {
 }
 
 // The builders of the table whose build is still to come.
-ProE3dProtrusionBuilderC::ProE3dProtrusionBuilderC() : ProE3dBuilderC(mzComStringC("BASE")) {}
-void ProE3dProtrusionBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
-  throwNotBuilt("ProE3dProtrusionBuilderC");
-}
-ProE3dCutProtrusionBuilderC::ProE3dCutProtrusionBuilderC() : ProE3dBuilderC(mzComStringC("CUT")) {}
-void ProE3dCutProtrusionBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
-  throwNotBuilt("ProE3dCutProtrusionBuilderC");
-}
 ProE3dForeignFileBuilderC::ProE3dForeignFileBuilderC() : ProE3dBuilderC(mzComStringC("FOEFEAT")) {}
 void ProE3dForeignFileBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
   throwNotBuilt("ProE3dForeignFileBuilderC");

@@ -101,11 +101,7 @@ class partAnnotations : public ::testing::Test {
       return ::testing::AssertionFailure() << "the record cannot be written";
     return compared(written, expected);
   }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    for (uint32_t i = 0; i < global_.messages.count(); ++i) out.push_back(metaops::utf8(global_.messages[i]));
-    return out;
-  }
+  std::vector<std::string> messages() const { return messageTexts(global_); }
 
   std::string root_;
   ProMdl model_ = nullptr;

@@ -173,35 +173,14 @@ class sketchBuilder : public ::testing::Test {
     return tkproetest::normalised(own);
   }
 
-  static int featureType(const ProFeature& feature) {
-    ProFeattype type = -1;
-    return ProFeatureTypeGet(&feature, &type) == PRO_TK_NO_ERROR ? type : -1;
-  }
-  static void putFeature(const metaObjectC& parent, const ProFeature& feature) {
-    const metaObjectC entry(parent.addAttr(mzComStringC("FEATURE")), false);
-    putInt(entry, "ID", feature.id);
-    putInt(entry, "TYPE", featureType(feature));
-  }
+  static int featureType(const ProFeature& feature) { return featureTypeOf(feature); }
   // RESULT( RETURN MESSAGES REGISTRY SKETCHPLANES SEAMCALLS LOG ): what a build left.
   metaObjectC result(int32_t returned, const ProEPartDataC& data, const std::vector<std::string>& log) const {
     metaObjectC out = metaObjectC::create(mzComStringC("RESULT"), true);
     putInt(out, "RETURN", returned);
     const metaObjectC messages(out.addAttr(mzComStringC("MESSAGES")), false);
-    for (uint32_t k = 0; k < global_.messages.count(); ++k)
-      putText(messages, "MESSAGE", metaops::utf8(global_.messages[k]));
-    const metaObjectC registry(out.addAttr(mzComStringC("REGISTRY")), false);
-    for (uint32_t k = 0; k < data.features.count(); ++k) {
-      const ProEBuiltFeatureC& built = data.features[k];
-      const metaObjectC entry(registry.addAttr(mzComStringC("ENTRY")), false);
-      putText(entry, "NODE",
-              built.feature.metaFeature.isValidObj()
-                  ? metaops::utf8(built.feature.metaFeature.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF))
-                  : std::string("-"));
-      putFeature(entry, built.feature.proFeature);
-      const metaObjectC children(entry.addAttr(mzComStringC("CHILDREN")), false);
-      for (uint32_t c = 0; c < built.childFeatureIdList.count(); ++c)
-        putFeature(children, built.childFeatureIdList[c].proFeature);
-    }
+    for (const std::string& message : messageTexts(global_)) putText(messages, "MESSAGE", message);
+    putRegistry(out, data);
     const metaObjectC planes(out.addAttr(mzComStringC("SKETCHPLANES")), false);
     for (uint32_t k = 0; k < data.sketchPlanes.count(); ++k)
       putInt(planes, "FACE", faceId(data.sketchPlanes[k]));

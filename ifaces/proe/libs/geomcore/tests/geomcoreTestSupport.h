@@ -6,11 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "proe/ProE3dBuilder.h"
+#include "proe/ProEPartData.h"
 
 namespace proegeomtest {
 
@@ -85,6 +88,42 @@ inline metaTreePtrT caseChild(metaObjectC& holder, const std::string& path, cons
   const metaTreePtrT in = found ? metaObjectC(found, false).findAttr(mzComStringC(child)) : nullptr;
   EXPECT_NE(in, nullptr) << name;
   return in ? metaops::firstChild(in) : nullptr;
+}
+
+// The build's messages as texts, in order.
+inline std::vector<std::string> messageTexts(const ProEGlobalDataC& global) {
+  std::vector<std::string> out;
+  for (uint32_t k = 0; k < global.messages.count(); ++k) out.push_back(metaops::utf8(global.messages[k]));
+  return out;
+}
+
+// The feature's type, -1 when it cannot be read (a deleted feature).
+inline int featureTypeOf(const ProFeature& feature) {
+  ProFeattype type = -1;
+  return ProFeatureTypeGet(&feature, &type) == PRO_TK_NO_ERROR ? type : -1;
+}
+
+// REGISTRY( ENTRY( NODE FEATURE( ID TYPE ) CHILDREN( FEATURE ... ) ) ... ) under parent: the part
+// data's built features in order, NODE the neutral feature's NAME ("-" without one).
+inline void putRegistry(const metaObjectC& parent, const ProEPartDataC& data) {
+  const auto putFeature = [](const metaObjectC& to, const ProFeature& feature) {
+    const metaObjectC entry(to.addAttr(mzComStringC("FEATURE")), false);
+    metaObjIntC(entry.addAttr(mzComStringC("ID")), false).set(feature.id);
+    metaObjIntC(entry.addAttr(mzComStringC("TYPE")), false).set(featureTypeOf(feature));
+  };
+  const metaObjectC registry(parent.addAttr(mzComStringC("REGISTRY")), false);
+  for (uint32_t k = 0; k < data.features.count(); ++k) {
+    const ProEBuiltFeatureC& built = data.features[k];
+    const metaObjectC entry(registry.addAttr(mzComStringC("ENTRY")), false);
+    metaObjStrC(entry.addAttr(mzComStringC("NODE")), false)
+        .set(built.feature.metaFeature.isValidObj()
+                 ? built.feature.metaFeature.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF)
+                 : mzComStringC("-"));
+    putFeature(entry, built.feature.proFeature);
+    const metaObjectC children(entry.addAttr(mzComStringC("CHILDREN")), false);
+    for (uint32_t c = 0; c < built.childFeatureIdList.count(); ++c)
+      putFeature(children, built.childFeatureIdList[c].proFeature);
+  }
 }
 
 }  // namespace proegeomtest
