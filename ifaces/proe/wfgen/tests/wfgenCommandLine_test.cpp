@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,7 +72,8 @@ class wfgenCommandLine : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(&proetest::store(), nullptr);
     const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = (fs::path(testing::TempDir()) / ("wfgencmdline_" + name)).lexically_normal();
+    dir_ = (fs::path(testing::TempDir()) / ("wfgencmdline_" + name + "_" + std::to_string(::getpid())))
+               .lexically_normal();
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "temp");
   }

@@ -5,6 +5,7 @@
 // as every document's PoolPath, and the session after a build that fails.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,7 +30,10 @@ class wfgenNative : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = (fs::path(testing::TempDir()) / ("wfgennative_" + name)).lexically_normal().string() + "/";
+    root_ = (fs::path(testing::TempDir()) / ("wfgennative_" + name + "_" + std::to_string(::getpid())))
+                .lexically_normal()
+                .string() +
+            "/";
     fs::remove_all(root_);
     fs::create_directories(root_);
     fs::copy_file(data + "proxies/bracket.prt.1", root_ + "bracket.prt.1");

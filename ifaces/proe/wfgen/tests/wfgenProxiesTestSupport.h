@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,7 +98,10 @@ class proxiesFixture : public ::testing::Test {
 
   void SetUp() override {
     const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = (fs::path(testing::TempDir()) / ("wfgenproxies_" + name)).lexically_normal().string() + "/";
+    root_ = (fs::path(testing::TempDir()) / ("wfgenproxies_" + name + "_" + std::to_string(::getpid())))
+                .lexically_normal()
+                .string() +
+            "/";
     fs::remove_all(root_);
     fs::create_directories(root_);
     fs::copy_file(dataPath("bracket.prt.1"), root_ + "bracket.prt.1");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +26,10 @@ class sessionFixture : public ::testing::Test {
   void SetUp() override {
     const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     root_ =
-        (std::filesystem::path(testing::TempDir()) / ("tkproe_" + name)).lexically_normal().string() + "/";
+        (std::filesystem::path(testing::TempDir()) / ("tkproe_" + name + "_" + std::to_string(::getpid())))
+            .lexically_normal()
+            .string() +
+        "/";
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     fresh();
