@@ -16,6 +16,7 @@
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObjValue.h"
+#include "QuilMetaApi/metaTreeApi.h"
 #include "proe/ProE3dBuilders.h"
 #include "proe/ProEPartData.h"
 #include "proe/proemodelproxy.h"
@@ -222,10 +223,11 @@ int32_t ProE3dPartBuilderC::RemoveTemporarySketches(int countBefore, int countAf
       });
 }
 
-void ProE3dPartBuilderC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
+// content: the part node's first child, as the reader hands it to the handler.
+void ProE3dPartBuilderC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
   tkTraceScope("execute(reader, node, data)", [&] {
     mzComVariantC context;
-    const m3dPartC part(node, false);
+    const m3dPartC part(content ? metaTreeApiC::seek_par(content) : nullptr, false);
     ProEPartDataC partData(part);
     ProEGlobalDataC& global = globalDataOf(reader);
 

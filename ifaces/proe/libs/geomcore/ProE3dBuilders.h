@@ -68,7 +68,8 @@ class ProE3dForeignFileBuilderC : public ProE3dBuilderC {
 // "PART": finds, opens or makes the part's model, raises the document events (a false answer ends
 // the build with "PartBuilder: Stop in <event>") and runs the part's features, annotation sets and
 // connection points with the part's build data; a "FileName" that is no plain file name ends the
-// build with "PartBuilder: Invalid File Name: " and the name.
+// build with "PartBuilder: Invalid File Name: " and the name. It is handed the part's first child,
+// as the reader hands every handler, and views the part as that child's parent.
 class ProE3dPartBuilderC : public ProE3dBuilderC {
  public:
   ProE3dPartBuilderC();

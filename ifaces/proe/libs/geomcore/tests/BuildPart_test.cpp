@@ -123,14 +123,15 @@ class partBuilder : public ::testing::Test {
     EXPECT_NE(in, nullptr) << name;
     return in ? metaops::firstChild(in) : nullptr;
   }
-  // Builds the part of the case; the message of the error that stopped it, empty when none.
+  // Builds the part of the case through the generator's reader, as a build hands it to the part
+  // builder; the message of the error that stopped it, empty when none.
   std::string build(const char* name) {
     const metaTreePtrT part = partOf(name);
     records().reset(nullptr, &global_);
     ProEReaderC reader(partHandlers());
     reader.setUserData(&global_);
     try {
-      ProE3dPartBuilderC().execute(reader, part, nullptr);
+      reader.exeNode(part, nullptr, 1);
     } catch (const build3dErrorC& error) {
       std::string text = metaops::utf8(error.message);
       replaceAll(text, root_, "$ROOT/");
