@@ -136,9 +136,10 @@ HRESULT serveOrRefuse(I* target, DISPPARAMS* arguments) {
     }                                                                                            \
   };
 SW_INTERFACES(SW_PROXY_CLASSES)
-// The methods that do not cross are the two known ones (math transform 13, math utility 15).
+// The methods that do not cross are the three known ones (math transform 13, math utility 15,
+// attribute definition 7).
 #define SW_PROXY_COUNT_REFUSED(interface) +interface##StubS::refused
-static_assert(0 SW_INTERFACES(SW_PROXY_COUNT_REFUSED) == 2,
+static_assert(0 SW_INTERFACES(SW_PROXY_COUNT_REFUSED) == 3,
               "a method whose arguments do not cross across processes (swProxyStub.h)");
 #undef SW_PROXY_COUNT_REFUSED
 #undef SW_PROXY_CLASSES

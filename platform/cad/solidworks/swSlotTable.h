@@ -92,4 +92,23 @@
   X(ISwMathTransform, 13, GetData, false)                     \
   X(ISwMathUtility, 13, CreateVector, false)                  \
   X(ISwMathUtility, 15, CreateTransform, false)               \
-  X(ISwMathVector, 9, ArrayData, false)
+  X(ISwMathVector, 9, ArrayData, false)                       \
+  X(ISwModelDoc, 802, ConfigurationManager, true)             \
+  X(ISwModelDoc, 803, GetSummaryInfo, true)                   \
+  X(ISwModelDoc, 804, SetSummaryInfo, true)                   \
+  X(ISwModelDoc, 805, ShowConfiguration, true)                \
+  X(ISwModelDoc, 806, DocumentRebuild, true)                  \
+  X(ISwModelDoc, 807, DocumentIntegerCall, true)              \
+  X(ISwConfigurationManager, 7, AddConfiguration, true)       \
+  X(ISwFeature, 31, SetSuppressionInConfiguration, true)      \
+  X(ISwComponent, 9, GetChildrenCount, false)                 \
+  X(ISwComponent, 34, IsSuppressed, false)                    \
+  X(ISwComponent, 38, SetReferencedConfiguration, false)      \
+  X(ISwComponent, 41, SetSuppression, false)                  \
+  X(ISwComponent, 69, GetName2, false)                        \
+  X(ISwComponent, 83, GetParent, false)                       \
+  X(ISwApplication, 179, DefineAttribute, true)               \
+  X(ISwAttribute, 7, GetName, true)                           \
+  X(ISwAttribute, 8, GetParameter, true)                      \
+  X(ISwParameter, 7, GetStringValue, true)                    \
+  X(ISwAttributeDef, 7, CreateInstance, true)

@@ -127,6 +127,7 @@ void attachPlane(autoObjectC& feature) {
   const std::u16string type = text(feature.property("TypeName"));
   if (type == u"RefPlane") cadauto::attachView<SwRefPlaneViewC>(feature);
   if (type == u"ProfileFeature") cadauto::attachView<SwSketchViewC>(feature);
+  attachAttribute(feature);
 }
 
 // A sketch point: its coordinates in the bag (0 when never set).
@@ -171,49 +172,49 @@ const autoClassS& featureClass() {
   static const autoClassS cls{
       .name = "SwFeature",
       .interfaces = {ISwFeature::iid},
-      .members =
-          cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"),
-                           bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
-                           slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
-                                      [](autoCallC& call) {
-                                        call.setResult(nextItem(call.object()));
-                                        return S_OK;
-                                      }),
-                           bagGetter(ISwFeature::iid, u"GetTypeName", "TypeName"),
-                           // The specific object: the feature itself, which a reference plane answers as one.
-                           slotMember(ISwFeature::iid, u"GetSpecificFeature", {}, 0,
-                                      [](autoCallC& call) {
-                                        call.setResult(&call.object());
-                                        return S_OK;
-                                      }),
-                           slotMember(ISwFeature::iid, u"GetFirstSubFeature", {}, 0,
-                                      [](autoCallC& call) {
-                                        call.setResult(call.object().child("subFeatures")->item(1));
-                                        return S_OK;
-                                      }),
-                           // The next sub-feature of the feature this one is a sub-feature of.
-                           slotMember(ISwFeature::iid, u"GetNextSubFeature", {}, 0,
-                                      [](autoCallC& call) {
-                                        call.setResult(nextItem(call.object()));
-                                        return S_OK;
-                                      }),
-                           slotMember(ISwRefPlane::iid, u"GetPlaneParameters", {}, 0,
-                                      [](autoCallC& call) {
-                                        call.setResult(call.object().property("Parameters"));
-                                        return S_OK;
-                                      }),
-                           slotMember(ISwSketch::iid, u"GetSketchPoints", {}, 0,
-                                      [](autoCallC& call) {
-                                        call.setResult(objectArray(itemsOf(call.object().child("points"))));
-                                        return S_OK;
-                                      }),
-                           // A sketch of this stand-in is always one that lets its points be placed.
-                           slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
-                                      [](autoCallC& call) {
-                                        call.setResult(_variant_t(1L));
-                                        return S_OK;
-                                      }),
-                           sketchRelationMembers(), treeItemMembers()),
+      .members = cadauto::members(
+          bagGetter(ISwFeature::iid, u"GetName", "Name"),
+          bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
+          slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(nextItem(call.object()));
+                       return S_OK;
+                     }),
+          bagGetter(ISwFeature::iid, u"GetTypeName", "TypeName"),
+          // The specific object: the feature itself, which a reference plane answers as one.
+          slotMember(ISwFeature::iid, u"GetSpecificFeature", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(&call.object());
+                       return S_OK;
+                     }),
+          slotMember(ISwFeature::iid, u"GetFirstSubFeature", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(call.object().child("subFeatures")->item(1));
+                       return S_OK;
+                     }),
+          // The next sub-feature of the feature this one is a sub-feature of.
+          slotMember(ISwFeature::iid, u"GetNextSubFeature", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(nextItem(call.object()));
+                       return S_OK;
+                     }),
+          slotMember(ISwRefPlane::iid, u"GetPlaneParameters", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(call.object().property("Parameters"));
+                       return S_OK;
+                     }),
+          slotMember(ISwSketch::iid, u"GetSketchPoints", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(objectArray(itemsOf(call.object().child("points"))));
+                       return S_OK;
+                     }),
+          // A sketch of this stand-in is always one that lets its points be placed.
+          slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(_variant_t(1L));
+                       return S_OK;
+                     }),
+          sketchRelationMembers(), treeItemMembers(), featureConfigurationMember(), attributeMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -221,6 +222,7 @@ const autoClassS& featureClass() {
             feature.addChild("subFeatures", featuresClass());
             feature.addChild("points", sketchPointsClass());
             feature.addChild("relations", relationsClass());
+            makeAttributeParameters(feature);
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -241,7 +243,8 @@ const autoClassS& featureClass() {
                    .key = "RELATIONS",
                    .name = "relations",
                    .itemClass = &relationClass(),
-                   .optional = true}}},
+                   .optional = true},
+                  attributeParametersField()}},
   };
   return cls;
 }
@@ -259,7 +262,7 @@ const autoClassS& configurationClass() {
           cadauto::members(bagGetter(ISwConfiguration::iid, u"GetName", "Name"), rootComponentMember()),
       .onCreate =
           [](autoObjectC& configuration) { cadauto::attachView<SwConfigurationViewC>(configuration); },
-      .schema = {"SWCONFIGURATION", {{autoFieldS::property, "NAME", "Name"}}},
+      .schema = {"SWCONFIGURATION", configurationFields()},
   };
   return cls;
 }
@@ -610,7 +613,7 @@ std::vector<autoMemberS> documentMembers() {
                  }),
       slotMember(doc, u"GetActiveConfiguration", {}, 0,
                  [](autoCallC& call) {
-                   call.setResult(call.object().child("configurations")->item(1));
+                   call.setResult(activeConfiguration(call.object()));
                    return S_OK;
                  }),
       slotMember(doc, u"ShowNamedView", {VT_BSTR, VT_I4}, 2,
@@ -633,6 +636,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
+      configurationDocumentMembers(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -671,11 +675,12 @@ void makeDocumentChildren(autoObjectC& document) {
   document.addChild("features", featuresClass());
   document.addChild("configurations", configurationsClass());
   makeCustomProperties(document);
+  makeSummary(document);
 }
 
 // The form of a document: its title, features and configurations, then a part's bodies or an
-// assembly's components, then its custom properties (the last two optional, so that a file
-// without them keeps its form).
+// assembly's components, then its custom properties and its summary information (the last three
+// optional, so that a file without them keeps its form).
 cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
   return {
       std::move(key),
@@ -690,7 +695,8 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
         .key = "CUSTOMPROPERTIES",
         .name = "customProperties",
         .itemClass = &customPropertyClass(),
-        .optional = true}}};
+        .optional = true},
+       summaryField()}};
 }
 
 // Gives each plane of the list and its sub-features its reference-plane interface (after a read).
@@ -797,7 +803,7 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember()),
+          mathUtilityMember(), attributeDefinitionMember()),
       .onCreate =
           [](autoObjectC& app) {
             cadauto::attachView<SwApplicationViewC>(app);
@@ -952,6 +958,7 @@ const std::shared_ptr<cadauto::autoControlC>& control() { return module().contro
 autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
 
 const autoClassS& featureItemClass() { return featureClass(); }
+const autoClassS& configurationItemClass() { return configurationClass(); }
 
 // The objects as an array of objects.
 _variant_t objectArray(const std::vector<autoObjectC*>& objects) {

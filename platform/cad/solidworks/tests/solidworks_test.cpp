@@ -212,7 +212,33 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                 cadauto::arrayOf(VT_R8, {_variant_t(1.0), _variant_t(2.0), _variant_t(3.0)}), vector.out()),
             S_OK);
   ASSERT_TRUE(vector);
+  heldC<ISwConfigurationManager> configurations;
+  ASSERT_EQ(doc->ConfigurationManager(configurations.out()), S_OK);
+  heldC<ISwAttributeDef> definition;
+  ASSERT_EQ(app_->DefineAttribute(_bstr_t(u"Probe").GetBSTR(), definition.out()), S_OK);
+  heldC<ISwModelDoc> holder;
+  const std::string holderFile =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/attributes.sldprt";
+  LONG errors = -1, warnings = -1;
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(holderFile.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors,
+                               &warnings, holder.out()),
+            S_OK);
+  ASSERT_TRUE(holder);
+  heldC<ISwFeature> holderPlane, boss, attributeFeature;
+  ASSERT_EQ(holder->FirstFeature(holderPlane.out()), S_OK);
+  ASSERT_EQ(holderPlane->GetNextFeature(boss.out()), S_OK);
+  ASSERT_EQ(boss->GetFirstSubFeature(attributeFeature.out()), S_OK);
+  heldC<ISwAttribute> attribute;
+  ASSERT_EQ(attributeFeature->QueryInterface(ISwAttribute::iid, reinterpret_cast<void**>(attribute.out())),
+            S_OK);
+  heldC<ISwParameter> parameter;
+  ASSERT_EQ(attribute->GetParameter(_bstr_t(u"H").GetBSTR(), parameter.out()), S_OK);
+  ASSERT_TRUE(parameter);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwConfigurationManager::iid, configurations.p},
+                                                       {ISwAttributeDef::iid, definition.p},
+                                                       {ISwAttribute::iid, attribute.p},
+                                                       {ISwParameter::iid, parameter.p},
                                                        {ISwMathUtility::iid, utility.p},
                                                        {ISwMathVector::iid, vector.p},
                                                        {ISwPartDoc::iid, part.p},
