@@ -204,30 +204,32 @@ std::vector<autoMemberS> configurationDocumentMembers() {
       slotMember(doc, u"DocumentIntegerCall", {VT_I4}, 1, [](autoCallC&) { return S_OK; }));
 }
 
-autoMemberS featureConfigurationMember() {
+std::vector<autoMemberS> featureStateMembers() {
   // State 0 adds the feature's name to the named configuration's bag `Excluded`, any other state
   // takes it out; true. A configuration the feature's document does not have: false.
-  return slotMember(ISwFeature::iid, u"SetSuppressionInConfiguration", {VT_I4, VT_I4, VT_I4, VT_BSTR}, 4,
-                    [](autoCallC& call) {
-                      autoObjectC& feature = call.object();
-                      autoObjectC* document = documentOf(&feature);
-                      autoObjectC* configuration =
-                          document ? configurationNamed(*document, text(call.argument(3))) : nullptr;
-                      if (!configuration) {
-                        call.setResult(_variant_t(false));
-                        return S_OK;
-                      }
-                      const std::u16string name = text(feature.property("Name"));
-                      std::vector<_variant_t> kept;
-                      const _variant_t excluded = configuration->property("Excluded");
-                      for (const _variant_t& entry : textsOf(excluded))
-                        if (text(entry) != name) kept.push_back(entry);
-                      if (call.argument(0).lVal == 0) kept.emplace_back(name.c_str());
-                      configuration->setProperty(
-                          "Excluded", kept.empty() ? _variant_t() : cadauto::arrayOf(VT_BSTR, kept));
-                      call.setResult(_variant_t(true));
-                      return S_OK;
-                    });
+  return cadauto::members(
+      slotMember(ISwFeature::iid, u"SetSuppressionInConfiguration", {VT_I4, VT_I4, VT_I4, VT_BSTR}, 4,
+                 [](autoCallC& call) {
+                   autoObjectC& feature = call.object();
+                   autoObjectC* document = documentOf(&feature);
+                   autoObjectC* configuration =
+                       document ? configurationNamed(*document, text(call.argument(3))) : nullptr;
+                   if (!configuration) {
+                     call.setResult(_variant_t(false));
+                     return S_OK;
+                   }
+                   const std::u16string name = text(feature.property("Name"));
+                   std::vector<_variant_t> kept;
+                   const _variant_t excluded = configuration->property("Excluded");
+                   for (const _variant_t& entry : textsOf(excluded))
+                     if (text(entry) != name) kept.push_back(entry);
+                   if (call.argument(0).lVal == 0) kept.emplace_back(name.c_str());
+                   configuration->setProperty("Excluded",
+                                              kept.empty() ? _variant_t() : cadauto::arrayOf(VT_BSTR, kept));
+                   call.setResult(_variant_t(true));
+                   return S_OK;
+                 }),
+      attributeMembers());
 }
 
 std::vector<autoMemberS> componentStateMembers() {

@@ -120,11 +120,11 @@ cadauto::autoFieldS summaryField();
 void makeSummary(cadauto::autoObjectC& document);
 // The model document's members of the configuration manager, the summary information, the
 // shown configuration and the rebuilds (802 to 807); the feature's state in a named
-// configuration (ISwFeature 31); a component's child count, suppression, referenced
-// configuration, full name and parent (ISwComponent 9, 34, 38, 41, 69, 83) and their fields in the
-// component form.
+// configuration (ISwFeature 31) with an attribute feature's members (attributeMembers); a component's child
+// count, suppression, referenced configuration, full name and parent (ISwComponent 9, 34, 38, 41, 69, 83) and
+// their fields in the component form.
 std::vector<cadauto::autoMemberS> configurationDocumentMembers();
-cadauto::autoMemberS featureConfigurationMember();
+std::vector<cadauto::autoMemberS> featureStateMembers();
 std::vector<cadauto::autoMemberS> componentStateMembers();
 std::vector<cadauto::autoFieldS> componentStateFields();
 

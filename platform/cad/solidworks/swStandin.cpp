@@ -172,49 +172,49 @@ const autoClassS& featureClass() {
   static const autoClassS cls{
       .name = "SwFeature",
       .interfaces = {ISwFeature::iid},
-      .members = cadauto::members(
-          bagGetter(ISwFeature::iid, u"GetName", "Name"),
-          bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
-          slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(nextItem(call.object()));
-                       return S_OK;
-                     }),
-          bagGetter(ISwFeature::iid, u"GetTypeName", "TypeName"),
-          // The specific object: the feature itself, which a reference plane answers as one.
-          slotMember(ISwFeature::iid, u"GetSpecificFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(&call.object());
-                       return S_OK;
-                     }),
-          slotMember(ISwFeature::iid, u"GetFirstSubFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(call.object().child("subFeatures")->item(1));
-                       return S_OK;
-                     }),
-          // The next sub-feature of the feature this one is a sub-feature of.
-          slotMember(ISwFeature::iid, u"GetNextSubFeature", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(nextItem(call.object()));
-                       return S_OK;
-                     }),
-          slotMember(ISwRefPlane::iid, u"GetPlaneParameters", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(call.object().property("Parameters"));
-                       return S_OK;
-                     }),
-          slotMember(ISwSketch::iid, u"GetSketchPoints", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(objectArray(itemsOf(call.object().child("points"))));
-                       return S_OK;
-                     }),
-          // A sketch of this stand-in is always one that lets its points be placed.
-          slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
-                     [](autoCallC& call) {
-                       call.setResult(_variant_t(1L));
-                       return S_OK;
-                     }),
-          sketchRelationMembers(), treeItemMembers(), featureConfigurationMember(), attributeMembers()),
+      .members =
+          cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"),
+                           bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
+                           slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(nextItem(call.object()));
+                                        return S_OK;
+                                      }),
+                           bagGetter(ISwFeature::iid, u"GetTypeName", "TypeName"),
+                           // The specific object: the feature itself, which a reference plane answers as one.
+                           slotMember(ISwFeature::iid, u"GetSpecificFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(&call.object());
+                                        return S_OK;
+                                      }),
+                           slotMember(ISwFeature::iid, u"GetFirstSubFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(call.object().child("subFeatures")->item(1));
+                                        return S_OK;
+                                      }),
+                           // The next sub-feature of the feature this one is a sub-feature of.
+                           slotMember(ISwFeature::iid, u"GetNextSubFeature", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(nextItem(call.object()));
+                                        return S_OK;
+                                      }),
+                           slotMember(ISwRefPlane::iid, u"GetPlaneParameters", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(call.object().property("Parameters"));
+                                        return S_OK;
+                                      }),
+                           slotMember(ISwSketch::iid, u"GetSketchPoints", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(objectArray(itemsOf(call.object().child("points"))));
+                                        return S_OK;
+                                      }),
+                           // A sketch of this stand-in is always one that lets its points be placed.
+                           slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
+                                      [](autoCallC& call) {
+                                        call.setResult(_variant_t(1L));
+                                        return S_OK;
+                                      }),
+                           sketchRelationMembers(), treeItemMembers(), featureStateMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
