@@ -2,17 +2,14 @@
 // numbered names of attribute instances, against the SolidWorks stand-in: log lines read back
 // from the core's log, written documents compared with expected files.
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "QuilCadWin/tests/cadWinTestSupport.h"
 #include "QuilMetaApi/metaObject.h"
-#include "QuilMetaApi/metaTreeApi.h"
 #include "solidworks/swAttributes.h"
-#include "swLinkTestSupport.h"
+#include "swLinkDocs.h"
 
 namespace {
 
@@ -21,22 +18,8 @@ using swtest::heldC;
 using propertiesT = std::vector<std::pair<std::u16string, std::u16string>>;
 using linesT = std::vector<std::string>;
 
-const std::string dataFolder = std::string(QUIL_SOURCE_DIR) + "/ifaces/solidworks/libs/geomcore/tests/data/";
-
-class swAttributesTest : public swtest::solidWorksTest {
+class swAttributesTest : public swlinktest::swDocumentsTest {
  protected:
-  void SetUp() override {
-    solidWorksTest::SetUp();
-    ASSERT_NE(getMetaTreeApi(), nullptr) << "the tree store of the installation";
-  }
-  void openFile(heldC<ISwModelDoc>& doc, const std::string& file) {
-    LONG errors = -1, warnings = -1;
-    const LONG type = file.ends_with(".sldasm") ? 2 : 1;
-    ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), type, 1, _bstr_t(u"").GetBSTR(), &errors,
-                                 &warnings, doc.out()),
-              S_OK);
-    ASSERT_TRUE(doc);
-  }
   void newDocument(heldC<ISwModelDoc>& doc) {
     const int32_t position = newPart();
     ASSERT_GT(position, 0);
@@ -68,15 +51,6 @@ class swAttributesTest : public swtest::solidWorksTest {
     ASSERT_EQ(doc->AddCustomProperty(_bstr_t(configuration).GetBSTR(), _bstr_t(name).GetBSTR(), 30,
                                      _bstr_t(value).GetBSTR(), &added),
               S_OK);
-  }
-  bool writtenAs(int32_t position, const std::string& expected) {
-    const std::string file = at("written.sldprt");
-    EXPECT_EQ(swtest::swControl().writeDocument(position, file.c_str()), 0);
-    // QUIL_RECORD_EXPECTED=1 writes the expected file from this run, to be read over by hand.
-    if (std::getenv("QUIL_RECORD_EXPECTED"))
-      std::filesystem::copy_file(file, dataFolder + expected,
-                                 std::filesystem::copy_options::overwrite_existing);
-    return cadtest::sameTreeAsFile(file, dataFolder + expected);
   }
 };
 
@@ -227,7 +201,7 @@ metaObjectC settingWith(const std::string& pairs) {
 
 TEST_F(swAttributesTest, TheAttributeMapGoesIntoPropertiesSummaryAndTheActiveConfiguration) {
   heldC<ISwModelDoc> doc;
-  openFile(doc, dataFolder + "summary.sldprt");
+  openFile(doc, "summary.sldprt");
   const metaObjectC setting = settingWith(R"(
     PAIR( CREAOPTATTRMAPKEY("DEFAULTATTR") EXTATTRLIST( EXTATTRSTR( NAME("Material") VALUE("Steel") ) ) )
     PAIR( CREAOPTATTRMAPKEY("SUMMARYATTR") EXTATTRLIST(
@@ -275,7 +249,7 @@ TEST_F(swAttributesTest, OnlyASummaryChangeOrAConfigurationPropertyMakesTheResul
     SCOPED_TRACE(c.label);
     swtest::swControl().closeDocuments();
     heldC<ISwModelDoc> doc;
-    openFile(doc, dataFolder + "summary.sldprt");
+    openFile(doc, "summary.sldprt");
     const metaObjectC setting = settingWith(c.pairs);
     EXPECT_EQ(writeMetaAttributes(doc.p, mDocumentCreationOptionSettingC(setting.getThis(), false)),
               c.result);
@@ -284,7 +258,7 @@ TEST_F(swAttributesTest, OnlyASummaryChangeOrAConfigurationPropertyMakesTheResul
 
 TEST_F(swAttributesTest, InstanceNumbersFollowTheNamesMetAndCountOnlyAttributesOfParts) {
   heldC<ISwModelDoc> doc;
-  openFile(doc, dataFolder + "numbered.sldprt");
+  openFile(doc, "numbered.sldprt");
   struct caseS {
     const char* prefix;
     int32_t next;
@@ -309,7 +283,7 @@ TEST_F(swAttributesTest, InstanceNumbersFollowTheNamesMetAndCountOnlyAttributesO
 
 TEST_F(swAttributesTest, ANumberedInstanceTakesTheNextFreeNameAndAComponentOfAnAssemblyCountsNothing) {
   heldC<ISwModelDoc> doc;
-  openFile(doc, dataFolder + "numbered.sldprt");
+  openFile(doc, "numbered.sldprt");
   heldC<ISwAttributeDef> definition;
   ASSERT_EQ(app_->DefineAttribute(_bstr_t(u"Marker").GetBSTR(), definition.out()), S_OK);
   const swPtrC<ISwFeature> boss = swlinktest::featureWhere(
@@ -328,7 +302,7 @@ TEST_F(swAttributesTest, ANumberedInstanceTakesTheNextFreeNameAndAComponentOfAnA
 
   // A component of an assembly fixture: a part's document counts, an assembly's gives 0.
   heldC<ISwModelDoc> top;
-  ASSERT_NO_FATAL_FAILURE(openFile(top, dataFolder + "top.sldasm"));
+  ASSERT_NO_FATAL_FAILURE(openFile(top, "top.sldasm"));
   heldC<ISwConfiguration> configuration;
   ASSERT_EQ(top->GetActiveConfiguration(configuration.out()), S_OK);
   heldC<ISwComponent> root;
