@@ -26,15 +26,7 @@ class SwAttributeDefViewC final : public cadauto::autoViewC<ISwAttributeDef> {
   using autoViewC::autoViewC;
   HRESULT CreateInstance(ISwModelDoc* owner, IDispatch* entity, BSTR name, LONG options,
                          ISwAttribute** instance) override {
-    return slot(7, instance, objectValue(owner), objectValue(entity), name, options);
-  }
-
- private:
-  static VARIANT objectValue(IDispatch* object) {
-    VARIANT value{};
-    value.vt = VT_DISPATCH;
-    value.pdispVal = object;
-    return value;
+    return slot(7, instance, objectArgument(owner), objectArgument(entity), name, options);
   }
 };
 
