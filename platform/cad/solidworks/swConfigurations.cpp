@@ -266,14 +266,43 @@ std::vector<autoMemberS> componentStateMembers() {
                    call.setResult(_variant_t(fullName(call.object()).c_str()));
                    return S_OK;
                  }),
-      slotMember(component, u"GetParent", {}, 0, [](autoCallC& call) {
-        call.setResult(parentComponent(call.object()));
+      slotMember(component, u"GetParent", {}, 0,
+                 [](autoCallC& call) {
+                   call.setResult(parentComponent(call.object()));
+                   return S_OK;
+                 }),
+      // Bag `Transform` (the component form's TRANSFORM), the identity when it has none.
+      slotMember(component, u"GetTransform", {}, 0,
+                 [](autoCallC& call) {
+                   const _variant_t kept = call.object().property("Transform");
+                   call.setResult(kept.vt != VT_EMPTY
+                                      ? kept
+                                      : doubleArray({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+                   return S_OK;
+                 }),
+      // The solid bodies (type 0) of the part the component shows; none of another type, of an
+      // assembly or of a component without document.
+      slotMember(component, u"GetBodies2", {VT_I4}, 1,
+                 [](autoCallC& call) {
+                   autoObjectC* document = componentShownDocument(call.object());
+                   call.setResult(objectArray(call.argument(0).lVal == 0 && document
+                                                  ? itemsOf(document->child("bodies"))
+                                                  : std::vector<autoObjectC*>()));
+                   return S_OK;
+                 }),
+      // The component's math transform (child `transform`, made at the first call), whose array is
+      // the component's transform.
+      slotMember(component, u"GetMathTransform", {}, 0, [](autoCallC& call) {
+        autoObjectC& held = call.object();
+        autoObjectC* transform = held.child("transform");
+        call.setResult(transform ? transform : held.addChild("transform", mathTransformClass()));
         return S_OK;
       }));
 }
 
 std::vector<autoFieldS> componentStateFields() {
-  return {{.kind = autoFieldS::property, .key = "SUPPRESSION", .name = "Suppression", .optional = true},
+  return {{.kind = autoFieldS::property, .key = "TRANSFORM", .name = "Transform", .optional = true},
+          {.kind = autoFieldS::property, .key = "SUPPRESSION", .name = "Suppression", .optional = true},
           {.kind = autoFieldS::property, .key = "CONFIGURATION", .name = "Configuration", .optional = true}};
 }
 

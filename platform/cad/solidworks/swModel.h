@@ -120,9 +120,10 @@ cadauto::autoFieldS summaryField();
 void makeSummary(cadauto::autoObjectC& document);
 // The model document's members of the configuration manager, the summary information, the
 // shown configuration and the rebuilds (802 to 807); the feature's state in a named
-// configuration (ISwFeature 31) with an attribute feature's members (attributeMembers); a component's child
-// count, suppression, referenced configuration, full name and parent (ISwComponent 9, 34, 38, 41, 69, 83) and
-// their fields in the component form.
+// configuration (ISwFeature 31) with an attribute feature's members (attributeMembers); a
+// component's child count, transform, suppression, referenced configuration, full name, parent,
+// bodies and math transform (ISwComponent 9, 10, 34, 38, 41, 69, 83, 89, 91) and their fields in
+// the component form.
 std::vector<cadauto::autoMemberS> configurationDocumentMembers();
 std::vector<cadauto::autoMemberS> featureStateMembers();
 std::vector<cadauto::autoMemberS> componentStateMembers();

@@ -111,4 +111,7 @@
   X(ISwAttribute, 7, GetName, true)                           \
   X(ISwAttribute, 8, GetParameter, true)                      \
   X(ISwParameter, 7, GetStringValue, true)                    \
-  X(ISwAttributeDef, 7, CreateInstance, true)
+  X(ISwAttributeDef, 7, CreateInstance, true)                 \
+  X(ISwComponent, 10, GetTransform, false)                    \
+  X(ISwComponent, 89, GetBodies2, false)                      \
+  X(ISwComponent, 91, GetMathTransform, false)

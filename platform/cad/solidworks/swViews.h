@@ -277,6 +277,9 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   HRESULT SetSuppression(LONG state, LONG* status) override { return slot(41, status, state); }
   HRESULT GetName2(BSTR* name) override { return slot(69, name); }
   HRESULT GetParent(ISwComponent** parent) override { return slot(83, parent); }
+  HRESULT GetTransform(VARIANT* transform) override { return slot(10, transform); }
+  HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(89, bodies, type); }
+  HRESULT GetMathTransform(ISwMathTransform** transform) override { return slot(91, transform); }
 };
 
 class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {

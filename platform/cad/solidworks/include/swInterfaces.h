@@ -445,7 +445,9 @@ struct ISwFace : IDispatch {
   M(7, GetChildren, (VARIANT* children), (, children)) \
   U(8) \
   M(9, GetChildrenCount, (LONG* count), (, count)) \
-  U10(1) U10(2) \
+  /* The transform array: 16 doubles. */ \
+  M(10, GetTransform, (VARIANT* transform), (, transform)) \
+  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) \
   M(30, GetModelDoc, (ISwModelDoc** document), (, document)) \
   U(31) U(32) U(33) \
   M(34, IsSuppressed, (VARIANT_BOOL* suppressed), (, suppressed)) \
@@ -461,7 +463,11 @@ struct ISwFace : IDispatch {
   M(69, GetName2, (BSTR* name), (, name)) \
   U10(7) U(80) U(81) U(82) \
   M(83, GetParent, (ISwComponent** parent), (, parent)) \
-  M(84, FirstFeature, (ISwFeature** feature), (, feature))
+  M(84, FirstFeature, (ISwFeature** feature), (, feature)) \
+  U(85) U(86) U(87) U(88) \
+  M(89, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies)) \
+  U(90) \
+  M(91, GetMathTransform, (ISwMathTransform** transform), (, transform))
 // clang-format on
 struct ISwComponent : IDispatch {
   static constexpr IID iid{0x655D6F2A, 0x5441, 0x45D1, {0x8C, 0xBA, 0xD3, 0x5F, 0xB2, 0x69, 0x88, 0xE4}};
