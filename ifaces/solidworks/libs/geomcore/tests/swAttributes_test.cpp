@@ -151,12 +151,17 @@ TEST_F(swAttributesTest, AValueIsCreatedOverwrittenOrLeftAsTheFlagsAndTheCurrent
   }
 }
 
-TEST_F(swAttributesTest, TheMessagesCarryTheToolsSourceText) {
+TEST_F(swAttributesTest, TheMessagesCarryTheToolsSourceTextAndBothOperationsAreTraced) {
   heldC<ISwModelDoc> doc;
   newDocument(doc);
-  const logCaptureC log;
-  (void)writeAttributeValue(doc.p, mzComStringC("Material"), mzComStringC("Steel"), 30, 1, 0);
+  const logCaptureC log(true);
+  const metaObjectC list = metaObjectC::createFromString(
+      mzComStringC(R"(EXTATTRLIST( EXTATTRSTR( NAME("Material") VALUE("Steel") ) ))"), true, 0);
+  EXPECT_EQ(addAttributes(doc.p, mExtAttrListC(list.getThis(), false)), 1);
   EXPECT_NE(log.text().find("[message] ..\\..\\libs\\geomcore\\swtools:"), std::string::npos) << log.text();
+  const linesT traces = log.traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "0 addAttributes"), traces.end());
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "0 writeAttributeValue"), traces.end());
 }
 
 TEST_F(swAttributesTest, AttributesOfTheThreeClassesBecomePropertiesAndOthersWriteNothing) {
