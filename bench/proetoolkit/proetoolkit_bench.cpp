@@ -18,30 +18,24 @@
 
 #include "../besidePeer.h"
 #include "benchRatio.h"
+#include "benchSession.h"
 #include "cad/proe/proeControl.h"
 #include "proe/tkDraft.h"
 #include "proe/tkFeatures.h"
 
+// The ratios of the component benchmarks (components_bench.cpp).
+void componentRatios();
+
 namespace {
 
-void check(bool condition) {
-  if (!condition) {
-    std::fprintf(stderr, "proetoolkit_bench: the body went wrong\n");
-    std::abort();
-  }
-}
+using proetoolkitbench::check;
 
 // A part of one feature: a bottom face (id 2), a top face (3), a side face (4) and n edges, the
 // even ones between the bottom and the side, the odd ones between the top and the side.
 class bodyC {
  public:
-  explicit bodyC(int64_t edges) {
-    namespace fs = std::filesystem;
-    folder_ = (fs::temp_directory_path() / ("proetoolkit_bench_" + std::to_string(edges))).string() + "/";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    std::ofstream(folder_ + "control") << "JOURNAL( OFF )\n";
-    std::ofstream file(folder_ + "body.prt.1");
+  explicit bodyC(int64_t edges) : folder_("proetoolkit_bench_" + std::to_string(edges)) {
+    std::ofstream file(folder_.path() + "body.prt.1");
     file << "PROEMODEL( UNITS(\"mmKs\") ITEMS(" << edges + 5
          << ") FEATURE( ID(1) NAME(\"BODY\") STATUS(0) FLAGS(0)\n"
          << " GEOMITEM(5 2 PLANE(1 0 0 0 1 0 0 0 1 0 0 0) RANGE(0 0 1000 1000) ORIENT(-1))\n"
@@ -54,11 +48,7 @@ class bodyC {
     }
     file << " TREE( ROW(0 386 -1) ROW(1 387 1 917) ) ) )\n";
     file.close();
-    quilProeControl()->reset();
-    check(quilProeControl()->readControlFile((folder_ + "control").c_str()) == 0);
-    quilProeControl()->setRoot(folder_.c_str());
-    const std::u16string wideFolder(folder_.begin(), folder_.end());
-    check(ProDirectoryChange(wideFolder.c_str()) == PRO_TK_NO_ERROR);
+    folder_.start();
     check(ProMdlRetrieve(u"body", PRO_MDL_PART, &model_) == PRO_TK_NO_ERROR);
     ProFeature body{};
     check(ProUtilFindFeatureByName(model_, u"BODY", &body) == PRO_TK_NO_ERROR);
@@ -69,7 +59,6 @@ class bodyC {
     check(ProSurfaceInit(model_, 4, &side) == PRO_TK_NO_ERROR);
     tkAppend(sides_, side);
   }
-  ~bodyC() { std::filesystem::remove_all(folder_); }
   bodyC(const bodyC&) = delete;
   bodyC& operator=(const bodyC&) = delete;
 
@@ -79,7 +68,7 @@ class bodyC {
   const blockListT<ProSurface>& sides() const { return sides_; }
 
  private:
-  std::string folder_;
+  proetoolkitbench::sessionFolderC folder_;
   ProMdl model_ = nullptr;
   blockListT<ProEdge> edges_;
   ProSurface top_ = nullptr, bottom_ = nullptr;
@@ -127,6 +116,7 @@ void BM_NegativeChamferEdges(benchmark::State& state) {
 void ratios() {
   benchratio::growth("BM_PositiveChamferEdges", {1000, 10000});
   benchratio::growth("BM_NegativeChamferEdges", {1000, 10000});
+  componentRatios();
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadWin/messageFilter.h"
 #include "QuilCore/loader/mzComLog.h"
-#include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
 #include "QuilMetaApi/dlliface/mDllInterface.h"
-#include "QuilMetaApi/dlliface/mFormatItem.h"
 #include "QuilMetaApi/dlliface/mIoPair.h"
 #include "myAppProxy.h"
 #include "quilcore/mzIResourceRegistry.h"
@@ -14,6 +12,7 @@
 #include "solidedge/seThread.h"
 #include "translator/mzComAutoResource.h"
 #include "translator/mzComAutoTranslator.h"
+#include "translator/translatorIoPairs.h"
 #include "translator/translatorPluginStart.h"
 #include "translator/translatorQuery.h"
 
@@ -25,29 +24,11 @@ namespace {
 mzComAutoResource autoResource(&selink103Resources);
 mzComAutoTranslator autoTranslator(PSEPlugin::moduleName);
 
-// One io pair of the description. Null texts and negative modes are fields that are not
-// written; a format name marked versioned gets the version text appended.
-struct ioPairS {
-  const char* inName;
-  bool inVersioned;
-  const char* inExtension;
-  int inMode;
-  const char* inDesc;  // "SolidEdge " + version when set
-  const char* outName;
-  bool outVersioned;
-  const char* outDesc;  // appended the version when outDescVersioned
-  bool outDescVersioned;
-  const char* group;
-  const char* toolbarBmp;
-  int outMode;
-  bool versions;
-};
-
 constexpr const char* seDesc = "SolidEdge ";
 constexpr const char* bmp = "exportse.bmp";
 
 // clang-format off
-constexpr ioPairS ioPairs[] = {
+constexpr translatorIoPairS ioPairs[] = {
     {"META3DV2", false, "ps3", 0, nullptr, "SolidEdge_3d_", true, seDesc, true, nullptr, nullptr, 1, false},
     {"META3DV2", false, nullptr, -1, nullptr, "SolidEdge_3d_", true, seDesc, true, "3DNATIVE", bmp, 1, false},
     {"META3DV2", false, nullptr, -1, nullptr, "Parasolid_ascii_", true, "Parasolid ascii", false, "", bmp, 1, false},
@@ -63,26 +44,6 @@ constexpr ioPairS ioPairs[] = {
     {"META2DV2", false, nullptr, -1, nullptr, "SolidEdge_2d_", true, seDesc, true, "2DNATIVE", bmp, 1, false},
 };
 // clang-format on
-
-mzComStringC withVersion(const char* text, bool versioned, const mzComStringC& version) {
-  return versioned ? mzComStringC(text) + version : mzComStringC(text);
-}
-
-void fillPair(const mIoPairC& pair, const ioPairS& row, const mzComStringC& version) {
-  const mInFormatItemC input = pair.getInParam();
-  input.setName(withVersion(row.inName, row.inVersioned, version));
-  if (row.inExtension) input.setFileExtension(row.inExtension);
-  if (row.inMode >= 0) input.setInputMode(row.inMode);
-  if (row.inDesc) input.setDesc(mzComStringC(row.inDesc) + version);
-  const mOutFormatItemC output = pair.getOutParams().addItem();
-  output.setName(withVersion(row.outName, row.outVersioned, version));
-  output.setDesc(withVersion(row.outDesc, row.outDescVersioned, version));
-  if (row.group) output.setGroup(row.group);
-  if (row.toolbarBmp) output.setToolbarBmp(row.toolbarBmp);
-  output.setOutputMode(row.outMode);
-  if (row.versions) (void)output.getVersions().addStrItem(version);
-  mDllBatchExportPageC::addToOptions(output);
-}
 
 }  // namespace
 
@@ -103,15 +64,11 @@ PSEPlugin::~PSEPlugin() = default;
 
 unsigned PSEPlugin::getCaps(metaTreePtrT& outptr) {
   const mDllInterfaceC description = mDllInterfaceC::create(0);
-  const mDllIfaceInfoC info = description.getInfo();
-  info.setName("SolidEdge Translator");
-  info.setVersion("1.0");
-  info.setDesc("SolidEdge Translator");
   // The compiler's build date and time; with SOURCE_DATE_EPOCH set, that moment's (reproducible
   // builds).
-  info.setDate(__DATE__ ":" __TIME__);
+  setTranslatorInfo(description, "SolidEdge Translator", __DATE__ ":" __TIME__);
   const mIoPairsC pairs = description.getIoPairs();
-  for (const ioPairS& row : ioPairs) fillPair(pairs.addItem(), row, version);
+  for (const translatorIoPairS& row : ioPairs) addTranslatorIoPair(pairs, row, version);
   outptr = description.getThis();
   return 0;
 }

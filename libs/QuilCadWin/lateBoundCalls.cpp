@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "win32/objbase.h"
+
 namespace QuilCadWin {
 
 _variant_t missing() {
@@ -60,6 +62,19 @@ dispPtrT asInterface(IDispatch* object, REFIID iid) {
   if (status == E_NOINTERFACE) _com_issue_error(E_POINTER);
   if (FAILED(status)) _com_issue_error(status);
   return dispPtrT(static_cast<IDispatch*>(out));
+}
+
+dispPtrT runningApplication(const char16_t* progId, REFIID iid) {
+  CLSID clsid{};
+  if (FAILED(CLSIDFromProgID(progId, &clsid))) return dispPtrT();
+  IUnknown* running = nullptr;
+  if (FAILED(GetActiveObject(clsid, nullptr, &running)) || !running) return dispPtrT();
+  void* application = nullptr;
+  const HRESULT status = running->QueryInterface(iid, &application);
+  running->Release();
+  if (status == E_NOINTERFACE) return dispPtrT();
+  if (FAILED(status)) _com_issue_error(status);
+  return dispPtrT(static_cast<IDispatch*>(application));
 }
 
 mzComStringC text(const _bstr_t& value) {

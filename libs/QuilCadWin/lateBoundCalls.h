@@ -126,6 +126,14 @@ inline dispPtrT itemAt(IDispatch* collection, DISPID id, int32_t index) {
   return dispatchOf(callById(collection, id, DISPATCH_METHOD, {integer(index)}));
 }
 
+// ---- Binding ----
+
+// The running application of the program identifier (its class, the active object of that class
+// in the table of running objects) queried for the interface iid, with one reference. Empty when
+// the identifier names no class, none runs, or it lacks the interface; another failing query
+// raises _com_error. The calling thread has COM initialised.
+dispPtrT runningApplication(const char16_t* progId, REFIID iid);
+
 // ---- Texts ----
 
 // The text of a BSTR (empty for an empty or null one).

@@ -94,6 +94,8 @@ class mzComStringC {
   // In place.
   mzComStringC& toUpper();
   mzComStringC& toLower();
+  // The name the link builders use for toUpper.
+  mzComStringC& toUpperInPlace() { return toUpper(); }
 
   // Copies.
   mzComStringC toUpperCase() const;

@@ -124,12 +124,22 @@ class mzComVariantC {
   mzComStringC toString() const;
   // The plain integer reading starting from 0.
   int32_t toInt() const;
+  // The integer of a script argument, converted as the proxy machinery converts an integer
+  // parameter; an empty or non-numeric argument raises the machinery's conversion error
+  // (proxyAutoTypeCastExceptionC, which fails the script call).
+  static int32_t toIntChecked(const mzComVariantC& argument);
 
   bool hasValue() const;
   bool isArray() const;
   // The kind code of the variant service (0 empty; the codes are in mzIVariantService.h).
   int32_t type() const;
   bool isEmpty() const { return type() == mzVariantEmpty; }
+  // The variant holds an integer (an int or bool value, the plain integer reading) equal to
+  // value; an empty variant equals no integer.
+  bool testValue(int32_t value) const {
+    int32_t held = 0;
+    return !isEmpty() && getExt(held) == 0 && held == value;
+  }
   bool operator==(const mzComVariantC& other) const;
   bool operator!=(const mzComVariantC& other) const { return !(*this == other); }
   // For log texts: the kind's name and the value as text.

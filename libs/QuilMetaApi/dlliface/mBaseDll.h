@@ -13,4 +13,8 @@
 class mBaseDllC : public metaViewT<mBaseDllC, metaObjectC> {
  public:
   using metaViewT::metaViewT;
+
+  // The "OPTIONS" child (custom data of a description object), appended when missing; the view
+  // borrows.
+  metaObjectC getOptionsChild() const { return metaObjectC(getSafeAttr(mzComStringC("OPTIONS")), false); }
 };

@@ -57,6 +57,12 @@ double mExtAttrValC::getValue(attrStateE& state) const {
 
 mzComStringC mExtAttrValC::getValueString() const { return metaDoubleToString(getValue(), 'g', 14); }
 
+mzComStringC mExtAttrValC::getValOr(const mzComStringC& defaultValue) const {
+  const metaTreePtrT value = isValidObj() ? findAttr(mzComStringC("VAL")) : nullptr;
+  const mzComStringC text = value ? metaObjStrC(value, false).get(ATTRVALUEREF) : mzComStringC();
+  return text.isEmpty() ? defaultValue : text;
+}
+
 mzComStringC mExtAttrVarC::getValue(attrStateE& state) const {
   return metaObjStrC(getSafeAttr(keyValue()), false).get(state);
 }

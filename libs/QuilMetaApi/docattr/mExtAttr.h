@@ -54,6 +54,9 @@ class mExtAttrValC : public metaViewT<mExtAttrValC, mExtAttrBaseC> {
   double getValue(attrStateE& state = ATTRVALUEREF) const;
   // Format 'g' with 14 significant digits.
   mzComStringC getValueString() const override;
+  // The text of the entry's "VAL" child unless it is empty or missing, else the default; the
+  // entry is only read (a missing "VAL" is not added).
+  mzComStringC getValOr(const mzComStringC& defaultValue) const;
 };
 
 class mExtAttrVarC : public metaViewT<mExtAttrVarC, mExtAttrBaseC> {

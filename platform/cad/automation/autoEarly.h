@@ -66,7 +66,26 @@ inline VARIANT earlyValue(VARIANT_BOOL flag) {
   return v;
 }
 inline VARIANT earlyValue(const VARIANT& value) { return value; }
+// An object passed in (borrowed), the null object for null.
+inline VARIANT earlyValue(IDispatch* object) {
+  VARIANT v{};
+  v.vt = VT_DISPATCH;
+  v.pdispVal = object;
+  return v;
+}
 // By-reference places.
+inline VARIANT earlyValue(double* place) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_R8;
+  v.byref = place;
+  return v;
+}
+inline VARIANT earlyValue(VARIANT_BOOL* place) {
+  VARIANT v{};
+  v.vt = VT_BYREF | VT_BOOL;
+  v.byref = place;
+  return v;
+}
 inline VARIANT earlyValue(LONG* place) {
   VARIANT v{};
   v.vt = VT_BYREF | VT_I4;

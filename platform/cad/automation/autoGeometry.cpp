@@ -22,21 +22,7 @@ double angleFrom(double angle, double from) {
 double distance2(const vec2T& a, const vec2T& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
 // The distance of a point from an element.
-double distanceTo(const loopElementS& element, const vec2T& p) {
-  if (element.kind == loopElementS::line) {
-    const vec2T d{element.end[0] - element.start[0], element.end[1] - element.start[1]};
-    const double squared = d[0] * d[0] + d[1] * d[1];
-    double t =
-        squared > 0 ? ((p[0] - element.start[0]) * d[0] + (p[1] - element.start[1]) * d[1]) / squared : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return distance2(p, {element.start[0] + t * d[0], element.start[1] + t * d[1]});
-  }
-  const double angle = std::atan2(p[1] - element.centre[1], p[0] - element.centre[0]);
-  const double low = element.sweep >= 0 ? element.startAngle : element.startAngle + element.sweep;
-  if (element.kind == loopElementS::circle || angleFrom(angle, low) - low <= std::fabs(element.sweep))
-    return std::fabs(distance2(p, element.centre) - element.radius);
-  return std::min(distance2(p, element.start), distance2(p, element.end));
-}
+double distanceTo(const loopElementS& element, const vec2T& p) { return distance2(p, nearestOn(element, p)); }
 
 // The angle the element turns about p (which lies on none of it), signed.
 double windingOf(const loopElementS& element, const vec2T& p) {
@@ -201,6 +187,23 @@ double signedArea(const loopT& loop) {
   return twice / 2;
 }
 
+vec2T nearestOn(const loopElementS& element, const vec2T& p) {
+  if (element.kind == loopElementS::line) {
+    const vec2T d{element.end[0] - element.start[0], element.end[1] - element.start[1]};
+    const double squared = d[0] * d[0] + d[1] * d[1];
+    double t =
+        squared > 0 ? ((p[0] - element.start[0]) * d[0] + (p[1] - element.start[1]) * d[1]) / squared : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return {element.start[0] + t * d[0], element.start[1] + t * d[1]};
+  }
+  const double angle = std::atan2(p[1] - element.centre[1], p[0] - element.centre[0]);
+  const double low = element.sweep >= 0 ? element.startAngle : element.startAngle + element.sweep;
+  if (element.kind == loopElementS::circle || angleFrom(angle, low) - low <= std::fabs(element.sweep))
+    return {element.centre[0] + element.radius * std::cos(angle),
+            element.centre[1] + element.radius * std::sin(angle)};
+  return distance2(p, element.start) <= distance2(p, element.end) ? element.start : element.end;
+}
+
 bool insideLoop(const loopT& loop, const vec2T& point, double tolerance) {
   double turned = 0;
   for (const loopElementS& e : loop) {
@@ -234,6 +237,8 @@ vec2T surfaceS::parameters(const vec3T& point, double fromAngle) const {
   return {around, (r * std::sin(angle) + l[2] * std::cos(angle)) * std::cos(angle)};
 }
 
+double surfaceS::distance(const vec3T& p) const { return length(p - point(parameters(p))); }
+
 vec2T faceS::parameters(const vec3T& point) const { return surface.parameters(point, low[0]); }
 
 vec3T faceS::normal(const vec2T& parameters) const {
@@ -244,7 +249,44 @@ vec3T faceS::normal(const vec2T& parameters) const {
 bool faceS::holds(const vec2T& p, double tolerance) const {
   for (int k = 0; k < 2; ++k)
     if (p[k] < low[k] - tolerance || p[k] > high[k] + tolerance) return false;
-  return !loop || insideLoop(*loop, p, tolerance);
+  if (loop && !insideLoop(*loop, p, tolerance)) return false;
+  // Within a hole, away from its border.
+  for (const loopT& hole : holes) {
+    double border = HUGE_VAL;
+    for (const loopElementS& e : hole) border = std::min(border, distanceTo(e, p));
+    if (border > tolerance && insideLoop(hole, p, 0)) return false;
+  }
+  return true;
+}
+
+vec3T faceS::nearest(const vec3T& point) const {
+  vec2T p = parameters(point);
+  if (holds(p, 0)) return surface.point(p);
+  if (surface.kind == surfaceS::plane && loop) {
+    // The nearest point of the loop's and the holes' borders.
+    vec2T best = p;
+    double distance = HUGE_VAL;
+    auto take = [&](const loopT& border) {
+      for (const loopElementS& e : border) {
+        const vec2T on = nearestOn(e, p);
+        if (distance2(on, p) < distance) {
+          distance = distance2(on, p);
+          best = on;
+        }
+      }
+    };
+    take(*loop);
+    for (const loopT& hole : holes) take(hole);
+    return surface.point(best);
+  }
+  p[1] = std::clamp(p[1], low[1], high[1]);
+  if (surface.kind == surfaceS::plane) {
+    p[0] = std::clamp(p[0], low[0], high[0]);
+  } else if (p[0] > high[0]) {
+    // The angle lies past the range's end: the nearer of its two bounds.
+    p[0] = p[0] - high[0] <= low[0] + fullTurn - p[0] ? high[0] : low[0];
+  }
+  return surface.point(p);
 }
 
 std::vector<double> faceS::hits(const vec3T& origin, const vec3T& direction, double tolerance) const {
@@ -292,6 +334,119 @@ double edgeS::parameter(const vec3T& point) const {
   if (kind == line) return dot(point - start, unit(end - start));
   const vec3T l = frame.local(point);
   return angleFrom(std::atan2(l[1], l[0]), low);
+}
+
+double edgeS::first() const { return kind == line ? 0 : low; }
+double edgeS::last() const { return kind == line ? length(end - start) : high; }
+
+vec3T edgeS::nearest(const vec3T& p) const {
+  const double t = parameter(p);
+  if (t >= first() && t <= last()) return point(t);
+  if (kind == line) return point(t < first() ? first() : last());
+  const vec3T a = point(first()), b = point(last());
+  return length(p - a) <= length(p - b) ? a : b;
+}
+
+// ---- as numbers ----
+
+namespace {
+
+constexpr size_t surfaceNumbers = 22, elementNumbers = 10, curveNumbers = 22;
+
+void putVector(std::vector<double>& out, const vec3T& v) { out.insert(out.end(), v.begin(), v.end()); }
+vec3T takeVector(const std::vector<double>& in, size_t at) { return {in[at], in[at + 1], in[at + 2]}; }
+void putFrame(std::vector<double>& out, const frameS& f) {
+  for (const vec3T* v : {&f.x, &f.y, &f.z, &f.origin}) putVector(out, *v);
+}
+frameS takeFrame(const std::vector<double>& in, size_t at) {
+  return {takeVector(in, at), takeVector(in, at + 3), takeVector(in, at + 6), takeVector(in, at + 9)};
+}
+void putLoop(std::vector<double>& out, const loopT& loop) {
+  out.push_back(static_cast<double>(loop.size()));
+  for (const loopElementS& e : loop)
+    out.insert(out.end(), {static_cast<double>(e.kind), e.start[0], e.start[1], e.end[0], e.end[1],
+                           e.centre[0], e.centre[1], e.radius, e.startAngle, e.sweep});
+}
+// The loop at at (moving at past it); false when the numbers end early.
+bool takeLoop(const std::vector<double>& in, size_t& at, loopT& loop) {
+  if (at >= in.size() || in[at] < 0) return false;
+  const size_t count = static_cast<size_t>(in[at++]);
+  if (count > (in.size() - at) / elementNumbers) return false;
+  for (size_t k = 0; k < count; ++k, at += elementNumbers) {
+    loopElementS e;
+    e.kind = static_cast<loopElementS::kindE>(in[at]);
+    e.start = {in[at + 1], in[at + 2]};
+    e.end = {in[at + 3], in[at + 4]};
+    e.centre = {in[at + 5], in[at + 6]};
+    e.radius = in[at + 7];
+    e.startAngle = in[at + 8];
+    e.sweep = in[at + 9];
+    loop.push_back(e);
+  }
+  return true;
+}
+
+}  // namespace
+
+// A face: kind, frame (12), radius, angle, low (2), high (2), outward, whether it has a loop, its
+// holes' count; then the loop and each hole, each its elements' count and ten numbers an element.
+std::vector<double> numbersOf(const faceS& face) {
+  std::vector<double> out{static_cast<double>(face.surface.kind)};
+  putFrame(out, face.surface.frame);
+  out.insert(out.end(),
+             {face.surface.radius, face.surface.angle, face.low[0], face.low[1], face.high[0], face.high[1],
+              face.outward ? 1.0 : 0.0, face.loop ? 1.0 : 0.0, static_cast<double>(face.holes.size())});
+  if (face.loop) putLoop(out, *face.loop);
+  for (const loopT& hole : face.holes) putLoop(out, hole);
+  return out;
+}
+
+faceS faceOf(const std::vector<double>& in) {
+  faceS face;
+  if (in.size() < surfaceNumbers || in[0] < static_cast<double>(surfaceS::plane) ||
+      in[0] > static_cast<double>(surfaceS::cone))
+    return {};
+  face.surface = {static_cast<surfaceS::kindE>(in[0]), takeFrame(in, 1), in[13], in[14]};
+  face.low = {in[15], in[16]};
+  face.high = {in[17], in[18]};
+  face.outward = in[19] != 0;
+  size_t at = surfaceNumbers;
+  if (in[20] != 0) {
+    loopT loop;
+    if (!takeLoop(in, at, loop)) return {};
+    face.loop = std::move(loop);
+  }
+  for (double k = 0; k < in[21]; ++k) {
+    loopT hole;
+    if (!takeLoop(in, at, hole)) return {};
+    face.holes.push_back(std::move(hole));
+  }
+  return face;
+}
+
+// An edge: kind, start, end, frame (12), radius, low, high.
+std::vector<double> numbersOf(const edgeS& edge) {
+  std::vector<double> out{static_cast<double>(edge.kind)};
+  putVector(out, edge.start);
+  putVector(out, edge.end);
+  putFrame(out, edge.frame);
+  out.insert(out.end(), {edge.radius, edge.low, edge.high});
+  return out;
+}
+
+edgeS edgeOf(const std::vector<double>& in) {
+  edgeS edge;
+  if (in.size() != curveNumbers ||
+      (in[0] != static_cast<double>(edgeS::line) && in[0] != static_cast<double>(edgeS::circle)))
+    return edge;
+  edge.kind = static_cast<edgeS::kindE>(in[0]);
+  edge.start = takeVector(in, 1);
+  edge.end = takeVector(in, 4);
+  edge.frame = takeFrame(in, 7);
+  edge.radius = in[19];
+  edge.low = in[20];
+  edge.high = in[21];
+  return edge;
 }
 
 }  // namespace cadauto

@@ -69,6 +69,8 @@ std::optional<std::vector<loopT>> closedLoops(const std::vector<loopElementS>& e
 double signedArea(const loopT& loop);
 // Whether the point lies inside the loop or on it (within tolerance).
 bool insideLoop(const loopT& loop, const vec2T& point, double tolerance);
+// The point of the element nearest to the point.
+vec2T nearestOn(const loopElementS& element, const vec2T& point);
 
 // A surface: a plane, a cylinder of radius about its frame's Z axis, or a cone about that axis
 // with its apex at the frame's origin and the half angle angle (radians, between 0 and pi / 2)
@@ -84,15 +86,19 @@ struct surfaceS {
   vec3T point(const vec2T& parameters) const;
   vec3T normal(const vec2T& parameters) const;
   vec2T parameters(const vec3T& point, double fromAngle = 0) const;
+  // The distance of a point from the whole (unbounded) surface.
+  double distance(const vec3T& point) const;
 };
 
 // A face: a surface within a parameter range (bounds included) whose normals point out of the
-// solid when outward is set and into it otherwise; a planar face lies, besides, within its loop.
+// solid when outward is set and into it otherwise; a planar face lies, besides, within its loop
+// and outside its holes (loops within the loop).
 struct faceS {
   surfaceS surface;
   vec2T low{}, high{};
   bool outward = true;
   std::optional<loopT> loop;
+  std::vector<loopT> holes;
   vec2T parameters(const vec3T& point) const;
   vec3T point(const vec2T& parameters) const { return surface.point(parameters); }
   vec3T normal(const vec2T& parameters) const;
@@ -101,6 +107,10 @@ struct faceS {
   // The distances along the ray (direction of length 1, from origin, 0 included) at which it meets
   // the face, nearest first.
   std::vector<double> hits(const vec3T& origin, const vec3T& direction, double tolerance) const;
+  // The point of the face nearest to the point: its projection where the face holds that, else
+  // the nearest point of a planar face's loop or hole, or of the range's border (a curved face
+  // whose angles span less than a whole turn is taken at the nearer bound of the angle).
+  vec3T nearest(const vec3T& point) const;
 };
 
 // An edge: a line from start to end, or a circle of radius about frame's Z axis from the angle low
@@ -113,6 +123,18 @@ struct edgeS {
   double radius = 0, low = 0, high = 0;
   vec3T point(double parameter) const;
   double parameter(const vec3T& point) const;
+  // The parameter range: from 0 to the length for a line, low to high for a circle.
+  double first() const;
+  double last() const;
+  // The point of the edge nearest to the point (an end where the curve's foot lies outside).
+  vec3T nearest(const vec3T& point) const;
 };
+
+// Faces and edges as numbers (for a stand-in's property bag), and back; the default face or edge
+// for numbers that are no such form.
+std::vector<double> numbersOf(const faceS& face);
+std::vector<double> numbersOf(const edgeS& edge);
+faceS faceOf(const std::vector<double>& numbers);
+edgeS edgeOf(const std::vector<double>& numbers);
 
 }  // namespace cadauto

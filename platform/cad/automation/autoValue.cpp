@@ -126,6 +126,28 @@ _variant_t missingValue() {
 
 bool isMissing(const VARIANT& value) { return value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND; }
 
+std::vector<double> doublesOf(const VARIANT& given) {
+  _variant_t value;
+  if (FAILED(copyDereferenced(&value, given)) || !(value.vt & VT_ARRAY) || !value.parray) return {};
+  SAFEARRAY* array = value.parray;
+  LONG low = 0, high = -1;
+  (void)SafeArrayGetLBound(array, 1, &low);
+  (void)SafeArrayGetUBound(array, 1, &high);
+  std::vector<double> out;
+  for (LONG k = low; k <= high; ++k) {
+    _variant_t element;
+    if ((value.vt & VT_TYPEMASK) == VT_VARIANT) {
+      if (FAILED(SafeArrayGetElement(array, &k, &element))) return {};
+    } else {
+      element.vt = value.vt & VT_TYPEMASK;
+      if (element.vt != VT_R8 || FAILED(SafeArrayGetElement(array, &k, &element.dblVal))) return {};
+    }
+    if (FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return {};
+    out.push_back(element.dblVal);
+  }
+  return out;
+}
+
 HRESULT copyDereferenced(VARIANT* target, const VARIANT& source) {
   if (!target) return E_INVALIDARG;
   if (!(source.vt & VT_BYREF)) return VariantCopy(target, &source);

@@ -22,6 +22,10 @@ _variant_t arrayValue(SAFEARRAY* array, VARTYPE element);
 // VT_BOOL, VT_BSTR, VT_DISPATCH, or VT_VARIANT as they are).
 _variant_t arrayOf(VARTYPE type, const std::vector<_variant_t>& values);
 
+// The numbers of a one-dimensional array of doubles or of VARIANTs (each converted to a double),
+// also one given by reference; none for anything else.
+std::vector<double> doublesOf(const VARIANT& value);
+
 // target (cleared first) holds a copy of what source holds, or of what it points to when it is
 // a by-reference value (VT_BYREF with a scalar, a text, an object, an array or a VARIANT).
 HRESULT copyDereferenced(VARIANT* target, const VARIANT& source);

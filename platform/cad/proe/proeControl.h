@@ -50,6 +50,17 @@ struct proeControlS {
   // Check-ins and check-outs of the object (its file name, any case) answer conflicts with the
   // description; an empty description takes them away.
   void (*setServerConflicts)(const char* name, const char* description);
+  // The application's text folder ProToolkitApplTextPathGet answers (UTF-8); null or empty: none.
+  void (*setApplTextPath)(const char* folder);
+  // Queues what the user chooses in the next menu of ProMenuStringsSelect: the text (UTF-8), or
+  // null for a menu left without a choice.
+  void (*addMenuAnswer)(const char* choice);
+  // Queues a mouse pick for ProMousePickGet: the button and the position.
+  void (*addMousePick)(int32_t button, double x, double y, double z);
+  // Whether the user places a component in the placement dialog (ProAsmcompConstrRedefUI) from
+  // then on (not 0: yes, the dialog answers 0; else it answers PRO_TK_USER_ABORT); a fresh session's
+  // user places it.
+  void (*setPlacementDialog)(int32_t placed);
 };
 
 // The stand-in's control table; never null.

@@ -21,9 +21,33 @@ proMdlS* solidOf(ProMdl handle) {
   return model && (model->type == PRO_MDL_PART || model->type == PRO_MDL_ASSEMBLY) ? model : nullptr;
 }
 
+// The places of the solid's features by id, built again.
+void indexFeatures(solidS& solid) {
+  featureIndexS& index = solid.featureIndex;
+  index.features.clear();
+  index.features.reserve(solid.features.size());
+  for (size_t k = 0; k < solid.features.size(); ++k) index.features.emplace(solid.features[k].id, k);
+  index.featuresBuilt = true;
+  index.featuresNextId = solid.nextId;
+  index.featureCount = solid.features.size();
+}
+
 featureS* featureIn(proMdlS& model, int id) {
-  for (featureS& feature : model.solid.features)
-    if (feature.id == id) return &feature;
+  solidS& solid = model.solid;
+  featureIndexS& index = solid.featureIndex;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (index.featuresBuilt) {
+      const auto found = index.features.find(id);
+      if (found != index.features.end() && found->second < solid.features.size() &&
+          solid.features[found->second].id == id)
+        return &solid.features[found->second];
+      // Nothing added or removed since the places were taken: the id is none.
+      if (found == index.features.end() && index.featuresNextId == solid.nextId &&
+          index.featureCount == solid.features.size())
+        return nullptr;
+    }
+    indexFeatures(solid);
+  }
   return nullptr;
 }
 
@@ -31,6 +55,28 @@ featureS* featureIn(proMdlS& model, int id) {
 featureS* featureOf(const ProModelitem* record, proMdlS*& model) {
   model = record && record->type == PRO_FEATURE ? solidOf(record->owner) : nullptr;
   return model ? featureIn(*model, record->id) : nullptr;
+}
+
+// The pattern places go: the patterns changed (added, removed, or their lists).
+void patternsChanged(solidS& solid) { solid.featureIndex.patternsBuilt = false; }
+
+// The pattern places, built again when the patterns changed.
+featureIndexS& patternIndex(solidS& solid) {
+  featureIndexS& index = solid.featureIndex;
+  if (index.patternsBuilt && index.patternCount == solid.patterns.size()) return index;
+  index.patterns.clear();
+  index.memberships.clear();
+  for (size_t p = 0; p < solid.patterns.size(); ++p) {
+    const patternS& pattern = solid.patterns[p];
+    index.patterns.emplace(pattern.id, p);
+    for (size_t k = 0; k < pattern.originals.size(); ++k)
+      index.memberships[pattern.originals[k]].push_back({p, k, true});
+    for (size_t k = 0; k < pattern.members.size(); ++k)
+      index.memberships[pattern.members[k]].push_back({p, k, false});
+  }
+  index.patternCount = solid.patterns.size();
+  index.patternsBuilt = true;
+  return index;
 }
 
 groupS* groupIn(proMdlS& model, int id) {
@@ -46,21 +92,23 @@ groupS* groupOfFeature(proMdlS& model, int id) {
 }
 
 patternS* patternIn(proMdlS& model, int id) {
-  for (patternS& pattern : model.solid.patterns)
-    if (pattern.id == id) return &pattern;
-  return nullptr;
+  const featureIndexS& index = patternIndex(model.solid);
+  const auto found = index.patterns.find(id);
+  return found != index.patterns.end() ? &model.solid.patterns[found->second] : nullptr;
 }
 
-// The pattern of the class the feature belongs to, and whether it is one of the patterned
-// originals (the leader or its group) rather than a copy.
+// The pattern of the class the feature belongs to (the first such in pattern order), and whether
+// it is one of the patterned originals (the leader or its group) rather than a copy.
 patternS* patternOfFeature(proMdlS& model, int id, ProPatternClass patternClass, bool* original = nullptr) {
-  for (patternS& pattern : model.solid.patterns) {
+  const featureIndexS& index = patternIndex(model.solid);
+  const auto found = index.memberships.find(id);
+  if (found == index.memberships.end()) return nullptr;
+  // A feature is in a pattern's originals before its members; the first of the pattern counts.
+  for (const featureIndexS::membershipS& membership : found->second) {
+    patternS& pattern = model.solid.patterns[membership.pattern];
     if (pattern.patternClass != patternClass) continue;
-    const bool isOriginal = std::count(pattern.originals.begin(), pattern.originals.end(), id) > 0;
-    if (isOriginal || std::count(pattern.members.begin(), pattern.members.end(), id)) {
-      if (original) *original = isOriginal;
-      return &pattern;
-    }
+    if (original) *original = membership.original;
+    return &pattern;
   }
   return nullptr;
 }
@@ -127,6 +175,7 @@ void removeFeatures(proMdlS& model, const std::set<int>& ids) {
   solid.patterns.erase(std::remove_if(solid.patterns.begin(), solid.patterns.end(),
                                       [&](const patternS& pattern) { return gone(pattern.leader); }),
                        solid.patterns.end());
+  patternsChanged(solid);
   for (patternS& pattern : solid.patterns) {
     pattern.members.erase(std::remove_if(pattern.members.begin(), pattern.members.end(), gone),
                           pattern.members.end());
@@ -746,6 +795,7 @@ ProError ProPatternDelete(const ProPattern* pattern) {
                        patterns.erase(std::remove_if(patterns.begin(), patterns.end(),
                                                      [&](const proe::patternS& one) { return one.id == id; }),
                                       patterns.end());
+                       proe::patternsChanged(model.solid);
                        proe::removeFeatures(model, members);
                        return PRO_TK_NO_ERROR;
                      });
@@ -787,6 +837,7 @@ ProError ProPatternCreate(const ProFeature* leader, ProPatternClass pattern_clas
         out = "-> " + std::to_string(pattern.id) + " " +
               proe::idsText(pattern.members.data(), static_cast<int>(pattern.members.size()));
         model.solid.patterns.push_back(std::move(pattern));
+        proe::patternsChanged(model.solid);
         return PRO_TK_NO_ERROR;
       });
 }

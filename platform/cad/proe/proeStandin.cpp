@@ -306,6 +306,8 @@ void standinC::reset() {
   resetFeatureRecords();
   resetDisplay();
   resetServer();
+  resetUser();
+  resetPlacementDialog();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -471,10 +473,13 @@ void controlSetServerConflicts(const char* name, const char* description) {
   setServerConflicts(wide(name ? name : ""), wide(description ? description : ""));
 }
 
+// clang-format off
 const proeControlS controlTable{
     controlReset,     controlAddRule,        controlWriteJournal,      controlReadControlFile,
     controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
-    controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts};
+    controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
+    setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog};
+// clang-format on
 
 }  // namespace
 

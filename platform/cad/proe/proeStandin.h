@@ -16,6 +16,7 @@
 #include "cad/automation/autoGeometry.h"
 #include "cad/proe/proeModelData.h"
 #include "cad/proe/proetoolkit.h"
+#include "cad/proe/proetoolkitUser.h"
 #include "calljournal/callJournal.h"
 
 namespace proe {
@@ -202,6 +203,28 @@ struct geomIndexS {
   std::unordered_map<int, std::vector<std::pair<size_t, size_t>>> byId;
 };
 
+// Where a solid's features and patterns are, by id, and the patterns each feature belongs to, in
+// pattern order (proeFeatures.cpp). A feature place is checked against the feature it names, and
+// the feature places are built again when one is wrong or an id is missing while features were
+// added or removed since. The pattern places are built when first asked after the patterns
+// changed: whatever adds or removes patterns or changes their lists calls patternsChanged (the
+// count of patterns is checked as well).
+struct featureIndexS {
+  struct membershipS {
+    size_t pattern = 0;  // the pattern's place
+    size_t at = 0;       // the feature's place in its originals or members
+    bool original = false;
+  };
+  bool featuresBuilt = false;
+  int featuresNextId = 0;
+  size_t featureCount = 0;
+  std::unordered_map<int, size_t> features;
+  bool patternsBuilt = false;
+  size_t patternCount = 0;
+  std::unordered_map<int, size_t> patterns;
+  std::unordered_map<int, std::vector<membershipS>> memberships;
+};
+
 // The features, groups and patterns of a solid; items take their ids from one counter.
 struct solidS {
   std::vector<featureS> features;
@@ -211,6 +234,7 @@ struct solidS {
   geomIndexS geometryIndex;
   // Its notes (proeNotes.cpp).
   std::vector<noteS> notes;
+  featureIndexS featureIndex;
 };
 
 }  // namespace proe
@@ -548,4 +572,19 @@ namespace proe {
 // feature with at least three datum points in one plane gets one planar face bounded by the loop
 // through them, in their order, and one quilt.
 void makeFlatSurfaceGeometry(proMdlS& owner, featureS& feature);
+}  // namespace proe
+
+namespace proe {
+// Whether the session has the window (proeWindows.cpp).
+bool windowExists(int window);
+// The user side of the session (proeUser.cpp): the text folder, the menu answers and mouse picks
+// the control queues, the loaded macros; none at reset.
+void resetUser();
+void setApplTextPath(const char* folder);
+void addMenuAnswer(const char* choice);
+void addMousePick(ProMouseButton button, double x, double y, double z);
+// The placement dialog (proePlacementDialog.cpp): whether the user places the component; the user
+// of a fresh session does.
+void resetPlacementDialog();
+void setPlacementDialog(int32_t placed);
 }  // namespace proe

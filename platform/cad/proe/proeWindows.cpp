@@ -160,3 +160,7 @@ ProError ProWindowCurrentMatrixGet(ProMatrix matrix) {
     return PRO_TK_NO_ERROR;
   });
 }
+
+namespace proe {
+bool windowExists(int window) { return windowOf(window) != nullptr; }
+}  // namespace proe

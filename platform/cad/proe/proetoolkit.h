@@ -668,3 +668,5 @@ ProError ProEngineerEnd();
 #include "cad/proe/proetoolkitMaterial.h"
 // Curve and surface collections.
 #include "cad/proe/proetoolkitCollections.h"
+// The interactive placement of a component.
+#include "cad/proe/proetoolkitPlacement.h"

@@ -3,7 +3,7 @@
 // one at its end along it, then one side face for each element of the loop (planar for a line,
 // cylindrical for an arc or a circle); its edges are each element's line or circle at both ends,
 // and a line along the extrusion at the start of each line and arc. A face keeps its surface, range
-// and loop in its property bag as numbers, an edge its curve.
+// and loop in its property bag as the core's numbers, an edge its curve.
 
 #include "cad/solidedge/seGeometry.h"
 
@@ -62,84 +62,20 @@ constexpr long finiteExtent = 13, allFaces = 1, planarFaces = 6;
 // Ends of profile elements meet within this, as End finds it; bounds hold within this.
 constexpr double closedWithin = 1e-9, boundsWithin = 1e-9;
 
-// ---- faces and edges as numbers in the bag ----
+// ---- faces and edges as numbers in the bag (the core's form) ----
 
 void putVector(std::vector<double>& out, const vec3T& v) { out.insert(out.end(), v.begin(), v.end()); }
-vec3T takeVector(const std::vector<double>& in, size_t at) { return {in[at], in[at + 1], in[at + 2]}; }
-void putFrame(std::vector<double>& out, const frameS& f) {
-  for (const vec3T* v : {&f.x, &f.y, &f.z, &f.origin}) putVector(out, *v);
-}
-frameS takeFrame(const std::vector<double>& in, size_t at) {
-  return {takeVector(in, at), takeVector(in, at + 3), takeVector(in, at + 6), takeVector(in, at + 9)};
-}
 void keepNumbers(autoObjectC& object, const char* key, const std::vector<double>& numbers) {
   object.setProperty(key, doubleArray(numbers.data(), numbers.size()));
 }
-
-// "Surface": kind, frame (12), radius, low (2), high (2), outward; "Loop": ten numbers an element.
-constexpr size_t surfaceNumbers = 19, elementNumbers = 10;
 void keepFace(autoObjectC& object, const faceS& face) {
-  std::vector<double> s{static_cast<double>(face.surface.kind)};
-  putFrame(s, face.surface.frame);
-  s.insert(s.end(), {face.surface.radius, face.low[0], face.low[1], face.high[0], face.high[1],
-                     face.outward ? 1.0 : 0.0});
-  keepNumbers(object, "Surface", s);
-  std::vector<double> loop;
-  for (const loopElementS& e : face.loop ? *face.loop : loopT{})
-    loop.insert(loop.end(), {static_cast<double>(e.kind), e.start[0], e.start[1], e.end[0], e.end[1],
-                             e.centre[0], e.centre[1], e.radius, e.startAngle, e.sweep});
-  if (face.loop) keepNumbers(object, "Loop", loop);
+  keepNumbers(object, "Surface", cadauto::numbersOf(face));
 }
-faceS faceOf(const autoObjectC& object) {
-  const std::vector<double> s = doublesOf(object.property("Surface"));
-  faceS face;
-  if (s.size() != surfaceNumbers) return face;
-  face.surface = {static_cast<surfaceS::kindE>(s[0]), takeFrame(s, 1), s[13]};
-  face.low = {s[14], s[15]};
-  face.high = {s[16], s[17]};
-  face.outward = s[18] != 0;
-  if (object.hasProperty("Loop")) {
-    const std::vector<double> l = doublesOf(object.property("Loop"));
-    loopT loop;
-    for (size_t k = 0; k + elementNumbers <= l.size(); k += elementNumbers) {
-      loopElementS e;
-      e.kind = static_cast<loopElementS::kindE>(l[k]);
-      e.start = {l[k + 1], l[k + 2]};
-      e.end = {l[k + 3], l[k + 4]};
-      e.centre = {l[k + 5], l[k + 6]};
-      e.radius = l[k + 7];
-      e.startAngle = l[k + 8];
-      e.sweep = l[k + 9];
-      loop.push_back(e);
-    }
-    face.loop = std::move(loop);
-  }
-  return face;
-}
-
-// "Curve": kind, start, end, frame (12), radius, low, high.
-constexpr size_t curveNumbers = 22;
+faceS faceOf(const autoObjectC& object) { return cadauto::faceOf(doublesOf(object.property("Surface"))); }
 void keepEdge(autoObjectC& object, const edgeS& edge) {
-  std::vector<double> c{static_cast<double>(edge.kind)};
-  putVector(c, edge.start);
-  putVector(c, edge.end);
-  putFrame(c, edge.frame);
-  c.insert(c.end(), {edge.radius, edge.low, edge.high});
-  keepNumbers(object, "Curve", c);
+  keepNumbers(object, "Curve", cadauto::numbersOf(edge));
 }
-edgeS edgeOf(const autoObjectC& object) {
-  const std::vector<double> c = doublesOf(object.property("Curve"));
-  edgeS edge;
-  if (c.size() != curveNumbers) return edge;
-  edge.kind = static_cast<edgeS::kindE>(c[0]);
-  edge.start = takeVector(c, 1);
-  edge.end = takeVector(c, 4);
-  edge.frame = takeFrame(c, 7);
-  edge.radius = c[19];
-  edge.low = c[20];
-  edge.high = c[21];
-  return edge;
-}
+edgeS edgeOf(const autoObjectC& object) { return cadauto::edgeOf(doublesOf(object.property("Curve"))); }
 
 // ---- the queries' arguments ----
 

@@ -16,28 +16,6 @@ namespace sestandin {
 
 // The doubles an array value holds (of doubles or of variants, also by reference); empty for
 // any other value.
-std::vector<double> doublesOf(const VARIANT& given) {
-  _variant_t value;
-  if (FAILED(cadauto::copyDereferenced(&value, given)) || !(value.vt & VT_ARRAY) || !value.parray) return {};
-  SAFEARRAY* array = value.parray;
-  LONG low = 0, high = -1;
-  (void)SafeArrayGetLBound(array, 1, &low);
-  (void)SafeArrayGetUBound(array, 1, &high);
-  std::vector<double> out;
-  for (LONG k = low; k <= high; ++k) {
-    _variant_t element;
-    if ((value.vt & VT_TYPEMASK) == VT_VARIANT) {
-      if (FAILED(SafeArrayGetElement(array, &k, &element))) return {};
-    } else {
-      element.vt = value.vt & VT_TYPEMASK;
-      if (element.vt != VT_R8 || FAILED(SafeArrayGetElement(array, &k, &element.dblVal))) return {};
-    }
-    if (FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return {};
-    out.push_back(element.dblVal);
-  }
-  return out;
-}
-
 _variant_t doubleArray(const double* values, size_t count) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(count));
   double* data = nullptr;

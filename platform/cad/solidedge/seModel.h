@@ -12,6 +12,7 @@
 #include "cad/automation/autoClass.h"
 #include "cad/automation/autoControl.h"
 #include "cad/automation/autoObject.h"
+#include "cad/automation/autoValue.h"
 
 namespace sestandin {
 
@@ -49,9 +50,8 @@ const cadauto::autoClassS& profileObjectClass();
 const cadauto::autoClassS& revolutionAxisClass();
 bool isClosedProfile(cadauto::autoObjectC& profile);
 
-// The doubles an array value holds (of doubles or of variants, also by reference); empty for any
-// other value.
-std::vector<double> doublesOf(const VARIANT& value);
+// The doubles an array value holds (the core's reading).
+using cadauto::doublesOf;
 // A new array of doubles.
 _variant_t doubleArray(const double* values, size_t count);
 

@@ -83,9 +83,12 @@ const autoClassS& faceClass() {
                                              [](autoCallC& call) {
                                                call.setResult(nextItem(call.object()));
                                                return S_OK;
-                                             })),
+                                             }),
+                                  faceGeometryMembers()),
       .onCreate = [](autoObjectC& face) { cadauto::attachView<SwFaceViewC>(face, ISwFace::alsoIid); },
-      .schema = {"SWFACE", {{autoFieldS::property, "NORMAL", "Normal"}}},
+      .schema = {"SWFACE",
+                 {{autoFieldS::property, "NORMAL", "Normal"},
+                  {.kind = autoFieldS::property, .key = "NAME", .name = "Name", .optional = true}}},
   };
   return cls;
 }
@@ -213,6 +216,8 @@ std::vector<autoFieldS> componentFields() {
 
 }  // namespace
 
+const autoClassS& bodyFaceClass() { return faceClass(); }
+
 autoObjectC* componentShownDocument(autoObjectC& component) {
   return isRoot(component) ? documentOf(&component) : objectOf(component.property("Document"));
 }
@@ -263,7 +268,8 @@ const autoClassS& bodyClass() {
                      [](autoCallC& call) {
                        call.setResult(_variant_t(static_cast<long>(call.object().child("faces")->count())));
                        return S_OK;
-                     })),
+                     }),
+          bodyGeometryMembers()),
       .onCreate =
           [](autoObjectC& body) {
             cadauto::attachView<SwBodyViewC>(body);
@@ -286,11 +292,14 @@ const autoClassS& relationClass() {
 std::vector<autoMemberS> partDocumentMembers() {
   return cadauto::members(
       // The solid bodies (type 0); none of another type.
-      slotMember(ISwPartDoc::iid, u"GetBodies2", {VT_I4}, 1, [](autoCallC& call) {
-        call.setResult(objectArray(call.argument(0).lVal == 0 ? itemsOf(call.object().child("bodies"))
-                                                              : std::vector<autoObjectC*>()));
-        return S_OK;
-      }));
+      slotMember(ISwPartDoc::iid, u"GetBodies2", {VT_I4}, 1,
+                 [](autoCallC& call) {
+                   call.setResult(objectArray(call.argument(0).lVal == 0
+                                                  ? itemsOf(call.object().child("bodies"))
+                                                  : std::vector<autoObjectC*>()));
+                   return S_OK;
+                 }),
+      partGeometryMembers());
 }
 
 std::vector<autoMemberS> assemblyDocumentMembers() {

@@ -39,6 +39,19 @@ struct swControlS {
   // Closes every open document of the running application (each goes with its last reference)
   // and numbers new documents from 1 again.
   void (*closeDocuments)();
+  // Builds a fixture solid (MEMBERS.md, "Fixture solids"): shape "block", "cylinder", "washer",
+  // "plate" or "cone", with options ("offset", "from=K"), of count values, and attaches it as a
+  // body to the open document at position (owner "" or null), or to the component or feature at
+  // the place owner below it ("components.1", "features.5"); 0 on success, 1 (named on standard
+  // error) otherwise.
+  int32_t (*attachSolid)(int32_t position, const char* owner, const char* shape, const double* values,
+                         int32_t count);
+  // Adds a rule: the call-th call (0: every call) of member of class runs and answers an array of
+  // the count values.
+  void (*addArrayResultRule)(const char* className, const char* member, int32_t call, const double* values,
+                             int32_t count);
+  // Adds a rule: the call-th call (0: every call) of member of class runs and answers the integer.
+  void (*addResultRule)(const char* className, const char* member, int32_t call, int32_t value);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -21,32 +21,7 @@ using cadauto::autoMemberS;
 using cadauto::autoObjectC;
 using cadauto::autoRefC;
 
-// The doubles of an array value (of doubles or of VARIANTs), none for any other value.
-std::vector<double> doublesOf(const VARIANT& value) {
-  std::vector<double> values;
-  if (!(value.vt & VT_ARRAY) || !value.parray || SafeArrayGetDim(value.parray) != 1) return values;
-  LONG low = 0, high = -1;
-  (void)SafeArrayGetLBound(value.parray, 1, &low);
-  (void)SafeArrayGetUBound(value.parray, 1, &high);
-  for (LONG k = low; k <= high; ++k) {
-    _variant_t element;
-    if ((value.vt & VT_TYPEMASK) == VT_R8) {
-      double number = 0;
-      if (FAILED(SafeArrayGetElement(value.parray, &k, &number))) return {};
-      element = number;
-    } else if ((value.vt & VT_TYPEMASK) == VT_VARIANT) {
-      VARIANT held;
-      VariantInit(&held);
-      if (FAILED(SafeArrayGetElement(value.parray, &k, &held))) return {};
-      element.Attach(held);
-    } else {
-      return {};
-    }
-    if (FAILED(VariantChangeType(&element, &element, 0, VT_R8))) return {};
-    values.push_back(element.dblVal);
-  }
-  return values;
-}
+using cadauto::doublesOf;
 
 class SwMathVectorViewC final : public cadauto::autoViewC<ISwMathVector> {
  public:

@@ -109,6 +109,26 @@ void attachTreeItem(cadauto::autoObjectC& feature);
 cadauto::autoMemberS featureTreeRootMember();
 cadauto::autoMemberS featureFolderMember();
 
+// ---- fixture solids (swSolids.cpp) ----
+
+// The class of a body's faces (swComponents.cpp), for the solids' faces.
+const cadauto::autoClassS& bodyFaceClass();
+// A face's surface, edges, sense, nearest point and two points (ISwFace 19, 22, 29, 53, 66); a
+// body's edges (ISwBody 133); the part document's bodies (ISwPartDoc 142, 143) and face names
+// (144); a feature's faces (ISwFeature 31); the model document's call before a selection by ray
+// and the selection by ray (ISwModelDoc 802, 803).
+std::vector<cadauto::autoMemberS> faceGeometryMembers();
+std::vector<cadauto::autoMemberS> bodyGeometryMembers();
+std::vector<cadauto::autoMemberS> partGeometryMembers();
+cadauto::autoMemberS featureFacesMember();
+std::vector<cadauto::autoMemberS> rayMembers();
+// The face a selection entry of a ray selection names; null for any other entry.
+cadauto::autoObjectC* selectedFace(cadauto::autoObjectC& document, const std::u16string& entry);
+// Builds the fixture solid of the shape and values (MEMBERS.md, "Fixture solids") and attaches it
+// to the document, or to the component or feature at owner below it; false with a message.
+bool attachSolid(cadauto::autoObjectC& document, const std::string& owner, const std::string& shape,
+                 const std::vector<double>& values, std::string& error);
+
 // ---- configurations, summary information, rebuilds, component states (swConfigurations.cpp) ----
 
 // The document's active configuration: the one ShowConfiguration made active, else its first.
@@ -119,8 +139,8 @@ std::vector<cadauto::autoFieldS> configurationFields();
 cadauto::autoFieldS summaryField();
 void makeSummary(cadauto::autoObjectC& document);
 // The model document's members of the configuration manager, the summary information, the
-// shown configuration and the rebuilds (802 to 807); the feature's state in a named
-// configuration (ISwFeature 31) with an attribute feature's members (attributeMembers); a
+// shown configuration and the rebuilds (804 to 809); the feature's state in a named
+// configuration (ISwFeature 32) with an attribute feature's members (attributeMembers); a
 // component's child count, transform, suppression, referenced configuration, full name, parent,
 // bodies and math transform (ISwComponent 9, 10, 34, 38, 41, 69, 83, 89, 91) and their fields in
 // the component form.

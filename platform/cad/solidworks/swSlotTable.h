@@ -93,14 +93,46 @@
   X(ISwMathUtility, 13, CreateVector, false)                  \
   X(ISwMathUtility, 15, CreateTransform, false)               \
   X(ISwMathVector, 9, ArrayData, false)                       \
-  X(ISwModelDoc, 802, ConfigurationManager, true)             \
-  X(ISwModelDoc, 803, GetSummaryInfo, true)                   \
-  X(ISwModelDoc, 804, SetSummaryInfo, true)                   \
-  X(ISwModelDoc, 805, ShowConfiguration, true)                \
-  X(ISwModelDoc, 806, DocumentRebuild, true)                  \
-  X(ISwModelDoc, 807, DocumentIntegerCall, true)              \
+  X(ISwModelDoc, 802, ClearSelection2, true)                  \
+  X(ISwModelDoc, 803, SelectByRay, true)                      \
+  X(ISwFeature, 31, GetFaces, true)                           \
+  X(ISwPartDoc, 142, GetBodies, false)                        \
+  X(ISwPartDoc, 143, GetBodiesOfKind, true)                   \
+  X(ISwPartDoc, 144, SetEntityName, true)                     \
+  X(ISwBody, 133, GetEdges, false)                            \
+  X(ISwFace, 19, GetSurface, false)                           \
+  X(ISwFace, 22, GetEdges, false)                             \
+  X(ISwFace, 29, GetSenseReversed, false)                     \
+  X(ISwFace, 53, GetClosestPointOn, false)                    \
+  X(ISwFace, 66, GetTwoPoints, false)                         \
+  X(ISwSurface, 7, GetPlaneParams, false)                     \
+  X(ISwSurface, 8, GetCylinderParams, false)                  \
+  X(ISwSurface, 12, IsPlane, false)                           \
+  X(ISwSurface, 13, IsCylinder, false)                        \
+  X(ISwSurface, 48, EvaluateAtPoint, false)                   \
+  X(ISwSurface, 49, IsBlend, true)                            \
+  X(ISwSurface, 50, IsCone, true)                             \
+  X(ISwSurface, 51, IsForeign, true)                          \
+  X(ISwSurface, 52, IsOffset, true)                           \
+  X(ISwSurface, 53, IsRevolved, true)                         \
+  X(ISwSurface, 54, IsSphere, true)                           \
+  X(ISwSurface, 55, IsSwept, true)                            \
+  X(ISwSurface, 56, IsTorus, true)                            \
+  X(ISwEdge, 7, GetCurve, false)                              \
+  X(ISwEdge, 24, GetClosestPointOn, false)                    \
+  X(ISwEdge, 37, GetTwoAdjacentFaces, false)                  \
+  X(ISwCurve, 8, GetCircleParams, false)                      \
+  X(ISwCurve, 10, IsCircle, false)                            \
+  X(ISwCurve, 46, Evaluate, false)                            \
+  X(ISwCurve, 50, GetEndParams, false)                        \
+  X(ISwModelDoc, 804, ConfigurationManager, true)             \
+  X(ISwModelDoc, 805, GetSummaryInfo, true)                   \
+  X(ISwModelDoc, 806, SetSummaryInfo, true)                   \
+  X(ISwModelDoc, 807, ShowConfiguration, true)                \
+  X(ISwModelDoc, 808, DocumentRebuild, true)                  \
+  X(ISwModelDoc, 809, DocumentIntegerCall, true)              \
   X(ISwConfigurationManager, 7, AddConfiguration, true)       \
-  X(ISwFeature, 31, SetSuppressionInConfiguration, true)      \
+  X(ISwFeature, 32, SetSuppressionInConfiguration, true)      \
   X(ISwComponent, 9, GetChildrenCount, false)                 \
   X(ISwComponent, 34, IsSuppressed, false)                    \
   X(ISwComponent, 38, SetReferencedConfiguration, false)      \

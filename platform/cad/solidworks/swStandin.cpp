@@ -174,7 +174,7 @@ const autoClassS& featureClass() {
       .interfaces = {ISwFeature::iid},
       .members =
           cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"),
-                           bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
+                           bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR), featureStateMembers(),
                            slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
                                       [](autoCallC& call) {
                                         call.setResult(nextItem(call.object()));
@@ -214,7 +214,7 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(1L));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureStateMembers()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -340,6 +340,7 @@ autoObjectC* sketchPointNamed(autoObjectC& sketch, const std::u16string& name) {
 // The object of a selection entry as the selection keeps it: "Point1@Sketch1" a sketch's point,
 // any other a feature's name; null when the document no longer holds it.
 autoObjectC* selectedObject(autoObjectC& document, const std::u16string& entry) {
+  if (autoObjectC* face = selectedFace(document, entry)) return face;
   const std::vector<std::u16string> parts = nameParts(entry);
   autoObjectC* feature = featureNamed(*document.child("features"), parts.back());
   if (parts.size() == 1) return feature;
@@ -636,7 +637,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
-      configurationDocumentMembers(),
+      rayMembers(), configurationDocumentMembers(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -924,6 +925,31 @@ const swControlS controlTable{
         while (documents->count()) (void)documents->removeItem(documents->item(documents->count()));
       standin().partsMade = standin().assembliesMade = standin().documentsMade = 0;
       resetComponentDocuments();
+    },
+    [](int32_t position, const char* owner, const char* shape, const double* values,
+       int32_t count) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* document = openDocumentAt(position);
+      std::string error = document ? "" : "no document";
+      if (document && shape && count >= 0 && (values || count == 0) &&
+          attachSolid(*document, owner ? owner : "", shape, std::vector<double>(values, values + count),
+                      error))
+        return 0;
+      std::fprintf(stderr, "solidworks: solid %s: %s\n", shape ? shape : "", error.c_str());
+      return 1;
+    },
+    [](const char* className, const char* member, int32_t call, const double* values, int32_t count) {
+      cadauto::autoRuleS rule = ruleOf(className, member, call);
+      rule.action = cadauto::autoRuleS::result;
+      rule.value = doubleArray(values && count > 0 ? std::vector<double>(values, values + count)
+                                                   : std::vector<double>());
+      control()->addRule(std::move(rule));
+    },
+    [](const char* className, const char* member, int32_t call, int32_t value) {
+      cadauto::autoRuleS rule = ruleOf(className, member, call);
+      rule.action = cadauto::autoRuleS::result;
+      rule.value = _variant_t(static_cast<long>(value));
+      control()->addRule(std::move(rule));
     },
 };
 

@@ -107,14 +107,19 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT DocumentCall655(VARIANT_BOOL value) override {
     return slot(655, static_cast<void*>(nullptr), value);
   }
-  HRESULT ConfigurationManager(ISwConfigurationManager** manager) override { return slot(802, manager); }
-  HRESULT GetSummaryInfo(LONG field, BSTR* text) override { return slot(803, text, field); }
-  HRESULT SetSummaryInfo(LONG field, BSTR text) override {
-    return slot(804, static_cast<void*>(nullptr), field, text);
+  HRESULT ClearSelection2() override { return slot(802, static_cast<void*>(nullptr)); }
+  HRESULT SelectByRay(double x, double y, double z, double dx, double dy, double dz, double radius, LONG type,
+                      VARIANT_BOOL* selected) override {
+    return slot(803, selected, x, y, z, dx, dy, dz, radius, type);
   }
-  HRESULT ShowConfiguration(BSTR name, VARIANT_BOOL* shown) override { return slot(805, shown, name); }
-  HRESULT DocumentRebuild(LONG value, VARIANT_BOOL* done) override { return slot(806, done, value); }
-  HRESULT DocumentIntegerCall(LONG value) override { return slot(807, static_cast<void*>(nullptr), value); }
+  HRESULT ConfigurationManager(ISwConfigurationManager** manager) override { return slot(804, manager); }
+  HRESULT GetSummaryInfo(LONG field, BSTR* text) override { return slot(805, text, field); }
+  HRESULT SetSummaryInfo(LONG field, BSTR text) override {
+    return slot(806, static_cast<void*>(nullptr), field, text);
+  }
+  HRESULT ShowConfiguration(BSTR name, VARIANT_BOOL* shown) override { return slot(807, shown, name); }
+  HRESULT DocumentRebuild(LONG value, VARIANT_BOOL* done) override { return slot(808, done, value); }
+  HRESULT DocumentIntegerCall(LONG value) override { return slot(809, static_cast<void*>(nullptr), value); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -173,9 +178,10 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetFirstSubFeature(ISwFeature** feature) override { return slot(27, feature); }
   HRESULT GetNextSubFeature(ISwFeature** feature) override { return slot(29, feature); }
   HRESULT SetName(BSTR name) override { return slot(30, static_cast<void*>(nullptr), name); }
+  HRESULT GetFaces(VARIANT* faces) override { return slot(31, faces); }
   HRESULT SetSuppressionInConfiguration(LONG state, LONG option, LONG count, BSTR configuration,
                                         VARIANT_BOOL* done) override {
-    return slot(31, done, state, option, count, configuration);
+    return slot(32, done, state, option, count, configuration);
   }
 };
 
@@ -240,6 +246,15 @@ class SwPartDocViewC final : public cadauto::autoViewC<ISwPartDoc> {
  public:
   using autoViewC::autoViewC;
   HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(105, bodies, type); }
+  HRESULT GetBodies(LONG type, VARIANT_BOOL flag, VARIANT* bodies) override {
+    return slot(142, bodies, type, flag);
+  }
+  HRESULT GetBodiesOfKind(LONG type, VARIANT_BOOL flag, VARIANT* bodies) override {
+    return slot(143, bodies, type, flag);
+  }
+  HRESULT SetEntityName(IDispatch* entity, BSTR name, VARIANT_BOOL* done) override {
+    return slot(144, done, entity, name);
+  }
 };
 
 class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
@@ -253,6 +268,7 @@ class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
   using autoViewC::autoViewC;
   HRESULT GetFirstFace(ISwFace** face) override { return slot(7, face); }
   HRESULT GetFaceCount(LONG* count) override { return slot(9, count); }
+  HRESULT GetEdges(VARIANT* edges) override { return slot(133, edges); }
 };
 
 class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
@@ -260,6 +276,13 @@ class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
   using autoViewC::autoViewC;
   HRESULT GetNormal(VARIANT* normal) override { return slot(7, normal); }
   HRESULT GetNextFace(ISwFace** face) override { return slot(17, face); }
+  HRESULT GetSurface(IDispatch** surface) override { return slot(19, surface); }
+  HRESULT GetEdges(VARIANT* edges) override { return slot(22, edges); }
+  HRESULT GetSenseReversed(VARIANT_BOOL* reversed) override { return slot(29, reversed); }
+  HRESULT GetClosestPointOn(double x, double y, double z, VARIANT* point) override {
+    return slot(53, point, x, y, z);
+  }
+  HRESULT GetTwoPoints(VARIANT* points) override { return slot(66, points); }
 };
 
 class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {

@@ -8,6 +8,8 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
+#include "proe/BuildSketch.h"
+#include "proe/ProE3dAnnotations.h"
 #include "proe/ProE3dBuilders.h"
 
 int32_t ProEGlobalDataC::LogError(const mzComStringC& message) {
@@ -61,53 +63,36 @@ void ProE3dForeignFileBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
 
 namespace {
 
-// The row of a handler class that is not declared yet: it serves the node class and ends with
-// "<class> not built".
-template <const char* Node, const char* Class>
-class pendingHandlerC : public metaComC {
- public:
-  pendingHandlerC() : metaComC(mzComStringC(Node)) {}
-  void execute(metaReaderC&, metaTreePtrT, void*) override { throwNotBuilt(Class); }
-};
-
 template <class Handler>
 metaComC* makeHandler() {
   return new Handler();
 }
 
-constexpr char kSketch[] = "SKETCH";
-constexpr char kSketchBuilder[] = "ProE3dSketchBuilderC";
-constexpr char kSweep[] = "SWEEP";
-constexpr char kSweepBuilder[] = "ProE3dSweepBuilderC";
-constexpr char kFaceSet[] = "ANNOTATIONSETFACE";
-constexpr char kFaceSetHandler[] = "meta3dComSurfaceAnnotationC";
-constexpr char kThreadSet[] = "ANNOTATIONSETTHREAD";
-constexpr char kThreadSetHandler[] = "meta3dComThreadAnnotationC";
-constexpr char kConnect[] = "CONNECT";
-constexpr char kConnectHandler[] = "meta3dComConnectionPointsC";
-
 }  // namespace
 
+// The rows keep one column for their numbers as rows are filled in.
+// clang-format off
 const ProE3dHandlerTableT& ProE3dHandlers() {
   static const ProE3dHandlerTableT table{
       makeHandler<ProE3dPartBuilderC>,                              //  1 PART
       makeHandler<ProE3dAssemblyBuilderC>,                          //  2 ASSEMBLY
       makeHandler<ProE3dPlaneBuilderC>,                             //  3 PLANE
-      makeHandler<pendingHandlerC<kSketch, kSketchBuilder>>,        //  4 SKETCH
+      makeHandler<ProE3dSketchBuilderC>,                            //  4 SKETCH
       makeHandler<ProE3dProtrusionBuilderC>,                        //  5 BASE
       makeHandler<ProE3dCutProtrusionBuilderC>,                     //  6 CUT
       makeHandler<ProE3dPatternBuilderC>,                           //  7 FEATPATTERN
-      makeHandler<pendingHandlerC<kSweep, kSweepBuilder>>,          //  8 SWEEP
+      makeHandler<ProE3dSweepBuilderC>,                             //  8 SWEEP
       makeHandler<ProE3dForeignFileBuilderC>,                       //  9 FOEFEAT
       makeHandler<ProE3dDrillingBuilderC>,                          // 10 DRILLING
       makeHandler<ProE3dDrillingHistoryBuilderC>,                   // 11 HISTORY
       makeHandler<ProE3dItemsBuilderC>,                             // 12 ITEMS
-      makeHandler<pendingHandlerC<kFaceSet, kFaceSetHandler>>,      // 13 ANNOTATIONSETFACE
-      makeHandler<pendingHandlerC<kThreadSet, kThreadSetHandler>>,  // 14 ANNOTATIONSETTHREAD
-      makeHandler<pendingHandlerC<kConnect, kConnectHandler>>,      // 15 CONNECT
+      makeHandler<meta3dComSurfaceAnnotationC>,                     // 13 ANNOTATIONSETFACE
+      makeHandler<meta3dComThreadAnnotationC>,                      // 14 ANNOTATIONSETTHREAD
+      makeHandler<meta3dComConnectionPointsC>,                      // 15 CONNECT
   };
   return table;
 }
+// clang-format on
 
 ProEReaderC::ProEReaderC(const ProE3dHandlerTableT& handlers) {
   tkTraceScope("ProEReaderC::ctor", [&] {

@@ -7,11 +7,15 @@
 
 namespace {
 
-// The model construction members join ProEModelProxy's table with their operations; the other
-// classes answer the members of the script object model through their bases.
+// ProEModelProxy adds the model construction members; the other classes answer the members of
+// the script object model through their bases.
 constexpr auto rootMembers = proxyMemberTable<ProEScriptingRootProxy>();
 constexpr auto documentMembers = proxyMemberTable<ProEDocumentProxy>();
-constexpr auto modelMembers = proxyMemberTable<ProEModelProxy>();
+constexpr auto modelMembers =
+    proxyMemberTable<ProEModelProxy>(proxyMethod<&ProEModelProxy::CreateAbsoluteCsys>("CreateAbsoluteCsys"),
+                                     proxyMethod<&ProEModelProxy::CreateAbsolutePlane>("CreateAbsolutePlane"),
+                                     proxyMethod<&ProEModelProxy::CreateOffsetPlane>("CreateOffsetPlane"),
+                                     proxyMethod<&ProEModelProxy::InsertUDF>("InsertUDF"));
 constexpr auto featureMembers = proxyMemberTable<ProEFeatureProxy>();
 constexpr auto windowMembers = proxyMemberTable<ProEWindowProxy>();
 

@@ -59,7 +59,8 @@ class ProEDocumentProxy : public QuilCadProxies::cadDocumentC {
   ProMdl model_;
 };
 
-// A model of a document. Its model construction members come with the construction operations.
+// A model of a document, with the members that build in it (proemodelConstruction.cpp):
+// "CreateAbsoluteCsys", "CreateAbsolutePlane", "CreateOffsetPlane" and "InsertUDF" (calls).
 class ProEModelProxy : public QuilCadProxies::cadModelC {
  public:
   explicit ProEModelProxy(ProMdl model) : model_(model) {}
@@ -69,6 +70,23 @@ class ProEModelProxy : public QuilCadProxies::cadModelC {
   // As the document's.
   mzComStringC Name() override;
   mzComStringC DisplayName() override;
+
+  // The transform is a script object whose properties "x", "y", "z" (the axes) and "t" (the
+  // origin) give objects with the number properties "x", "y" and "z", in model coordinates. A
+  // value that cannot be read keeps the identity's and leaves its failure as the thread's last
+  // error. Names go to the session in the local 8-bit code page.
+  // A coordinate system of the name at the transform: a new feature object, or null.
+  QuilCadProxies::cadFeatureC* CreateAbsoluteCsys(const mzComStringC& name, const mzIDispatchC& transform);
+  // A datum plane of the name on the X axis of a new unnamed coordinate system at the transform
+  // (which stays, also when the plane cannot be made): a new feature object, or null.
+  QuilCadProxies::cadFeatureC* CreateAbsolutePlane(const mzComStringC& name, const mzIDispatchC& transform);
+  // A datum plane of the name at the offset along the axis (0 X, 1 Y, 2 Z) of the coordinate
+  // system feature that the object's "Name" names: a new feature object, or null.
+  QuilCadProxies::cadFeatureC* CreateOffsetPlane(const mzComStringC& name, const mzIDispatchC& csys,
+                                                 int32_t axis, double offset);
+  // Places the UDF file (its folder, up to its last "/" or "\", the working directory meanwhile)
+  // and ungroups what it placed: 0, or 1 when it cannot be placed.
+  int32_t InsertUDF(const mzComStringC& file);
 
   ProMdl model() const { return model_; }
 

@@ -8,7 +8,8 @@
 // "SketchSectionC::addCoord", "ProENativeCheckin::WriteModelShellDocFile". A call takes the first
 // answer of its queue; with the queue empty it answers PRO_TK_GENERAL_ERROR. An answer of status 0
 // with a feature fills the operation's feature output (when it has one and the caller gave a
-// place), one with a surface its surface output; no other output is written.
+// place); an answer of status 0 with a handle fills the operation's handle output (the surface
+// of GetPlaneFromFeature); no other output is written.
 //
 // The record is the element SEAMCALLS with one child element per call, named after the operation
 // and holding an element per recorded argument, named as the operation's parameter:
@@ -30,9 +31,7 @@ void reset();
 // Appends an answer to the operation's queue.
 void answer(const char* operation, ProError status);
 void answer(const char* operation, ProError status, const ProFeature& feature);
-// An answer of status 0 with a surface fills the surface output of an operation that has one
-// (GetPlaneFromFeature).
-void answer(const char* operation, ProError status, ProSurface surface);
+void answerHandle(const char* operation, ProError status, void* handle);
 // The answers still queued for the operation.
 int32_t pending(const char* operation);
 // The record (the SEAMCALLS element; the library keeps it until the next reset).

@@ -21,8 +21,7 @@ struct answerS {
   ProError status = PRO_TK_GENERAL_ERROR;
   bool hasFeature = false;
   ProFeature feature{};
-  bool hasSurface = false;
-  ProSurface surface = nullptr;
+  void* handle = nullptr;
 };
 
 struct scriptS {
@@ -161,17 +160,18 @@ class seamCallC {
     if (next.status == PRO_TK_NO_ERROR && next.hasFeature && feature) *feature = next.feature;
     return next.status;
   }
-  // The same for an operation whose output is a surface; a surface answer fills *surface.
-  ProError answer(ProSurface* surface) const {
+  // The same for an operation whose output is a handle; a handle answer fills *handle.
+  template <class Handle>
+  ProError answerHandle(Handle* handle) const {
     const answerS next = take();
-    if (next.status == PRO_TK_NO_ERROR && next.hasSurface && surface) *surface = next.surface;
+    if (next.status == PRO_TK_NO_ERROR && next.handle && handle) *handle = static_cast<Handle>(next.handle);
     return next.status;
   }
 
  private:
   answerS take() const {
     std::deque<answerS>& queue = script().queues[operation_];
-    if (queue.empty()) return {};
+    if (queue.empty()) return answerS{};
     const answerS next = queue.front();
     queue.pop_front();
     return next;
@@ -205,12 +205,8 @@ void answer(const char* operation, ProError status, const ProFeature& feature) {
   script().queues[operation].push_back({status, true, feature});
 }
 
-void answer(const char* operation, ProError status, ProSurface surface) {
-  answerS next;
-  next.status = status;
-  next.hasSurface = true;
-  next.surface = surface;
-  script().queues[operation].push_back(next);
+void answerHandle(const char* operation, ProError status, void* handle) {
+  script().queues[operation].push_back({status, false, {}, handle});
 }
 
 int32_t pending(const char* operation) {
@@ -381,7 +377,7 @@ ProError CreatePlaneOnCsys(ProSelection context, ProMdl model, ProCsys sys, int3
       .answer(feature);
 }
 ProError GetPlaneFromFeature(const ProFeature* feature, ProSurface* surface) {
-  return seamCallC("GetPlaneFromFeature").arg("feature", feature).answer(surface);
+  return seamCallC("GetPlaneFromFeature").arg("feature", feature).answerHandle(surface);
 }
 
 ProError CreateExtrudeFeature(ProSelection context, ProMdl model, bool positive, double length, int32_t side,

@@ -40,10 +40,7 @@ void keepEdges(blockListT<ProEdge>& edges, Keep&& keep) {
   const uint32_t count = edges.count();
   std::vector<char> kept(count);
   for (uint32_t i = count; i-- > 0;) kept[i] = keep(edges[i]) ? 1 : 0;
-  uint32_t next = 0;
-  for (uint32_t i = 0; i < count; ++i)
-    if (kept[i]) edges[next++] = edges[i];
-  while (edges.count() > next) edges.remove(edges.count() - 1);
+  tkKeepEntries(edges, kept);
 }
 
 // One element of a tree built call by call: its id and name, its parent's place in the table (-1

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <new>
+#include <vector>
 
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "cad/proe/proetoolkit.h"
@@ -17,6 +18,20 @@
 template <class T>
 void tkAppend(blockListT<T>& list, const T& value) {
   if (!list.add(value)) throw std::bad_alloc();
+}
+
+// Keeps the entries whose place in kept holds a non-zero value (entries beyond kept stay), in
+// their order, in one pass.
+template <class T>
+void tkKeepEntries(blockListT<T>& list, const std::vector<char>& kept) {
+  const uint32_t count = list.count();
+  uint32_t next = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (i >= kept.size() || kept[i]) {
+      if (next != i) list[next] = list[i];
+      ++next;
+    }
+  while (list.count() > next) list.remove(list.count() - 1);
 }
 
 // Collections and tangency.

@@ -49,8 +49,11 @@ using vec3 = vectorC3d<double>;
 
 // The carrying face: the first projection of points on the thread's cylinder that lands on the
 // part, else the nearest ray hit within 0.5 of the two rays' starts; -1 when a hit cannot be read.
-ProError carryingSurface(ProMdl model, ProMdl targetModel, const vec3& o, const vec3& x, const vec3& y,
-                         const vec3& z, double fd, double len, ProSurface* sideSurface) {
+// The frame is the part's; toModel takes it to the coordinates of model, on which the rays are
+// cast (the top assembly in an assembly context).
+ProError carryingSurface(ProMdl model, ProMdl targetModel, const matrixC4x4<double>& toModel, const vec3& o,
+                         const vec3& x, const vec3& y, const vec3& z, double fd, double len,
+                         ProSurface* sideSurface) {
   for (const vec3& direction : {x, x * -1.0, y, y * -1.0}) {
     const vec3 e = o + direction * (fd / 2), s = e - z * len;
     for (const vec3& p : {(e + s) * 0.5, e * 0.75 + s * 0.25, e * 0.25 + s * 0.75}) {
@@ -64,8 +67,10 @@ ProError carryingSurface(ProMdl model, ProMdl targetModel, const vec3& o, const 
   }
   double limit = 0.5;
   const vec3 base = o - z * (len / 2);
-  const vec3 starts[2] = {base + x * (fd / 2), base + y * (fd / 2)};
-  const vec3 directions[2] = {x, y};
+  const vec3 starts[2] = {toModel.transformPoint(base + x * (fd / 2)),
+                          toModel.transformPoint(base + y * (fd / 2))};
+  const vec3 origin = toModel.transformPoint(vec3{});
+  const vec3 directions[2] = {toModel.transformPoint(x) - origin, toModel.transformPoint(y) - origin};
   for (int i = 0; i < 2; ++i) {
     ProRay ray{{starts[i].x, starts[i].y, starts[i].z}, {directions[i].x, directions[i].y, directions[i].z}};
     ProSelection* pHitTestResults = nullptr;
@@ -102,12 +107,25 @@ ProError carryingSurface(ProMdl model, ProMdl targetModel, const vec3& o, const 
   return PRO_TK_NO_ERROR;
 }
 
+// The unit base of the thread's values: on the thread annotation, beside its specification, where
+// the thread annotations keep it; else in the specification record itself (the accessor reads it
+// on the view it is asked on).
+double designUnitBase(const m3dAnnotationThreadC& thread, const m3dAnnotationThreadSpecificationC& spec) {
+  metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
+  const double onAnnotation =
+      m3dAnnotationThreadSpecificationC(thread.getThis(), false).getDesignUnitBase(state);
+  if (state == metaObjectVirtualDataBaseC::attrFound) return onAnnotation;
+  return spec.getDesignUnitBase();
+}
+
 ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSelection* refCsysAsSelection,
                               const matrixC4x4<double>& position, const mzComStringC& path,
                               const m3dAnnotationThreadC& thread, ProFeature* threadFeature,
                               ProFeature* tmpCsys, ProFeature* tmpPlane) {
   const m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
   ProMdl targetModel = model;
+  // The part's coordinates in those of model: the component's placement in the assembly context.
+  matrixC4x4<double> toModel = matrixC4x4<double>::identity();
   if (externalContext) {
     ProAsmcomppath targetPath{};
     if (tkCheckedCall("(ProSelectionAsmcomppathGet(*externalContext, &targetPath))", [&] {
@@ -117,6 +135,13 @@ ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSe
     if (tkCheckedCall("(ProAsmcomppathMdlGet(&targetPath, &targetModel))",
                       [&] { return ProAsmcomppathMdlGet(&targetPath, &targetModel); }) != PRO_TK_NO_ERROR)
       return -1;
+    ProMatrix placement{};
+    if (tkCheckedCall("(ProAsmcomppathTrfGet(&targetPath, PRO_B_TRUE, placement))", [&] {
+          return ProAsmcomppathTrfGet(&targetPath, PRO_B_TRUE, placement);
+        }) != PRO_TK_NO_ERROR)
+      return -1;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) toModel.at(r, c) = placement[r][c];
   }
   ProSelection sourceCsysAsSelection = refCsysAsSelection ? *refCsysAsSelection : nullptr;
   ProSelection ownReference = nullptr;
@@ -201,7 +226,8 @@ ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSe
   } releaseData{csysData};
 
   ProSurface sideSurface = nullptr;
-  if (carryingSurface(model, targetModel, o, x, y, z, fd, len, &sideSurface) != PRO_TK_NO_ERROR) return -1;
+  if (carryingSurface(model, targetModel, toModel, o, x, y, z, fd, len, &sideSurface) != PRO_TK_NO_ERROR)
+    return -1;
   if (!sideSurface) {
     const int ids[2] = {tmpCsys->id, tmpPlane->id};
     ProFeatureDelete(targetModel, ids, 2, nullptr, 0);
@@ -284,9 +310,7 @@ ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSe
 
   const mzComStringC description = spec.getDescription();
   const bool leftHand = spec.getThreadDir() != 0;
-  // The thread annotation keeps the unit base of its values, beside its specification; the
-  // accessor reads it on the view it is asked on.
-  const bool metric = m3dAnnotationThreadSpecificationC(thread.getThis(), false).getDesignUnitBase() == 1.0;
+  const bool metric = designUnitBase(thread, spec) == 1.0;
   const bool inner = spec.isInnerThread();
   bool changed = false;
   if (tkCheckedCall(

@@ -53,16 +53,7 @@ seAppSuspendFlagC::~seAppSuspendFlagC() { putFlagQuietly(application_.get(), kSu
 
 seAppRefC& getRunningSolidEdge(seAppRefC& appRef) {
   appRef.application.reset();
-  CLSID clsid{};
-  if (FAILED(CLSIDFromProgID(u"SolidEdge.Application", &clsid))) return appRef;
-  IUnknown* running = nullptr;
-  if (FAILED(GetActiveObject(clsid, nullptr, &running)) || !running) return appRef;
-  void* application = nullptr;
-  const HRESULT status = running->QueryInterface(IID_SolidEdgeApplication, &application);
-  running->Release();
-  if (status == E_NOINTERFACE) return appRef;
-  if (FAILED(status)) _com_issue_error(status);
-  appRef.application.reset(static_cast<IDispatch*>(application));
+  appRef.application = QuilCadWin::runningApplication(u"SolidEdge.Application", IID_SolidEdgeApplication);
   return appRef;
 }
 

@@ -277,7 +277,7 @@ int32_t swPartC::selectPlaneByName(const double origin[3], const double first[3]
   VARIANT_BOOL created = VARIANT_FALSE;
   (void)swcom::call(modelDoc, &ISwModelDoc::CreatePlaneThroughThreePoints, pointValue(origin), pointValue(p2),
                     pointValue(p3), VARIANT_TRUE, &created);
-  if (created == VARIANT_FALSE || !findOrCreateRefPlane(key, name, 1)) return 0;
+  if (!swcom::isTrue(created) || !findOrCreateRefPlane(key, name, 1)) return 0;
   selectByName(modelDoc.get(), name, u"PLANE");
   (void)swcom::call(modelDoc, &ISwModelDoc::DocumentCall168);
   return 1;

@@ -119,6 +119,14 @@ class swPartC : public m3dPartC {
   // or 0 and the feature unchanged (also without modelDoc, with no call).
   int32_t findFeatureInTree(const _bstr_t& name, swcom::swPtrC<ISwFeature>& feature) const;
 
+  // Gives every face of the part's bodies (kind 0, body order, then first and next face) the name
+  // of its surface type and a running number, one counter per type across all bodies: "PLANAR_",
+  // "BLEND_", "CONE_", "CYL_", "FOREIGN_", "OFF_", "REV_", "SPHERE_", "SWEPT_", "TORUS_" by the
+  // first of the surface's tests in that order that answers true, else "UNKNOWN_" (PLANAR_0,
+  // PLANAR_1, CYL_0, ...). Any failure (no modelDoc too) ends the naming quietly; the faces named
+  // so far keep their names. Defined in swFaceTools.cpp.
+  void nameFacesByType();
+
   // Levels of detail (swLevels.cpp): one configuration per level of the part's detail levels,
   // named by the setting "LODconfigName_" and the level's name (the level's name when that is
   // empty), in which the level's features (looked up among the named features) are excluded and

@@ -53,6 +53,10 @@ swPtrC<I> queryAs(IUnknown* object) {
   return swPtrC<I>(typed);
 }
 
+// A boolean answer of SolidWorks (-1 true, 0 false) as the link reads it: any answer but 0 is
+// true.
+constexpr bool isTrue(VARIANT_BOOL answer) { return answer != VARIANT_FALSE; }
+
 // COM strings compared code unit by code unit; a null (missing) string equals an empty one.
 bool sameComString(BSTR a, BSTR b);
 bool sameComString(const _bstr_t& a, const _bstr_t& b);

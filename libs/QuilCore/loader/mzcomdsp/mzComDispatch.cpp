@@ -120,6 +120,17 @@ unsigned mzIDispatchC::callString(const mzComStringC& name, const mzComVariantAr
   return 0;
 }
 
+unsigned mzIDispatchC::callInt(mzIDispatchC object, const mzComStringC& name, unsigned flags,
+                               const mzComVariantArrayC& arguments, int32_t& value) {
+  if (!object.validForCall()) return 1;
+  mzComVariantC result;
+  if (const unsigned status = object.call(name, flags, arguments, result)) return status;
+  int32_t converted = 0;
+  if (result.getExtConverted(converted) != 0) return 1;
+  value = converted;
+  return 0;
+}
+
 mzComVariantC mzIDispatchC::getProperty(const mzComStringC& name) {
   mzComVariantC result;
   if (!validForCall()) return result;

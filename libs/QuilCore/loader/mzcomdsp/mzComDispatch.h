@@ -67,6 +67,12 @@ class mzIDispatchC : public mzComPtrT<mzIDispatch> {
   [[nodiscard]] unsigned callString(const mzComStringC& name, const mzComVariantArrayC& arguments,
                                     mzComStringC& text);
 
+  // A call by name of object with the call flags whose answer is taken as an integer (the
+  // converting reading): 0 and the integer, or nonzero (value unchanged) when object is empty, the
+  // call fails or its answer does not convert.
+  [[nodiscard]] static unsigned callInt(mzIDispatchC object, const mzComStringC& name, unsigned flags,
+                                        const mzComVariantArrayC& arguments, int32_t& value);
+
   // Property reads (flags 2, no arguments). The value forms log a failure.
   mzComVariantC getProperty(const mzComStringC& name);
   [[nodiscard]] unsigned getProperty(const mzComStringC& name, mzComVariantC& result);

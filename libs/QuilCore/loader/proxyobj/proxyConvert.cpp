@@ -57,7 +57,7 @@ mzComStringC proxyTypeC::getName() const {
   if (t == typeid(mzComPtrT<mzIDispatch>*) || t == typeid(mzIDispatchC*) ||
       t == typeid(mzComPtrT<mzIUnknown>*) || t == typeid(proxyObjectC**))
     return mzComStringC("object");
-  if (t == typeid(proxyAutoTypeCastC**)) return mzComStringC("any");
+  if (t == typeid(proxyAutoTypeCastC**) || t == typeid(mzComVariantC*)) return mzComStringC("any");
   if (t == typeid(proxyAutoParaListC**)) return mzComStringC("list of any");
   return typeNameOf(t);
 }
@@ -162,3 +162,6 @@ void storeResult(mzComVariantC& out, proxyObjectC* value) {
 }
 
 }  // namespace proxyDetail
+
+// The strict pass's reading, in both passes.
+int32_t mzComVariantC::toIntChecked(const mzComVariantC& argument) { return proxyDetail::toInt(argument, 0); }

@@ -9,9 +9,9 @@
 //       proxyPut<&sampleC::setName>("Name"));
 //   const proxyMemberDescListS sampleC::descriptor = proxyDescribe<sampleC, proxyObjectC>("sampleC",
 //   sampleMembers);
-// Parameters may be int, int& (a script variable, written back), bool, double, mzComStringC and
-// mzIDispatchC (by value or const reference); results void, int, bool, double, mzComStringC,
-// mzIDispatchC, mzComVariantC, mzComVariantArrayC or a pointer to a proxy class.
+// Parameters may be int, int& (a script variable, written back), bool, double, mzComStringC,
+// mzIDispatchC and mzComVariantC (the argument unconverted) (by value or const reference); results void, int,
+// bool, double, mzComStringC, mzIDispatchC, mzComVariantC, mzComVariantArrayC or a pointer to a proxy class.
 #pragma once
 
 #include <array>
@@ -71,6 +71,14 @@ struct argumentT<mzComStringC> : convertedT<mzComStringC, &toText> {
 template <>
 struct argumentT<mzIDispatchC> : convertedT<mzIDispatchC, &toObject> {
   using convertedT::convertedT;
+};
+// The argument as the script passed it, for members that convert it themselves
+// (mzComVariantC::toIntChecked).
+template <>
+struct argumentT<mzComVariantC> {
+  argumentT(proxyArgListC& list, int32_t index, int32_t) : value(list.at(index).value) {}
+  const mzComVariantC& get() { return value; }
+  mzComVariantC value;
 };
 template <>
 struct argumentT<int32_t&> {

@@ -44,6 +44,9 @@
   X(ISwFace)                  \
   X(ISwComponent)             \
   X(ISwTreeItem)              \
+  X(ISwSurface)               \
+  X(ISwEdge)                  \
+  X(ISwCurve)                 \
   X(ISwConfigurationManager)  \
   X(ISwAttribute)             \
   X(ISwParameter)             \
@@ -173,16 +176,23 @@ struct ISwApplication : IDispatch {
   M(800, EditRebuild3, (VARIANT_BOOL* done), (, done)) \
   /* role-only: the root item of the feature tree */ \
   M(801, GetFeatureTreeRootItem, (ISwTreeItem** root), (, root)) \
+  /* role-only: the parameterless call made before a selection by ray; empties the selection */ \
+  M(802, ClearSelection2, (), ()) \
+  /* role-only: selection by ray (point, direction, radius, selection type) */ \
+  M(803, SelectByRay, \
+    (double x, double y, double z, double dx, double dy, double dz, double radius, LONG type, \
+     VARIANT_BOOL* selected), \
+    (, x, y, z, dx, dy, dz, radius, type, selected)) \
   /* role-only: the configuration manager */ \
-  M(802, ConfigurationManager, (ISwConfigurationManager** manager), (, manager)) \
+  M(804, ConfigurationManager, (ISwConfigurationManager** manager), (, manager)) \
   /* role-only: the summary information's text of a field number, and its setting */ \
-  M(803, GetSummaryInfo, (LONG field, BSTR* text), (, field, text)) \
-  M(804, SetSummaryInfo, (LONG field, BSTR text), (, field, text)) \
+  M(805, GetSummaryInfo, (LONG field, BSTR* text), (, field, text)) \
+  M(806, SetSummaryInfo, (LONG field, BSTR text), (, field, text)) \
   /* role-only: shows (activates) the configuration of that name */ \
-  M(805, ShowConfiguration, (BSTR name, VARIANT_BOOL* shown), (, name, shown)) \
+  M(807, ShowConfiguration, (BSTR name, VARIANT_BOOL* shown), (, name, shown)) \
   /* role-only: the second rebuild, and the operation that takes one integer */ \
-  M(806, DocumentRebuild, (LONG value, VARIANT_BOOL* done), (, value, done)) \
-  M(807, DocumentIntegerCall, (LONG value), (, value))
+  M(808, DocumentRebuild, (LONG value, VARIANT_BOOL* done), (, value, done)) \
+  M(809, DocumentIntegerCall, (LONG value), (, value))
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -283,8 +293,10 @@ struct ISwConfiguration : IDispatch {
   M(29, GetNextSubFeature, (ISwFeature** feature), (, feature)) \
   /* role-only */ \
   M(30, SetName, (BSTR name), (, name)) \
+  /* role-only: the feature's faces, an array of objects */ \
+  M(31, GetFaces, (VARIANT* faces), (, faces)) \
   /* role-only: the feature's state in the named configuration (0 suppressed, 1 included) */ \
-  M(31, SetSuppressionInConfiguration, \
+  M(32, SetSuppressionInConfiguration, \
     (LONG state, LONG option, LONG count, BSTR configuration, VARIANT_BOOL* done), \
     (, state, option, count, configuration, done))
 // clang-format on
@@ -395,7 +407,13 @@ struct ISwSketchRelationManager : IDispatch {
 #define SW_METHODS_ISwPartDoc(M, U, U10, U100) \
   U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U(100) U(101) \
   U(102) U(103) U(104) \
-  M(105, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies))
+  M(105, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies)) \
+  U(106) U(107) U(108) U(109) U10(11) U10(12) U10(13) U(140) U(141) \
+  M(142, GetBodies, (LONG type, VARIANT_BOOL flag, VARIANT* bodies), (, type, flag, bodies)) \
+  /* role-only: the bodies of a kind */ \
+  M(143, GetBodiesOfKind, (LONG type, VARIANT_BOOL flag, VARIANT* bodies), (, type, flag, bodies)) \
+  /* role-only: gives an entity of the part (a face) its name */ \
+  M(144, SetEntityName, (IDispatch * entity, BSTR name, VARIANT_BOOL* done), (, entity, name, done))
 // clang-format on
 struct ISwPartDoc : IDispatch {
   static constexpr IID iid{0x83A33D32, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -418,7 +436,10 @@ struct ISwAssemblyDoc : IDispatch {
 #define SW_METHODS_ISwBody(M, U, U10, U100) \
   M(7, GetFirstFace, (ISwFace** face), (, face)) \
   U(8) \
-  M(9, GetFaceCount, (LONG* count), (, count))
+  M(9, GetFaceCount, (LONG* count), (, count)) \
+  U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U10(10) U10(11) U10(12) \
+  U(130) U(131) U(132) \
+  M(133, GetEdges, (VARIANT* edges), (, edges))
 // clang-format on
 struct ISwBody : IDispatch {
   static constexpr IID iid{0x3A075BFD, 0x9962, 0x4431, {0x83, 0x21, 0x7A, 0xF4, 0x90, 0x3C, 0x55, 0xAD}};
@@ -430,7 +451,19 @@ struct ISwBody : IDispatch {
 #define SW_METHODS_ISwFace(M, U, U10, U100) \
   M(7, GetNormal, (VARIANT* normal), (, normal)) \
   U(8) U(9) U(10) U(11) U(12) U(13) U(14) U(15) U(16) \
-  M(17, GetNextFace, (ISwFace** face), (, face))
+  M(17, GetNextFace, (ISwFace** face), (, face)) \
+  U(18) \
+  /* The face's surface (an object answering ISwSurface). */ \
+  M(19, GetSurface, (IDispatch** surface), (, surface)) \
+  U(20) U(21) \
+  M(22, GetEdges, (VARIANT* edges), (, edges)) \
+  U(23) U(24) U(25) U(26) U(27) U(28) \
+  /* True when the face's normals point against its surface's. */ \
+  M(29, GetSenseReversed, (VARIANT_BOOL* reversed), (, reversed)) \
+  U10(3) U10(4) U(50) U(51) U(52) \
+  M(53, GetClosestPointOn, (double x, double y, double z, VARIANT* point), (, x, y, z, point)) \
+  U(54) U(55) U(56) U(57) U(58) U(59) U(60) U(61) U(62) U(63) U(64) U(65) \
+  M(66, GetTwoPoints, (VARIANT* points), (, points))
 // clang-format on
 struct ISwFace : IDispatch {
   static constexpr IID iid{0x4A8BA4D8, 0xDA25, 0x4B75, {0x8E, 0x2D, 0x49, 0x22, 0xB7, 0x4D, 0x81, 0xED}};
@@ -489,6 +522,71 @@ struct ISwComponent : IDispatch {
 struct ISwTreeItem : IDispatch {
   static constexpr IID iid{0x5C0E7A22, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x61}};
   SW_METHODS_ISwTreeItem(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The surface of a face.
+// clang-format off
+#define SW_METHODS_ISwSurface(M, U, U10, U100) \
+  /* Plane: normal 0-2, point 3-5. */ \
+  M(7, GetPlaneParams, (VARIANT* parameters), (, parameters)) \
+  /* Cylinder: point of the axis 0-2, unit axis 3-5, radius 6. */ \
+  M(8, GetCylinderParams, (VARIANT* parameters), (, parameters)) \
+  U(9) U(10) U(11) \
+  M(12, IsPlane, (VARIANT_BOOL* is), (, is)) \
+  M(13, IsCylinder, (VARIANT_BOOL* is), (, is)) \
+  U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U(40) U(41) U(42) U(43) U(44) U(45) U(46) \
+  U(47) \
+  /* An array when the point lies on the surface, empty otherwise. */ \
+  M(48, EvaluateAtPoint, (double x, double y, double z, VARIANT* answer), (, x, y, z, answer)) \
+  /* role-only: the other type tests */ \
+  M(49, IsBlend, (VARIANT_BOOL* is), (, is)) \
+  M(50, IsCone, (VARIANT_BOOL* is), (, is)) \
+  M(51, IsForeign, (VARIANT_BOOL* is), (, is)) \
+  M(52, IsOffset, (VARIANT_BOOL* is), (, is)) \
+  M(53, IsRevolved, (VARIANT_BOOL* is), (, is)) \
+  M(54, IsSphere, (VARIANT_BOOL* is), (, is)) \
+  M(55, IsSwept, (VARIANT_BOOL* is), (, is)) \
+  M(56, IsTorus, (VARIANT_BOOL* is), (, is))
+// clang-format on
+struct ISwSurface : IDispatch {
+  static constexpr IID iid{0x83A33D40, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwSurface(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// An edge of a body.
+// clang-format off
+#define SW_METHODS_ISwEdge(M, U, U10, U100) \
+  M(7, GetCurve, (ISwCurve** curve), (, curve)) \
+  U(8) U(9) U10(1) U(20) U(21) U(22) U(23) \
+  M(24, GetClosestPointOn, (double x, double y, double z, VARIANT* point), (, x, y, z, point)) \
+  U(25) U(26) U(27) U(28) U(29) U(30) U(31) U(32) U(33) U(34) U(35) U(36) \
+  /* The two faces that meet at the edge; S_FALSE when there are not two. */ \
+  M(37, GetTwoAdjacentFaces, (ISwFace** first, ISwFace** second), (, first, second))
+// clang-format on
+struct ISwEdge : IDispatch {
+  static constexpr IID iid{0x83A33D42, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwEdge(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The curve of an edge.
+// clang-format off
+#define SW_METHODS_ISwCurve(M, U, U10, U100) \
+  U(7) \
+  /* Circle: centre 0-2, unit axis 3-5, radius 6. */ \
+  M(8, GetCircleParams, (VARIANT* parameters), (, parameters)) \
+  U(9) \
+  M(10, IsCircle, (VARIANT_BOOL* is), (, is)) \
+  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U(40) U(41) U(42) U(43) \
+  U(44) U(45) \
+  M(46, Evaluate, (double parameter, VARIANT* point), (, parameter, point)) \
+  U(47) U(48) U(49) \
+  /* The parameter range, whether the curve is closed and whether it is periodic. */ \
+  M(50, GetEndParams, (double* start, double* end, VARIANT_BOOL* closed, VARIANT_BOOL* periodic), \
+    (, start, end, closed, periodic))
+// clang-format on
+struct ISwCurve : IDispatch {
+  static constexpr IID iid{0x83A33D44, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwCurve(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // A document's configuration manager (the stand-in's own identifier: no caller names one).

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,30 @@ struct heldC {
   I* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
 };
+
+// The objects of an array of objects, each as the interface I (released with the list; null
+// where an element does not answer I).
+template <class I>
+inline std::vector<std::shared_ptr<I>> objectsOf(const VARIANT& all) {
+  std::vector<std::shared_ptr<I>> objects;
+  EXPECT_EQ(all.vt, VT_ARRAY | VT_DISPATCH);
+  LONG low = 0, high = -1;
+  if (all.vt == (VT_ARRAY | VT_DISPATCH) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
+      SUCCEEDED(SafeArrayGetUBound(all.parray, 1, &high)))
+    for (LONG k = low; k <= high; ++k) {
+      IDispatch* object = nullptr;
+      EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &object), S_OK);
+      I* typed = nullptr;
+      if (object) {
+        EXPECT_EQ(object->QueryInterface(I::iid, reinterpret_cast<void**>(&typed)), S_OK);
+        object->Release();
+      }
+      objects.emplace_back(typed, [](I* held) {
+        if (held) held->Release();
+      });
+    }
+  return objects;
+}
 
 inline std::u16string text(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : u""; }
 

@@ -71,30 +71,6 @@ void openSketch(ISwApplication* app, heldC<ISwModelDoc>& doc, heldC<ISwFeature>&
   ASSERT_EQ(specific->QueryInterface(ISwSketch::iid, reinterpret_cast<void**>(sketch.out())), S_OK);
 }
 
-// The objects of an array of objects, each as the interface I (released with the list; null
-// where an element does not answer I).
-template <class I>
-std::vector<std::shared_ptr<I>> objectsOf(const VARIANT& all) {
-  std::vector<std::shared_ptr<I>> objects;
-  EXPECT_EQ(all.vt, VT_ARRAY | VT_DISPATCH);
-  LONG low = 0, high = -1;
-  if (all.vt == (VT_ARRAY | VT_DISPATCH) && SUCCEEDED(SafeArrayGetLBound(all.parray, 1, &low)) &&
-      SUCCEEDED(SafeArrayGetUBound(all.parray, 1, &high)))
-    for (LONG k = low; k <= high; ++k) {
-      IDispatch* object = nullptr;
-      EXPECT_EQ(SafeArrayGetElement(all.parray, &k, &object), S_OK);
-      I* typed = nullptr;
-      if (object) {
-        EXPECT_EQ(object->QueryInterface(I::iid, reinterpret_cast<void**>(&typed)), S_OK);
-        object->Release();
-      }
-      objects.emplace_back(typed, [](I* held) {
-        if (held) held->Release();
-      });
-    }
-  return objects;
-}
-
 // The sketch's points, each as the sketch point interface (released with the list).
 using sketchPointsT = std::vector<std::shared_ptr<ISwSketchPoint>>;
 sketchPointsT sketchPoints(ISwSketch* sketch) {
@@ -212,6 +188,24 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                 cadauto::arrayOf(VT_R8, {_variant_t(1.0), _variant_t(2.0), _variant_t(3.0)}), vector.out()),
             S_OK);
   ASSERT_TRUE(vector);
+  // A block's surface, edge and curve.
+  const double sizes[3] = {1, 2, 3};
+  ASSERT_EQ(swControl().attachSolid(position, "", "block", sizes, 3), 0);
+  heldC<ISwPartDoc> blockPart;
+  ASSERT_EQ(doc->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(blockPart.out())), S_OK);
+  _variant_t blockBodies, blockEdges;
+  ASSERT_EQ(blockPart->GetBodies2(0, &blockBodies), S_OK);
+  const std::vector<std::shared_ptr<ISwBody>> block = objectsOf<ISwBody>(blockBodies);
+  ASSERT_EQ(block.size(), 1u);
+  heldC<ISwFace> blockFace;
+  heldC<IDispatch> surface;
+  ASSERT_EQ(block[0]->GetFirstFace(blockFace.out()), S_OK);
+  ASSERT_EQ(blockFace->GetSurface(surface.out()), S_OK);
+  ASSERT_EQ(block[0]->GetEdges(&blockEdges), S_OK);
+  const std::vector<std::shared_ptr<ISwEdge>> edges = objectsOf<ISwEdge>(blockEdges);
+  ASSERT_FALSE(edges.empty());
+  heldC<ISwCurve> curve;
+  ASSERT_EQ(edges[0]->GetCurve(curve.out()), S_OK);
   heldC<ISwConfigurationManager> configurations;
   ASSERT_EQ(doc->ConfigurationManager(configurations.out()), S_OK);
   heldC<ISwAttributeDef> definition;
@@ -239,6 +233,9 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwAttributeDef::iid, definition.p},
                                                        {ISwAttribute::iid, attribute.p},
                                                        {ISwParameter::iid, parameter.p},
+                                                       {ISwSurface::iid, surface.p},
+                                                       {ISwEdge::iid, edges[0].get()},
+                                                       {ISwCurve::iid, curve.p},
                                                        {ISwMathUtility::iid, utility.p},
                                                        {ISwMathVector::iid, vector.p},
                                                        {ISwPartDoc::iid, part.p},

@@ -39,15 +39,6 @@ const metaFixtureC& fixture() {
 const fs::path templates = fs::path(QUIL_INST_DIR) / "cad/proe/templates";
 const std::string materialData = std::string(QUIL_SOURCE_DIR) + "/" + dataFolder + "/material/";
 
-std::string textOf(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 class partMaterial : public ::testing::Test {
  protected:
   void SetUp() override {

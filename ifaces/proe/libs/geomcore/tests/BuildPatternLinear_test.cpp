@@ -47,8 +47,8 @@ class tableFreePattern : public patternModelC {
     const auto answerOf = [&](int32_t position) { return position == failing ? status : PRO_TK_NO_ERROR; };
     tkseamScript::answer("CreatePlaneOnCsys", answerOf(0), feature("YZ_C"));
     tkseamScript::answer("CreatePlaneOnCsys", answerOf(1), feature("XZ_C"));
-    tkseamScript::answer("GetPlaneFromFeature", answerOf(2), yz);
-    tkseamScript::answer("GetPlaneFromFeature", answerOf(3), sameSurface ? yz : xz);
+    tkseamScript::answerHandle("GetPlaneFromFeature", answerOf(2), yz);
+    tkseamScript::answerHandle("GetPlaneFromFeature", answerOf(3), sameSurface ? yz : xz);
   }
 
  protected:

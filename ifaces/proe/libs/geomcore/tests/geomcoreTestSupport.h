@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "QuilMetaApi/metaObjValue.h"
@@ -58,6 +60,17 @@ class recorderT : public ProE3dBuilderC {
 template <class Handler>
 metaComC* make() {
   return new Handler();
+}
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string textOf(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+// Every from in the text replaced by to, left to right (a replacement is not searched again).
+inline void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
 }
 
 }  // namespace proegeomtest

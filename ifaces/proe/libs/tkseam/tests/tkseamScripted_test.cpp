@@ -100,6 +100,25 @@ TEST_F(tkseamScripted, AnswersItsQueueInOrderThenMinusOneAndHandsOverFeaturesThe
   EXPECT_EQ(GetPlaneFromFeature(&sketch, &surface), PRO_TK_GENERAL_ERROR);
 }
 
+TEST_F(tkseamScripted, AHandleAnswerFillsThePlanesSurface) {
+  const ProFeature plane = feature(923);
+  // The seam hands the handle over as it was queued.
+  int marker = 0;
+  const auto handle = reinterpret_cast<ProSurface>(&marker);
+  tkseamScript::answerHandle("GetPlaneFromFeature", PRO_TK_NO_ERROR, handle);
+  tkseamScript::answerHandle("GetPlaneFromFeature", PRO_TK_NOT_EXIST, handle);
+  tkseamScript::answer("GetPlaneFromFeature", PRO_TK_NO_ERROR);
+  ProSurface surface = nullptr;
+  EXPECT_EQ(GetPlaneFromFeature(&plane, &surface), PRO_TK_NO_ERROR);
+  EXPECT_EQ(surface, handle);
+  // A failing answer and a success without a handle leave the surface as it was.
+  surface = nullptr;
+  EXPECT_EQ(GetPlaneFromFeature(&plane, &surface), PRO_TK_NOT_EXIST);
+  EXPECT_EQ(GetPlaneFromFeature(&plane, &surface), PRO_TK_NO_ERROR);
+  EXPECT_EQ(surface, nullptr);
+  EXPECT_EQ(tkseamScript::pending("GetPlaneFromFeature"), 0);
+}
+
 // A builder's sequence of calls, one of each kind of argument, recorded as the expected tree.
 TEST_F(tkseamScripted, RecordsEveryCallWithItsArgumentsAsTheExpectedTree) {
   const ProFeature plane = feature(923);

@@ -36,6 +36,30 @@ class tkThread : public queriesFixture {
     EXPECT_EQ(ProMdlRetrieve(proetest::wide(name).c_str(), PRO_MDL_PART, &made), PRO_TK_NO_ERROR) << name;
     return made;
   }
+  // The assembly of data/thread/<name>.asm.1 (its members retrieved before).
+  ProMdl assembly(const std::string& name) const {
+    fs::copy_file(testData + "thread/" + name + ".asm.1", root_ + name + ".asm.1",
+                  fs::copy_options::overwrite_existing);
+    ProMdl made = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(proetest::wide(name).c_str(), PRO_MDL_ASSEMBLY, &made), PRO_TK_NO_ERROR) << name;
+    return made;
+  }
+  // The selection of the part as the top assembly's component of the id, with its path.
+  static ProSelection component(ProMdl top, int id, ProMdl member) {
+    ProAsmcomppath path{};
+    ProModelitem item{};
+    ProSelection made = nullptr;
+    EXPECT_EQ(ProAsmcomppathInit(top, &id, 1, &path), 0);
+    EXPECT_EQ(ProMdlToModelitem(member, &item), 0);
+    EXPECT_EQ(ProSelectionAlloc(&path, &item, &made), 0);
+    return made;
+  }
+  // The seam answers the temporary plane with the datum and the annotation form's four parameter
+  // writes.
+  static void seamPlaces(const ProFeature& datum) {
+    tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
+    for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  }
   mzComStringC udf() const { return mzComStringC((root_ + "udf/thread.gph").c_str()); }
   // The record of a thread down the bore's axis (x axis +X) from z = top, of the length.
   static threadGeometryS down(double top, double length, double threadDia, double featureDia = 5.0) {
@@ -265,8 +289,7 @@ TEST_F(tkThread, AnnotatedThreadFoundByTheRays) {
   // from their starts (the far side and the block's faces lie beyond 0.5); the thread is placed on
   // the bore (the log shows the depths read and the one surface taken from each ray).
   const annotationC rays("RAYS");
-  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
-  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  seamPlaces(datum);
   ProFeature thread{}, csys{}, plane{};
   thread.id = -1;
   EXPECT_TRUE(logIs("thread-rays.log", logText([&] {
@@ -303,8 +326,7 @@ TEST_F(tkThread, AnnotatedThreadPlacedByAGivenReferenceAndPosition) {
   matrixC4x4<double> position = matrixC4x4<double>::identity();
   position.at(3, 2) = -30.0;
   const annotationC above("ABOVE");
-  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
-  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  seamPlaces(datum);
   ProFeature thread{}, csys{}, plane{};
   thread.id = -1;
   EXPECT_EQ(createThreadFeature(nullptr, bore, &given, position, udf(), above.thread, &thread, &csys, &plane),
@@ -325,20 +347,11 @@ TEST_F(tkThread, AnnotatedThreadInAnAssemblyContext) {
   // temporary features and the thread go into the bore; the assembly and the other part keep
   // their trees.
   ProMdl flipped = part("flipped"), bore = part("bore");
-  fs::copy_file(testData + "thread/pair.asm.1", root_ + "pair.asm.1", fs::copy_options::overwrite_existing);
-  ProMdl pair = nullptr;
-  ASSERT_EQ(ProMdlRetrieve(u"pair", PRO_MDL_ASSEMBLY, &pair), PRO_TK_NO_ERROR);
-  int id = 3;
-  ProAsmcomppath path{};
-  ASSERT_EQ(ProAsmcomppathInit(pair, &id, 1, &path), 0);
-  ProModelitem item{};
-  ASSERT_EQ(ProMdlToModelitem(bore, &item), 0);
-  ProSelection context = nullptr;
-  ASSERT_EQ(ProSelectionAlloc(&path, &item, &context), 0);
+  ProMdl pair = assembly("pair");
+  ProSelection context = component(pair, 3, bore);
   const ProFeature datum = feature(bore, u"DTM_END");
   const annotationC down("DOWN");
-  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
-  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  seamPlaces(datum);
   ProFeature thread{}, csys{}, plane{};
   thread.id = -1;
   EXPECT_EQ(createThreadFeature(&context, pair, nullptr, matrixC4x4<double>::identity(), udf(), down.thread,
@@ -367,8 +380,7 @@ TEST_F(tkThread, AnnotatedThreadOnTheNearestOfTwoHits) {
   ProMdl sleeve = part("sleeve");
   const ProFeature datum = feature(sleeve, u"DTM_END");
   const annotationC twoHits("TWO_HITS");
-  tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, datum);
-  for (int i = 0; i < 4; ++i) tkseamScript::answer("SetOrCreateParameterValue", PRO_TK_NO_ERROR);
+  seamPlaces(datum);
   ProFeature thread{}, csys{}, plane{};
   thread.id = -1;
   EXPECT_TRUE(logIs("thread-two-hits.log", logText([&] {
@@ -378,6 +390,105 @@ TEST_F(tkThread, AnnotatedThreadOnTheNearestOfTwoHits) {
                     })));
   EXPECT_GT(thread.id, 0);
   EXPECT_TRUE(savedAs(sleeve, "../thread/two-hits.prt.expected"));
+}
+
+TEST_F(tkThread, OuterThreadOnAShaft) {
+  // A shaft of diameter 6 standing on the block (data/thread/shaft), threaded 6 down from its cap.
+  ProMdl shaft = part("shaft");
+  // The record: the shaft carries it, its cap (at the second probe, on the cap's edge) starts it;
+  // the thread diameter is the shaft's: placement "A".
+  const threadGeometryS record{{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {50, 10, 20, 1}, 6, 6, 6, {0, 0}};
+  ProFeature thread{}, csys{}, plane{};
+  EXPECT_EQ(createThreadFeature(nullptr, shaft, udf(), &record, &thread, &csys, &plane), 0);
+  EXPECT_EQ(csys.id, -1);
+  EXPECT_EQ(plane.id, -1);
+  // The annotation: found by the first projection on the shaft, started by the seam's plane (the
+  // fixture's DTM_END at the thread's end); "A", right-hand, metric.
+  const ProFeature datum = feature(shaft, u"DTM_END");
+  const annotationC outer("OUTER");
+  seamPlaces(datum);
+  thread.id = -1;
+  EXPECT_EQ(createThreadFeature(nullptr, shaft, nullptr, matrixC4x4<double>::identity(), udf(), outer.thread,
+                                &thread, &csys, &plane),
+            0);
+  EXPECT_GT(thread.id, 0);
+  EXPECT_EQ(plane.id, datum.id);
+  EXPECT_TRUE(seamIs("shaft.psx"));
+  EXPECT_TRUE(savedAs(shaft, "../thread/shaft.prt.expected"));
+}
+
+TEST_F(tkThread, AnnotatedThreadReferredToTheModelsOwnCoordinateSystem) {
+  // The bore's features in an assembly (data/thread/skeletal) whose first feature is a skeleton
+  // component with its coordinate system 30 up: without a reference the temporary coordinate
+  // system is placed from the assembly's own CS0, so it lands at the bore's top (50, 10, 4) and
+  // the thread is placed; from the skeleton's it would land at z = 34, above the part, where
+  // nothing is found.
+  (void)part("skelcs");
+  ProMdl skeletal = assembly("skeletal");
+  const ProFeature datum = feature(skeletal, u"DTM_END");
+  const annotationC down("DOWN");
+  seamPlaces(datum);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_EQ(createThreadFeature(nullptr, skeletal, nullptr, matrixC4x4<double>::identity(), udf(),
+                                down.thread, &thread, &csys, &plane),
+            0);
+  EXPECT_GT(thread.id, 0);
+  EXPECT_EQ(csys.owner, skeletal);
+  ProPoint3d origin{};
+  EXPECT_EQ(GetCsysFeatureOrigin(&csys, origin), 0);
+  EXPECT_EQ(std::vector<double>(origin, origin + 3), (std::vector<double>{50, 10, 4}));
+  EXPECT_TRUE(savedAs(skeletal, "../thread/skeletal.asm.expected"));
+}
+
+TEST_F(tkThread, AnnotatedThreadInATurnedComponentFoundByTheRays) {
+  // The bore as component 3 of data/thread/turned, turned a quarter about z and moved to
+  // (300, 40, 5); the feature diameter 0.2 inside the bore, so only the rays find it. The rays go
+  // out on the assembly from the part's frame carried into the assembly: ray 1 meets the bore 0.2
+  // from its start. Cast from the part's coordinates unchanged they would meet nothing.
+  ProMdl flipped = part("flipped"), bore = part("bore");
+  ProMdl turned = assembly("turned");
+  ProSelection context = component(turned, 3, bore);
+  const ProFeature datum = feature(bore, u"DTM_END");
+  const annotationC rays("RAYS");
+  seamPlaces(datum);
+  ProFeature thread{}, csys{}, plane{};
+  thread.id = -1;
+  EXPECT_TRUE(logIs("thread-turned.log", logText([&] {
+                      EXPECT_EQ(createThreadFeature(&context, turned, nullptr, matrixC4x4<double>::identity(),
+                                                    udf(), rays.thread, &thread, &csys, &plane),
+                                0);
+                    })));
+  EXPECT_EQ(thread.owner, bore);
+  EXPECT_GT(thread.id, 0);
+  EXPECT_EQ(plane.id, datum.id);
+  ProPoint3d origin{};
+  EXPECT_EQ(GetCsysFeatureOrigin(&csys, origin), 0);
+  EXPECT_EQ(std::vector<double>(origin, origin + 3), (std::vector<double>{50, 10, 4}));
+  EXPECT_TRUE(savedAs(bore, "../thread/turned-bore.prt.expected"));
+  EXPECT_TRUE(savedAs(turned, "../thread/turned.asm.expected"));
+  EXPECT_TRUE(savedAs(flipped, "../thread/assembly-flipped.prt.expected"));
+  EXPECT_EQ(ProSelectionFree(&context), 0);
+}
+
+TEST_F(tkThread, DesignUnitOfTheAnnotationElseOfItsSpecification) {
+  // "Metric" from the unit base beside the specification, where the thread annotations keep it;
+  // without it there, from the specification record: 1.0 "YES", 25.4 "NO"; with both, the
+  // annotation's (25.4: "NO").
+  ProMdl bore = part("bore");
+  const ProFeature datum = feature(bore, u"DTM_END");
+  for (const char* name : {"SPEC_METRIC", "SPEC_INCH", "BOTH"}) {
+    const annotationC annotation(name);
+    seamPlaces(datum);
+    ProFeature thread{}, csys{}, plane{};
+    thread.id = -1;
+    EXPECT_EQ(createThreadFeature(nullptr, bore, nullptr, matrixC4x4<double>::identity(), udf(),
+                                  annotation.thread, &thread, &csys, &plane),
+              0)
+        << name;
+    EXPECT_GT(thread.id, 0) << name;
+  }
+  EXPECT_TRUE(seamIs("unit-base.psx"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "QuilMetaApi/metaObjValue.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "seStandinTestSupport.h"
+#include "threadLocaleTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {
@@ -170,22 +171,6 @@ TEST(myMetaReaderC, DeletesEachHandlerOnceAndDispatchesByElementName) {
   }
   EXPECT_TRUE(sameTree(records.getThis(), fixture().part("READER", "RECORD")));
 }
-
-// A thread locale other than "C" for the calling thread while the object lives.
-class threadLocaleC {
- public:
-  threadLocaleC() : own_(newlocale(LC_ALL_MASK, "C.utf8", static_cast<locale_t>(nullptr))) {
-    previous_ = uselocale(own_);
-  }
-  ~threadLocaleC() {
-    uselocale(previous_);
-    freelocale(own_);
-  }
-  threadLocaleC(const threadLocaleC&) = delete;
-  threadLocaleC& operator=(const threadLocaleC&) = delete;
-  locale_t own_;
-  locale_t previous_;
-};
 
 class seGen3dTest : public seStandinTest {
  protected:

@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="de">
+<context>
+    <name>invlink2012</name>
+    <message>
+        <source>Beim Erzeugen ist ein Fehler aufgetreten.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,169 @@
+// The Inventor 3D build driver and its command table.
+#include "inventor/build3d.h"
+
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadSystem/mzCLocaleScope.h"
+#include "QuilCadXchg/hostCallbacks.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComPath.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/metaObject.h"
+#include "inventor/invRelease.h"
+
+using invlink::errorC;
+namespace ids = invcomtools;
+
+const invCommandTableT& invCommands() {
+  // The rows are filled as the command classes are built; an empty row skips its element.
+  static const invCommandTableT table{{
+      {"ASSEMBLY", nullptr},        //  1 meta3dComAssC
+      {"PART", nullptr},            //  2 meta3dComPartC
+      {"ITEMS", nullptr},           //  3 meta3dComPartItemsC
+      {"PLANE", nullptr},           //  4 meta3dComPlaneC
+      {"SKETCH", nullptr},          //  5 meta3dComSketchC
+      {"LOOP", nullptr},            //  6 meta3dComLoopC
+      {"BASE", nullptr},            //  7 meta3dComFeatBaseC
+      {"CUT", nullptr},             //  8 meta3dComFeatCutC
+      {"SWEEP", nullptr},           //  9 meta3dComFeatSweepC
+      {"FEATPATTERN", nullptr},     // 10 meta3dComFeatPatC
+      {"CONNECT", nullptr},         // 11 meta3dComConnectC
+      {"MATES", nullptr},           // 12 meta3dComMatesC
+      {"FOEFEAT", nullptr},         // 13 meta3dComFeatForeignC
+      {"DRILLING", nullptr},        // 14 meta3dComFeatDrillingC
+      {"HISTORY", nullptr},         // 15 meta3dComFeatDrillingHistoryC
+      {"ANNOTATIONSETS", nullptr},  // 16 meta3dComAnnotationSetsC
+  }};
+  return table;
+}
+
+creation3dS createForLocal() {
+  return mzComTraceOperation("createForLocal()", [] {
+    creation3dS context;
+    context.application = ids::runningApplication(ids::progId, ids::IID_Application);
+    return context;
+  });
+}
+
+namespace {
+
+// The host's application event whose call-back the document's setting names, without a system
+// object; an empty setting calls nothing and succeeds.
+bool raiseApplicationEvent(const char* setting, metaTreePtrT root, mzComVariantC& eventContext) {
+  return QuilCadXchg::raiseCreationOptionEvent(setting, root, mzIDispatchC(), eventContext);
+}
+
+// The document the build saved: the builders' last entry; the pool folder joined with the file
+// name when they left none (no entry, or an empty last one).
+void storeResult(creation3dS& context, const mDocumentCreationOptionsC& options) {
+  const mzComStringC fileName = options.getSetting(mzComStringC("FileName"), 0).getVal();
+  const mzComPathC folder =
+      mzComPathC(Resolve(options.getSetting(mzComStringC("poolPath"), 0).getVal())).normalized();
+  mzLogMessage(mzComStringC("pname=") + fileName + mzComStringC("  pool = ") + folder.toString());
+  const mzComStringC full = folder.append(fileName).toString();
+  pageMemC<mzComStringC, 8>& names = context.createdFileNames;
+  if (names.isEmpty()) {
+    if (!names.add(full)) throw errorC(mzComStringC("out of memory"));
+  } else if (names[names.count() - 1].isEmpty()) {
+    names[names.count() - 1] = full;
+  }
+}
+
+bool build(metaTreePtrT root, creation3dS& context, const invCommandTableT& commands) {
+  // Numbers are formatted and parsed in the neutral form; only this thread switches.
+  const mzCLocaleScopeC cLocale;
+  if (!QuilCadXchg::setupMetaCreationOptions(root, mzComStringC("inviface"))) {
+    mzLogMessage("Error: setupMetaCreationOptions failed");
+    throw errorC(mzComStringC("setupMetaCreationOptions failed"));
+  }
+  const m3dDocumentC document(root, false);
+  document.changeUnitBase(10.0, true);
+  const mDocumentCreationOptionsC options = document.getCreationOptions();
+  mzComVariantC eventContext;
+  if (!raiseApplicationEvent("AppBeforeCreate", root, eventContext))
+    throw errorC(mzComStringC("Stop in AppBeforeCreate"));
+  try {
+    invReaderDataC data{&context, 0, 0, 0};
+    invReader3dC reader;
+    reader.setUserData(&data);
+    for (const invCommandRowS& row : commands) {
+      if (row.make) reader.addCom(row.make());
+    }
+    reader.execute(root, &data);
+    if (!raiseApplicationEvent("AppAfterCreate", root, eventContext))
+      throw errorC(mzComStringC("Stop in AppAfterCreate"));
+    storeResult(context, options);
+    return true;
+  } catch (const errorC& error) {
+    context.errorText = error.text();
+  } catch (...) {
+    context.errorText = invlink::translated("Beim Erzeugen ist ein Fehler aufgetreten.");
+  }
+  return false;
+}
+
+// The last created file name; empty when there is none.
+mzComStringC lastName(const creation3dS& context) {
+  const pageMemC<mzComStringC, 8>& names = context.createdFileNames;
+  return names.isEmpty() ? mzComStringC() : names[names.count() - 1];
+}
+
+// Opens the built document and sets up the camera of its first view; a failing step leaves the
+// rest undone.
+void openBuilt(IDispatch* app, const mzComStringC& fullName) {
+  ids::putProperty(app, ids::application::openingFlag, ids::vbool(true));
+  const ids::dispPtrT documents = ids::getObject(app, ids::application::documents);
+  const ids::dispPtrT document =
+      ids::dispatchOf(ids::callById(documents.get(), ids::documents::open, DISPATCH_METHOD,
+                                    {_variant_t(fullName.toBSTR()), ids::vbool(true)}));
+  (void)ids::callById(document.get(), ids::document::afterOpen, DISPATCH_METHOD);
+  ids::putProperty(app, ids::application::openingFlag, ids::vbool(false));
+  if (!document) return;
+  mzLogMessage("Document object is valid");
+  const ids::dispPtrT views = ids::getObject(document.get(), ids::document::views);
+  if (!views) return;
+  mzLogMessage("Views object is valid");
+  if (ids::collection::countOf(views.get()) == 0) return;
+  const ids::dispPtrT first = ids::collection::itemOf(views.get(), 1);
+  if (!first) return;
+  mzLogMessage("First view is valid");
+  const ids::dispPtrT camera = ids::getObject(first.get(), ids::view::camera);
+  if (!camera) return;
+  mzLogMessage("Camera object is valid");
+  ids::putProperty(camera.get(), ids::camera::orientation,
+                   ids::integer(ids::camera::builtDocumentOrientation));
+  (void)ids::callById(camera.get(), ids::camera::apply, DISPATCH_METHOD);
+  (void)ids::callById(first.get(), ids::view::display, DISPATCH_METHOD, {ids::vbool(true)});
+}
+
+}  // namespace
+
+bool build3d(metaTreePtrT root, creation3dS& context, const invCommandTableT& commands) {
+  return mzComTraceOperation("build3d()", [&] { return build(root, context, commands); });
+}
+
+int32_t openInvDocument(creation3dS& context, metaTreePtrT root, const invCommandTableT& commands) {
+  if (!context.application) _com_issue_error(E_POINTER);
+  const mzCLocaleScopeC cLocale;
+  if (!build3d(root, context, commands)) return 0;
+  const mzComStringC fullName = lastName(context);
+  if (fullName.isEmpty()) return 0;
+  try {
+    openBuilt(context.application.get(), fullName);
+  } catch (...) {
+    mzLogMessage("Exception while opening document");
+  }
+  return 1;
+}
+
+bool startCreation3D(creation3dS& context, const mzComStringC& source, bool isFile,
+                     const invCommandTableT& commands) {
+  return mzComTraceOperation("startCreation3D()", [&] {
+    const mzCLocaleScopeC cLocale;
+    const metaObjectC tree = isFile ? metaObjectC::createFromFile(source, true, 1)
+                                    : metaObjectC::createFromString(source, true, 1);
+    if (!tree.isValidObj()) return false;
+    return build3d(tree.getThis(), context, commands) && !lastName(context).isEmpty();
+  });
+}

@@ -1,0 +1,124 @@
+// Inventor as the link reaches it: late-bound calls by dispatch id (the shared calls of
+// QuilCadWin/lateBoundCalls.h under the names the link's code uses), Inventor's collections, and
+// the dispatch ids and interface ids of the members the link calls. The ids Inventor's type
+// library gives are kept; members the link reaches by their role have the ids of the stand-in's
+// member tables (platform/cad/inventor/MEMBERS.md). A failing call raises _com_error with its
+// status; a call on an empty object raises _com_error(E_POINTER).
+#pragma once
+
+#include <cstdint>
+
+#include "QuilCadWin/lateBoundCalls.h"
+
+namespace invcomtools {
+
+using QuilCadWin::asInterface;
+using QuilCadWin::callById;
+using QuilCadWin::comPtrC;
+using QuilCadWin::dispatchOf;
+using QuilCadWin::dispPtrT;
+using QuilCadWin::getLong;
+using QuilCadWin::getObject;
+using QuilCadWin::getText;
+using QuilCadWin::integer;
+using QuilCadWin::itemAt;
+using QuilCadWin::missing;
+using QuilCadWin::putProperty;
+using QuilCadWin::referenceTo;
+using QuilCadWin::runningApplication;
+using QuilCadWin::vbool;
+
+// The program identifier and the interfaces the link asks for.
+inline constexpr const char16_t* progId = u"Inventor.Application";
+inline constexpr IID IID_Application{
+    0x70109AA0, 0x63C1, 0x11D2, {0xB7, 0x8B, 0x00, 0x60, 0xB0, 0xEC, 0x02, 0x0B}};
+inline constexpr IID IID_AddIn{0x6ECCBC87, 0xA50D, 0x11D4, {0x8D, 0xE4, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+
+// A collection of Inventor objects: Count and Item (a method, index from 1).
+namespace collection {
+inline constexpr DISPID count = 0x7f000006;
+inline constexpr DISPID item = 0;
+inline int32_t countOf(IDispatch* items) { return getLong(items, count); }
+inline dispPtrT itemOf(IDispatch* items, int32_t index) { return itemAt(items, item, index); }
+}  // namespace collection
+
+namespace application {
+inline constexpr DISPID documents = 0x3000103;
+inline constexpr DISPID addIns = 0x3000125;
+// Set true while the built document is opened, false afterwards.
+inline constexpr DISPID openingFlag = 0x3000132;
+inline constexpr DISPID transientObjects = 0x3000139;
+inline constexpr DISPID visible = 90001;
+inline constexpr DISPID ready = 90002;
+inline constexpr DISPID quit = 90003;
+inline constexpr DISPID silentOperation = 90004;
+inline constexpr DISPID activeDocument = 90005;
+inline constexpr DISPID statusBarText = 90006;
+inline constexpr DISPID fileManager = 90007;
+inline constexpr DISPID transientGeometry = 90008;
+}  // namespace application
+
+namespace documents {
+inline constexpr DISPID add = 90010;
+inline constexpr DISPID open = 0x3000302;
+}  // namespace documents
+
+namespace document {
+inline constexpr DISPID type = 90020;
+inline constexpr DISPID fullFileName = 0x3000202;
+inline constexpr DISPID displayName = 90021;
+inline constexpr DISPID dirty = 90022;
+inline constexpr DISPID activate = 90023;
+inline constexpr DISPID update = 90024;
+inline constexpr DISPID rebuild = 90025;
+// Called once on the opened built document.
+inline constexpr DISPID afterOpen = 0x3000209;
+inline constexpr DISPID save = 90026;
+inline constexpr DISPID saveAs = 0x300020a;
+inline constexpr DISPID close = 90027;
+inline constexpr DISPID views = 0x3000204;
+inline constexpr DISPID propertySets = 90028;
+inline constexpr DISPID unitsOfMeasure = 90029;
+// Inventor's document types.
+inline constexpr int32_t partType = 12290;
+inline constexpr int32_t assemblyType = 12291;
+}  // namespace document
+
+namespace view {
+inline constexpr DISPID add = 90030;
+inline constexpr DISPID visible = 90031;
+inline constexpr DISPID activate = 90032;
+inline constexpr DISPID camera = 0x300040e;
+inline constexpr DISPID display = 0x3000405;
+inline constexpr DISPID saveAsBitmap = 90033;
+}  // namespace view
+
+namespace camera {
+inline constexpr DISPID orientation = 0x300360a;
+inline constexpr DISPID apply = 0x3003609;
+// The orientation the first view of an opened built document gets.
+inline constexpr int32_t builtDocumentOrientation = 10759;
+}  // namespace camera
+
+namespace fileManager {
+inline constexpr DISPID getTemplateFile = 90055;
+// The third argument of the template lookup.
+inline constexpr int32_t templateStandard = 9729;
+}  // namespace fileManager
+
+namespace addIn {
+inline constexpr DISPID description = 0x300110a;
+inline constexpr DISPID activated = 0x3001104;
+inline constexpr DISPID activate = 0x3001106;
+inline constexpr DISPID hasOptions = 0x3003009;
+inline constexpr DISPID saveCopyAs = 0x300300b;
+}  // namespace addIn
+
+namespace transientObjects {
+inline constexpr DISPID createObjectCollection = 90060;
+inline constexpr DISPID createTranslationContext = 0x3004901;
+inline constexpr DISPID createDataMedium = 0x3004902;
+inline constexpr DISPID createNameValueMap = 0x3004903;
+}  // namespace transientObjects
+
+}  // namespace invcomtools

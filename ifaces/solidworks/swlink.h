@@ -1,0 +1,68 @@
+// The SolidWorks link's translator plug-in: the one object the library registers with the host's
+// format manager under "PSWPlugin". It describes the link's three conversions (a neutral 3D model
+// to a SolidWorks document; a SolidWorks part or assembly to the catalog's native check-in) and
+// answers every precondition test.
+//
+// The same sources make one library per SolidWorks release year (swlink2012, ...): the year, and
+// the 2007 build's flag, are compile definitions of the deliverable's objects, read through
+// swlink::releaseYear and swlink::is2007Build, which tests may set.
+//
+// Every operation runs on the caller's thread.
+#pragma once
+
+#include <cstdint>
+
+#include "QuilCadComm/cadConfig.h"
+#include "QuilCore/loader/mzComPtr.h"
+#include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/metaTreeApi.h"
+#include "solidworks/swtools.h"
+#include "translator/mzITranslatorPluginV1.h"
+#include "translator/translatorPlugin.h"
+
+namespace swlink {
+
+// The build's SolidWorks release year (2012 in swlink2012).
+int32_t releaseYear();
+// The year as a decimal text, as the format names, descriptions and the CAD version carry it.
+mzComStringC releaseYearText();
+// Whether this is the 2007 build (swlink2007), whose steps differ where its Parts say so.
+bool is2007Build();
+// For tests: the year and the flag that the readings above answer from now on.
+void setReleaseYear(int32_t year);
+void set2007Build(bool is2007);
+
+// A new description of the plug-in for the current release year (root "DLLIFACE"), owned by the
+// caller: INFO with DATE the stamp, then the three io pairs, each output with the batch export
+// page.
+metaTreePtrT describePlugin(const char* dateStamp);
+
+}  // namespace swlink
+
+class PSWPlugin final : public translatorPluginT<PSWPlugin, mzITranslatorPluginV1> {
+ public:
+  // Binds the restart counter to "%tavorin_user%/swiface.cfg", section "Batchhost", key
+  // "RestartCounter" (written with 0 when missing).
+  PSWPlugin();
+  ~PSWPlugin() override;
+
+  // A new description whose root the caller receives and releases; the object is not changed. 0.
+  [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
+  // ok 1 for any job; the job is not looked at. 0.
+  [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;
+  // A conversion job; this build converts nothing yet: 1, the job unchanged.
+  [[nodiscard]] unsigned convertMetaTree(const metaTreePtrT& opts,
+                                         const mzComPtrT<mzITranslatorProgress>& callback) override;
+
+ private:
+  // The SolidWorks-side add-in, once found.
+  mzComPtrC addIn;
+  // 1 once a conversion has loaded the CAD environment.
+  [[maybe_unused]] int environmentLoaded = 0;
+  // The batch mode of the job being converted.
+  [[maybe_unused]] int batchMode = 0;
+  // The running SolidWorks this plug-in started or found; it is let go, not closed.
+  swcom::swPtrC<ISwApplication> application;
+  // Conversions since SolidWorks was last started.
+  QuilCadComm::PersistentCounterC restartCounter;
+};

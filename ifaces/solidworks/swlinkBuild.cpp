@@ -1,0 +1,53 @@
+// The build's release year and 2007 flag, and the plug-in's description made from them.
+#include "QuilMetaApi/dlliface/mDllInterface.h"
+#include "swlink.h"
+#include "translator/translatorIoPairs.h"
+
+#ifndef SWLINK_RELEASE_YEAR
+#error "the deliverable defines SWLINK_RELEASE_YEAR"
+#endif
+#ifndef SWLINK_2007
+#define SWLINK_2007 0
+#endif
+
+namespace swlink {
+
+namespace {
+
+int32_t currentYear = SWLINK_RELEASE_YEAR;
+bool current2007 = SWLINK_2007 != 0;
+
+constexpr const char* swDesc = "Solidworks ";
+
+// The neutral 3D model to a SolidWorks document; a SolidWorks part or assembly to the native
+// check-in.
+// clang-format off
+constexpr translatorIoPairS ioPairs[] = {
+    {"META3DV2", false, nullptr, -1, nullptr, "Solidworks_3d_", true, swDesc, true, "3DNATIVE", "exportproewf.bmp", 1, false},
+    {"NATSOLIDWORKSPART", true, "sldprt", 0, swDesc, "METANATIVE", false, swDesc, true, nullptr, nullptr, 2, false},
+    {"NATSOLIDWORKSASM", true, "sldasm", 0, swDesc, "METANATIVE", false, swDesc, true, nullptr, nullptr, 2, false},
+};
+// clang-format on
+
+}  // namespace
+
+int32_t releaseYear() { return currentYear; }
+
+mzComStringC releaseYearText() { return mzComStringC::number(currentYear, 10); }
+
+bool is2007Build() { return current2007; }
+
+void setReleaseYear(int32_t year) { currentYear = year; }
+
+void set2007Build(bool is2007) { current2007 = is2007; }
+
+metaTreePtrT describePlugin(const char* dateStamp) {
+  const mDllInterfaceC description = mDllInterfaceC::create(0);
+  setTranslatorInfo(description, "Solidworks Translator", dateStamp);
+  const mIoPairsC pairs = description.getIoPairs();
+  const mzComStringC year = releaseYearText();
+  for (const translatorIoPairS& row : ioPairs) addTranslatorIoPair(pairs, row, year);
+  return description.getThis();
+}
+
+}  // namespace swlink
