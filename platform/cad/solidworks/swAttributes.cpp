@@ -26,7 +26,7 @@ class SwAttributeDefViewC final : public cadauto::autoViewC<ISwAttributeDef> {
   using autoViewC::autoViewC;
   HRESULT CreateInstance(ISwModelDoc* owner, IDispatch* entity, BSTR name, LONG options,
                          ISwAttribute** instance) override {
-    return slot(7, instance, objectArgument(owner), objectArgument(entity), name, options);
+    return slot(7, instance, owner, entity, name, options);
   }
 };
 

@@ -65,8 +65,7 @@ class SwMathUtilityViewC final : public cadauto::autoViewC<ISwMathUtility> {
   HRESULT CreateVector(VARIANT values, ISwMathVector** vector) override { return slot(13, vector, values); }
   HRESULT CreateTransform(ISwMathVector* x, ISwMathVector* y, ISwMathVector* z, ISwMathVector* translation,
                           double scale, ISwMathTransform** transform) override {
-    return slot(15, transform, objectArgument(x), objectArgument(y), objectArgument(z),
-                objectArgument(translation), scale);
+    return slot(15, transform, x, y, z, translation, scale);
   }
 };
 

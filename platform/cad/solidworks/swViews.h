@@ -8,14 +8,6 @@
 
 namespace swstandin {
 
-// An object passed in, as the core's value (borrowed: no reference is taken).
-inline VARIANT objectArgument(IDispatch* object) {
-  VARIANT value{};
-  value.vt = VT_DISPATCH;
-  value.pdispVal = object;
-  return value;
-}
-
 class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
  public:
   using autoViewC::autoViewC;
