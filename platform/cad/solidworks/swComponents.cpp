@@ -47,11 +47,7 @@ bool isRoot(const autoObjectC& component) {
   return root.vt == VT_BOOL && root.boolVal != VARIANT_FALSE;
 }
 
-// The document a component shows: its assembly's for the root component, its file's for a
-// component of an assembly; null when it has none.
-autoObjectC* componentDocument(autoObjectC& component) {
-  return isRoot(component) ? documentOf(&component) : objectOf(component.property("Document"));
-}
+autoObjectC* componentDocument(autoObjectC& component) { return componentShownDocument(component); }
 
 // A member that answers what the handler finds of the component's document (null when it has
 // none).
@@ -210,9 +206,21 @@ autoMemberS sketchChild(std::u16string_view method, const char* name, const auto
   });
 }
 
+// The component form: its name and file, then its suppression and referenced configuration.
+std::vector<autoFieldS> componentFields() {
+  std::vector<autoFieldS> fields{{autoFieldS::property, "NAME", "Name"},
+                                 {autoFieldS::property, "FILE", "File"}};
+  for (autoFieldS& field : componentStateFields()) fields.push_back(std::move(field));
+  return fields;
+}
+
 }  // namespace
 
 const autoClassS& bodyFaceClass() { return faceClass(); }
+
+autoObjectC* componentShownDocument(autoObjectC& component) {
+  return isRoot(component) ? documentOf(&component) : objectOf(component.property("Document"));
+}
 
 const autoClassS& componentClass() {
   static const autoClassS cls{
@@ -235,13 +243,13 @@ const autoClassS& componentClass() {
           ofComponentDocument(u"FirstFeature",
                               [](autoObjectC* document) {
                                 return objectValue(document ? document->child("features")->item(1) : nullptr);
-                              })),
+                              }),
+          componentStateMembers()),
       .onCreate =
           [](autoObjectC& component) {
             cadauto::attachView<SwComponentViewC>(component, ISwComponent::alsoIid);
           },
-      .schema = {"SWCOMPONENT",
-                 {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "FILE", "File"}}},
+      .schema = {"SWCOMPONENT", componentFields()},
   };
   return cls;
 }

@@ -65,16 +65,7 @@ class SwMathUtilityViewC final : public cadauto::autoViewC<ISwMathUtility> {
   HRESULT CreateVector(VARIANT values, ISwMathVector** vector) override { return slot(13, vector, values); }
   HRESULT CreateTransform(ISwMathVector* x, ISwMathVector* y, ISwMathVector* z, ISwMathVector* translation,
                           double scale, ISwMathTransform** transform) override {
-    return slot(15, transform, objectValue(x), objectValue(y), objectValue(z), objectValue(translation),
-                scale);
-  }
-
- private:
-  static VARIANT objectValue(IDispatch* object) {
-    VARIANT value{};
-    value.vt = VT_DISPATCH;
-    value.pdispVal = object;
-    return value;
+    return slot(15, transform, x, y, z, translation, scale);
   }
 };
 

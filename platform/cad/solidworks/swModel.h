@@ -93,6 +93,11 @@ cadauto::autoMemberS mathTransformDataMember();
 
 // The class of features (for a feature made in another source file).
 const cadauto::autoClassS& featureItemClass();
+// The class of configurations (for a configuration made in another source file).
+const cadauto::autoClassS& configurationItemClass();
+// The document a component shows: its assembly's for a root component, its file's for a
+// component of an assembly; null when it has none.
+cadauto::autoObjectC* componentShownDocument(cadauto::autoObjectC& component);
 
 // ---- the feature tree and feature folders (swFeatureTree.cpp) ----
 
@@ -123,5 +128,36 @@ cadauto::autoObjectC* selectedFace(cadauto::autoObjectC& document, const std::u1
 // to the document, or to the component or feature at owner below it; false with a message.
 bool attachSolid(cadauto::autoObjectC& document, const std::string& owner, const std::string& shape,
                  const std::vector<double>& values, std::string& error);
+
+// ---- configurations, summary information, rebuilds, component states (swConfigurations.cpp) ----
+
+// The document's active configuration: the one ShowConfiguration made active, else its first.
+cadauto::autoObjectC* activeConfiguration(cadauto::autoObjectC& document);
+// The configuration form's fields (its name, then its comment and excluded features), the document form's
+// summary field, and a new document's summary (its child "summary").
+std::vector<cadauto::autoFieldS> configurationFields();
+cadauto::autoFieldS summaryField();
+void makeSummary(cadauto::autoObjectC& document);
+// The model document's members of the configuration manager, the summary information, the
+// shown configuration and the rebuilds (804 to 809); the feature's state in a named
+// configuration (ISwFeature 32) with an attribute feature's members (attributeMembers); a
+// component's child count, transform, suppression, referenced configuration, full name, parent,
+// bodies and math transform (ISwComponent 9, 10, 34, 38, 41, 69, 83, 89, 91) and their fields in
+// the component form.
+std::vector<cadauto::autoMemberS> configurationDocumentMembers();
+std::vector<cadauto::autoMemberS> featureStateMembers();
+std::vector<cadauto::autoMemberS> componentStateMembers();
+std::vector<cadauto::autoFieldS> componentStateFields();
+
+// ---- attribute definitions and instances (swAttributes.cpp) ----
+
+// The application's attribute definitions (ISwApplication 179); an "Attribute" feature's
+// instance and parameter members (ISwAttribute, ISwParameter), its view, its parameters (child
+// "attributeParameters") and their field in the feature form.
+cadauto::autoMemberS attributeDefinitionMember();
+std::vector<cadauto::autoMemberS> attributeMembers();
+void attachAttribute(cadauto::autoObjectC& feature);
+void makeAttributeParameters(cadauto::autoObjectC& feature);
+cadauto::autoFieldS attributeParametersField();
 
 }  // namespace swstandin

@@ -124,4 +124,26 @@
   X(ISwCurve, 8, GetCircleParams, false)                      \
   X(ISwCurve, 10, IsCircle, false)                            \
   X(ISwCurve, 46, Evaluate, false)                            \
-  X(ISwCurve, 50, GetEndParams, false)
+  X(ISwCurve, 50, GetEndParams, false)                        \
+  X(ISwModelDoc, 804, ConfigurationManager, true)             \
+  X(ISwModelDoc, 805, GetSummaryInfo, true)                   \
+  X(ISwModelDoc, 806, SetSummaryInfo, true)                   \
+  X(ISwModelDoc, 807, ShowConfiguration, true)                \
+  X(ISwModelDoc, 808, DocumentRebuild, true)                  \
+  X(ISwModelDoc, 809, DocumentIntegerCall, true)              \
+  X(ISwConfigurationManager, 7, AddConfiguration, true)       \
+  X(ISwFeature, 32, SetSuppressionInConfiguration, true)      \
+  X(ISwComponent, 9, GetChildrenCount, false)                 \
+  X(ISwComponent, 34, IsSuppressed, false)                    \
+  X(ISwComponent, 38, SetReferencedConfiguration, false)      \
+  X(ISwComponent, 41, SetSuppression, false)                  \
+  X(ISwComponent, 69, GetName2, false)                        \
+  X(ISwComponent, 83, GetParent, false)                       \
+  X(ISwApplication, 179, DefineAttribute, true)               \
+  X(ISwAttribute, 7, GetName, true)                           \
+  X(ISwAttribute, 8, GetParameter, true)                      \
+  X(ISwParameter, 7, GetStringValue, true)                    \
+  X(ISwAttributeDef, 7, CreateInstance, true)                 \
+  X(ISwComponent, 10, GetTransform, false)                    \
+  X(ISwComponent, 89, GetBodies2, false)                      \
+  X(ISwComponent, 91, GetMathTransform, false)

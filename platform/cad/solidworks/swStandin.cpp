@@ -127,6 +127,7 @@ void attachPlane(autoObjectC& feature) {
   const std::u16string type = text(feature.property("TypeName"));
   if (type == u"RefPlane") cadauto::attachView<SwRefPlaneViewC>(feature);
   if (type == u"ProfileFeature") cadauto::attachView<SwSketchViewC>(feature);
+  attachAttribute(feature);
 }
 
 // A sketch point: its coordinates in the bag (0 when never set).
@@ -173,7 +174,7 @@ const autoClassS& featureClass() {
       .interfaces = {ISwFeature::iid},
       .members =
           cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"),
-                           bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR),
+                           bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR), featureStateMembers(),
                            slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
                                       [](autoCallC& call) {
                                         call.setResult(nextItem(call.object()));
@@ -221,6 +222,7 @@ const autoClassS& featureClass() {
             feature.addChild("subFeatures", featuresClass());
             feature.addChild("points", sketchPointsClass());
             feature.addChild("relations", relationsClass());
+            makeAttributeParameters(feature);
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -241,7 +243,8 @@ const autoClassS& featureClass() {
                    .key = "RELATIONS",
                    .name = "relations",
                    .itemClass = &relationClass(),
-                   .optional = true}}},
+                   .optional = true},
+                  attributeParametersField()}},
   };
   return cls;
 }
@@ -259,7 +262,7 @@ const autoClassS& configurationClass() {
           cadauto::members(bagGetter(ISwConfiguration::iid, u"GetName", "Name"), rootComponentMember()),
       .onCreate =
           [](autoObjectC& configuration) { cadauto::attachView<SwConfigurationViewC>(configuration); },
-      .schema = {"SWCONFIGURATION", {{autoFieldS::property, "NAME", "Name"}}},
+      .schema = {"SWCONFIGURATION", configurationFields()},
   };
   return cls;
 }
@@ -611,7 +614,7 @@ std::vector<autoMemberS> documentMembers() {
                  }),
       slotMember(doc, u"GetActiveConfiguration", {}, 0,
                  [](autoCallC& call) {
-                   call.setResult(call.object().child("configurations")->item(1));
+                   call.setResult(activeConfiguration(call.object()));
                    return S_OK;
                  }),
       slotMember(doc, u"ShowNamedView", {VT_BSTR, VT_I4}, 2,
@@ -634,7 +637,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
-      rayMembers(),
+      rayMembers(), configurationDocumentMembers(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -673,11 +676,12 @@ void makeDocumentChildren(autoObjectC& document) {
   document.addChild("features", featuresClass());
   document.addChild("configurations", configurationsClass());
   makeCustomProperties(document);
+  makeSummary(document);
 }
 
 // The form of a document: its title, features and configurations, then a part's bodies or an
-// assembly's components, then its custom properties (the last two optional, so that a file
-// without them keeps its form).
+// assembly's components, then its custom properties and its summary information (the last three
+// optional, so that a file without them keeps its form).
 cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
   return {
       std::move(key),
@@ -692,7 +696,8 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
         .key = "CUSTOMPROPERTIES",
         .name = "customProperties",
         .itemClass = &customPropertyClass(),
-        .optional = true}}};
+        .optional = true},
+       summaryField()}};
 }
 
 // Gives each plane of the list and its sub-features its reference-plane interface (after a read).
@@ -799,7 +804,7 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember()),
+          mathUtilityMember(), attributeDefinitionMember()),
       .onCreate =
           [](autoObjectC& app) {
             cadauto::attachView<SwApplicationViewC>(app);
@@ -979,6 +984,7 @@ const std::shared_ptr<cadauto::autoControlC>& control() { return module().contro
 autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
 
 const autoClassS& featureItemClass() { return featureClass(); }
+const autoClassS& configurationItemClass() { return configurationClass(); }
 
 // The objects as an array of objects.
 _variant_t objectArray(const std::vector<autoObjectC*>& objects) {

@@ -30,6 +30,9 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
   HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
+  HRESULT DefineAttribute(BSTR name, ISwAttributeDef** definition) override {
+    return slot(179, definition, name);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -101,6 +104,14 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
                       VARIANT_BOOL* selected) override {
     return slot(803, selected, x, y, z, dx, dy, dz, radius, type);
   }
+  HRESULT ConfigurationManager(ISwConfigurationManager** manager) override { return slot(804, manager); }
+  HRESULT GetSummaryInfo(LONG field, BSTR* text) override { return slot(805, text, field); }
+  HRESULT SetSummaryInfo(LONG field, BSTR text) override {
+    return slot(806, static_cast<void*>(nullptr), field, text);
+  }
+  HRESULT ShowConfiguration(BSTR name, VARIANT_BOOL* shown) override { return slot(807, shown, name); }
+  HRESULT DocumentRebuild(LONG value, VARIANT_BOOL* done) override { return slot(808, done, value); }
+  HRESULT DocumentIntegerCall(LONG value) override { return slot(809, static_cast<void*>(nullptr), value); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -160,6 +171,10 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetNextSubFeature(ISwFeature** feature) override { return slot(29, feature); }
   HRESULT SetName(BSTR name) override { return slot(30, static_cast<void*>(nullptr), name); }
   HRESULT GetFaces(VARIANT* faces) override { return slot(31, faces); }
+  HRESULT SetSuppressionInConfiguration(LONG state, LONG option, LONG count, BSTR configuration,
+                                        VARIANT_BOOL* done) override {
+    return slot(32, done, state, option, count, configuration);
+  }
 };
 
 class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
@@ -269,6 +284,17 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   HRESULT GetModelDoc(ISwModelDoc** document) override { return slot(30, document); }
   HRESULT GetPathName(BSTR* path) override { return slot(44, path); }
   HRESULT FirstFeature(ISwFeature** feature) override { return slot(84, feature); }
+  HRESULT GetChildrenCount(LONG* count) override { return slot(9, count); }
+  HRESULT IsSuppressed(VARIANT_BOOL* suppressed) override { return slot(34, suppressed); }
+  HRESULT SetReferencedConfiguration(BSTR configuration) override {
+    return slot(38, static_cast<void*>(nullptr), configuration);
+  }
+  HRESULT SetSuppression(LONG state, LONG* status) override { return slot(41, status, state); }
+  HRESULT GetName2(BSTR* name) override { return slot(69, name); }
+  HRESULT GetParent(ISwComponent** parent) override { return slot(83, parent); }
+  HRESULT GetTransform(VARIANT* transform) override { return slot(10, transform); }
+  HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(89, bodies, type); }
+  HRESULT GetMathTransform(ISwMathTransform** transform) override { return slot(91, transform); }
 };
 
 class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
@@ -277,6 +303,28 @@ class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
   HRESULT GetFirstChild(ISwTreeItem** child) override { return slot(7, child); }
   HRESULT GetNext(ISwTreeItem** next) override { return slot(8, next); }
   HRESULT Object(IDispatch** object) override { return slot(9, object); }
+};
+
+class SwConfigurationManagerViewC final : public cadauto::autoViewC<ISwConfigurationManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT AddConfiguration(BSTR name, BSTR comment, BSTR alternateName, LONG options, BSTR parent,
+                           BSTR description, ISwConfiguration** configuration) override {
+    return slot(7, configuration, name, comment, alternateName, options, parent, description);
+  }
+};
+
+class SwAttributeViewC final : public cadauto::autoViewC<ISwAttribute> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetName(BSTR* name) override { return slot(7, name); }
+  HRESULT GetParameter(BSTR name, ISwParameter** parameter) override { return slot(8, parameter, name); }
+};
+
+class SwParameterViewC final : public cadauto::autoViewC<ISwParameter> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetStringValue(BSTR* value) override { return slot(7, value); }
 };
 
 }  // namespace swstandin

@@ -108,6 +108,41 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwSurface, 56, IsTorus),
     SW_LINK_SLOT(ISwEdge, 24, GetClosestPointOn),
     SW_LINK_SLOT(ISwFeature, 31, GetFaces),
+    // Custom properties, summary information and the active configuration.
+    SW_LINK_SLOT(ISwModelDoc, 320, GetActiveConfiguration),
+    SW_LINK_SLOT(ISwConfiguration, 9, GetName),
+    SW_LINK_SLOT(ISwModelDoc, 474, AddCustomProperty),
+    SW_LINK_SLOT(ISwModelDoc, 475, GetCustomPropertyValue),
+    SW_LINK_SLOT(ISwModelDoc, 476, SetCustomPropertyValue),
+    SW_LINK_SLOT(ISwModelDoc, 479, GetCustomPropertyNames),
+    SW_LINK_SLOT(ISwModelDoc, 805, GetSummaryInfo),
+    SW_LINK_SLOT(ISwModelDoc, 806, SetSummaryInfo),
+    // Attribute instances: sub-features, instances, parameters and definitions.
+    SW_LINK_SLOT(ISwFeature, 27, GetFirstSubFeature),
+    SW_LINK_SLOT(ISwFeature, 29, GetNextSubFeature),
+    SW_LINK_SLOT(ISwModelDoc, 92, GetType),
+    SW_LINK_SLOT(ISwAttribute, 7, GetName),
+    SW_LINK_SLOT(ISwAttribute, 8, GetParameter),
+    SW_LINK_SLOT(ISwParameter, 7, GetStringValue),
+    SW_LINK_SLOT(ISwAttributeDef, 7, CreateInstance),
+    // Components: children, suppression, configuration, names, parent; document titles.
+    SW_LINK_SLOT(ISwModelDoc, 90, GetTitle),
+    SW_LINK_SLOT(ISwConfiguration, 7, GetRootComponent),
+    SW_LINK_SLOT(ISwComponent, 7, GetChildren),
+    SW_LINK_SLOT(ISwComponent, 9, GetChildrenCount),
+    SW_LINK_SLOT(ISwComponent, 34, IsSuppressed),
+    SW_LINK_SLOT(ISwComponent, 38, SetReferencedConfiguration),
+    SW_LINK_SLOT(ISwComponent, 41, SetSuppression),
+    SW_LINK_SLOT(ISwComponent, 69, GetName2),
+    SW_LINK_SLOT(ISwComponent, 83, GetParent),
+    // Configurations of levels of detail and the rebuilds.
+    SW_LINK_SLOT(ISwModelDoc, 804, ConfigurationManager),
+    SW_LINK_SLOT(ISwConfigurationManager, 7, AddConfiguration),
+    SW_LINK_SLOT(ISwFeature, 32, SetSuppressionInConfiguration),
+    SW_LINK_SLOT(ISwModelDoc, 807, ShowConfiguration),
+    SW_LINK_SLOT(ISwModelDoc, 800, EditRebuild3),
+    SW_LINK_SLOT(ISwModelDoc, 808, DocumentRebuild),
+    SW_LINK_SLOT(ISwModelDoc, 809, DocumentIntegerCall),
 };
 
 }  // namespace swcom

@@ -375,6 +375,8 @@ int32_t swPartC::findFeatureInTree(const _bstr_t& name, swcom::swPtrC<ISwFeature
 
 swAssemblyC::swAssemblyC(const m3dAsmC& assembly) : m3dAsmC(assembly.getThis(), false) {}
 
+swAssemblyC::swAssemblyC(metaTreePtrT node, bool owns, bool) : m3dAsmC(node, owns) {}
+
 swAssemblyC::~swAssemblyC() {
   if (!detached) reset();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
@@ -126,6 +127,13 @@ class swPartC : public m3dPartC {
   // so far keep their names. Defined in swFaceTools.cpp.
   void nameFacesByType();
 
+  // Levels of detail (swLevels.cpp): one configuration per level of the part's detail levels,
+  // named by the setting "LODconfigName_" and the level's name (the level's name when that is
+  // empty), in which the level's features (looked up among the named features) are excluded and
+  // the previous level's included again; then the selected level's configuration is shown. No
+  // modelDoc raises E_POINTER.
+  void applyLevelOfDetail(mDocumentCreationOptionSettingsC settings);
+
   // Accessors that hand a member back unchanged (nothing in the link calls them).
   const pageMemC<swPlaneEntry, 8>& planes() const { return storedPlanes; }
   const pageMemC<swNamedFeatureEntry, 8>& features() const { return namedFeatures; }
@@ -149,6 +157,9 @@ class swPartC : public m3dPartC {
 class swAssemblyC : public m3dAsmC {
  public:
   explicit swAssemblyC(const m3dAsmC& assembly);
+  // A wrapper over the node (owned when owns is set) with every field empty. The virtual base is
+  // built once by the language whatever constructBase says; the flag is kept for the callers.
+  swAssemblyC(metaTreePtrT node, bool owns, bool constructBase);
   swAssemblyC(const swAssemblyC&) = delete;
   swAssemblyC& operator=(const swAssemblyC&) = delete;
   // Resets first when the wrapper was not reset; then releases what it still holds.
@@ -156,6 +167,10 @@ class swAssemblyC : public m3dAsmC {
   // Detaches (without releasing) every component reference and modelDoc, empties the
   // components and marks the wrapper detached.
   void reset();
+  // Levels of detail (swLevels.cpp): one configuration per level of the assembly's first part,
+  // named as a part's are, to which every first-level component is set; then the selected level's
+  // configuration is shown. No modelDoc raises E_POINTER.
+  void applyLevelOfDetail(mDocumentCreationOptionSettingsC settings);
 
   int32_t detached = 0;
   pageMemC<matrixC4x4<double>, 8> componentPlacements;

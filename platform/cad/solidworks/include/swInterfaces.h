@@ -46,7 +46,11 @@
   X(ISwTreeItem)              \
   X(ISwSurface)               \
   X(ISwEdge)                  \
-  X(ISwCurve)
+  X(ISwCurve)                 \
+  X(ISwConfigurationManager)  \
+  X(ISwAttribute)             \
+  X(ISwParameter)             \
+  X(ISwAttributeDef)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -85,7 +89,9 @@ SW_INTERFACES(SW_FORWARD)
   /* role-only: the application's exit request */ \
   M(177, ExitApp, (), ()) \
   /* role-only */ \
-  M(178, GetMathUtility, (ISwMathUtility** utility), (, utility))
+  M(178, GetMathUtility, (ISwMathUtility** utility), (, utility)) \
+  /* role-only: the definition of attributes of that name */ \
+  M(179, DefineAttribute, (BSTR name, ISwAttributeDef** definition), (, name, definition))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -176,7 +182,17 @@ struct ISwApplication : IDispatch {
   M(803, SelectByRay, \
     (double x, double y, double z, double dx, double dy, double dz, double radius, LONG type, \
      VARIANT_BOOL* selected), \
-    (, x, y, z, dx, dy, dz, radius, type, selected))
+    (, x, y, z, dx, dy, dz, radius, type, selected)) \
+  /* role-only: the configuration manager */ \
+  M(804, ConfigurationManager, (ISwConfigurationManager** manager), (, manager)) \
+  /* role-only: the summary information's text of a field number, and its setting */ \
+  M(805, GetSummaryInfo, (LONG field, BSTR* text), (, field, text)) \
+  M(806, SetSummaryInfo, (LONG field, BSTR text), (, field, text)) \
+  /* role-only: shows (activates) the configuration of that name */ \
+  M(807, ShowConfiguration, (BSTR name, VARIANT_BOOL* shown), (, name, shown)) \
+  /* role-only: the second rebuild, and the operation that takes one integer */ \
+  M(808, DocumentRebuild, (LONG value, VARIANT_BOOL* done), (, value, done)) \
+  M(809, DocumentIntegerCall, (LONG value), (, value))
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -278,7 +294,11 @@ struct ISwConfiguration : IDispatch {
   /* role-only */ \
   M(30, SetName, (BSTR name), (, name)) \
   /* role-only: the feature's faces, an array of objects */ \
-  M(31, GetFaces, (VARIANT* faces), (, faces))
+  M(31, GetFaces, (VARIANT* faces), (, faces)) \
+  /* role-only: the feature's state in the named configuration (0 suppressed, 1 included) */ \
+  M(32, SetSuppressionInConfiguration, \
+    (LONG state, LONG option, LONG count, BSTR configuration, VARIANT_BOOL* done), \
+    (, state, option, count, configuration, done))
 // clang-format on
 struct ISwFeature : IDispatch {
   static constexpr IID iid{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -456,12 +476,31 @@ struct ISwFace : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwComponent(M, U, U10, U100) \
   M(7, GetChildren, (VARIANT* children), (, children)) \
-  U(8) U(9) U10(1) U10(2) \
+  U(8) \
+  M(9, GetChildrenCount, (LONG* count), (, count)) \
+  /* The transform array: 16 doubles. */ \
+  M(10, GetTransform, (VARIANT* transform), (, transform)) \
+  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) \
   M(30, GetModelDoc, (ISwModelDoc** document), (, document)) \
-  U(31) U(32) U(33) U(34) U(35) U(36) U(37) U(38) U(39) U(40) U(41) U(42) U(43) \
+  U(31) U(32) U(33) \
+  M(34, IsSuppressed, (VARIANT_BOOL* suppressed), (, suppressed)) \
+  U(35) U(36) U(37) \
+  M(38, SetReferencedConfiguration, (BSTR configuration), (, configuration)) \
+  U(39) U(40) \
+  /* Suppression states: 0 suppressed, 2 resolved. */ \
+  M(41, SetSuppression, (LONG state, LONG* status), (, state, status)) \
+  U(42) U(43) \
   M(44, GetPathName, (BSTR* path), (, path)) \
-  U(45) U(46) U(47) U(48) U(49) U10(5) U10(6) U10(7) U(80) U(81) U(82) U(83) \
-  M(84, FirstFeature, (ISwFeature** feature), (, feature))
+  U(45) U(46) U(47) U(48) U(49) U10(5) U(60) U(61) U(62) U(63) U(64) U(65) U(66) U(67) U(68) \
+  /* The full name: the names of the parent components and its own, joined by "/". */ \
+  M(69, GetName2, (BSTR* name), (, name)) \
+  U10(7) U(80) U(81) U(82) \
+  M(83, GetParent, (ISwComponent** parent), (, parent)) \
+  M(84, FirstFeature, (ISwFeature** feature), (, feature)) \
+  U(85) U(86) U(87) U(88) \
+  M(89, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies)) \
+  U(90) \
+  M(91, GetMathTransform, (ISwMathTransform** transform), (, transform))
 // clang-format on
 struct ISwComponent : IDispatch {
   static constexpr IID iid{0x655D6F2A, 0x5441, 0x45D1, {0x8C, 0xBA, 0xD3, 0x5F, 0xB2, 0x69, 0x88, 0xE4}};
@@ -548,6 +587,58 @@ struct ISwEdge : IDispatch {
 struct ISwCurve : IDispatch {
   static constexpr IID iid{0x83A33D44, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
   SW_METHODS_ISwCurve(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A document's configuration manager (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwConfigurationManager(M, U, U10, U100) \
+  /* role-only: a new configuration; the null object when none is made */ \
+  M(7, AddConfiguration, \
+    (BSTR name, BSTR comment, BSTR alternateName, LONG options, BSTR parent, BSTR description, \
+     ISwConfiguration** configuration), \
+    (, name, comment, alternateName, options, parent, description, configuration))
+// clang-format on
+struct ISwConfigurationManager : IDispatch {
+  static constexpr IID iid{0x5C0E7A23, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x62}};
+  SW_METHODS_ISwConfigurationManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// An attribute instance: the specific object of an "Attribute" feature (the stand-in's own
+// identifier).
+// clang-format off
+#define SW_METHODS_ISwAttribute(M, U, U10, U100) \
+  /* role-only */ \
+  M(7, GetName, (BSTR* name), (, name)) \
+  /* role-only: the parameter of that name; the null object for none */ \
+  M(8, GetParameter, (BSTR name, ISwParameter** parameter), (, name, parameter))
+// clang-format on
+struct ISwAttribute : IDispatch {
+  static constexpr IID iid{0x5C0E7A24, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x63}};
+  SW_METHODS_ISwAttribute(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A parameter of an attribute instance (the stand-in's own identifier).
+// clang-format off
+#define SW_METHODS_ISwParameter(M, U, U10, U100) \
+  /* role-only */ \
+  M(7, GetStringValue, (BSTR* value), (, value))
+// clang-format on
+struct ISwParameter : IDispatch {
+  static constexpr IID iid{0x5C0E7A25, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x64}};
+  SW_METHODS_ISwParameter(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// An attribute definition, which makes attribute instances (the stand-in's own identifier).
+// clang-format off
+#define SW_METHODS_ISwAttributeDef(M, U, U10, U100) \
+  /* role-only: an instance of that name on the entity of the owner document */ \
+  M(7, CreateInstance, \
+    (ISwModelDoc* owner, IDispatch* entity, BSTR name, LONG options, ISwAttribute** instance), \
+    (, owner, entity, name, options, instance))
+// clang-format on
+struct ISwAttributeDef : IDispatch {
+  static constexpr IID iid{0x5C0E7A26, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x65}};
+  SW_METHODS_ISwAttributeDef(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

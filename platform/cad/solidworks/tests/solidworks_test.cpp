@@ -206,7 +206,33 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_FALSE(edges.empty());
   heldC<ISwCurve> curve;
   ASSERT_EQ(edges[0]->GetCurve(curve.out()), S_OK);
+  heldC<ISwConfigurationManager> configurations;
+  ASSERT_EQ(doc->ConfigurationManager(configurations.out()), S_OK);
+  heldC<ISwAttributeDef> definition;
+  ASSERT_EQ(app_->DefineAttribute(_bstr_t(u"Probe").GetBSTR(), definition.out()), S_OK);
+  heldC<ISwModelDoc> holder;
+  const std::string holderFile =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/attributes.sldprt";
+  LONG errors = -1, warnings = -1;
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(holderFile.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors,
+                               &warnings, holder.out()),
+            S_OK);
+  ASSERT_TRUE(holder);
+  heldC<ISwFeature> holderPlane, boss, attributeFeature;
+  ASSERT_EQ(holder->FirstFeature(holderPlane.out()), S_OK);
+  ASSERT_EQ(holderPlane->GetNextFeature(boss.out()), S_OK);
+  ASSERT_EQ(boss->GetFirstSubFeature(attributeFeature.out()), S_OK);
+  heldC<ISwAttribute> attribute;
+  ASSERT_EQ(attributeFeature->QueryInterface(ISwAttribute::iid, reinterpret_cast<void**>(attribute.out())),
+            S_OK);
+  heldC<ISwParameter> parameter;
+  ASSERT_EQ(attribute->GetParameter(_bstr_t(u"H").GetBSTR(), parameter.out()), S_OK);
+  ASSERT_TRUE(parameter);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwConfigurationManager::iid, configurations.p},
+                                                       {ISwAttributeDef::iid, definition.p},
+                                                       {ISwAttribute::iid, attribute.p},
+                                                       {ISwParameter::iid, parameter.p},
                                                        {ISwSurface::iid, surface.p},
                                                        {ISwEdge::iid, edges[0].get()},
                                                        {ISwCurve::iid, curve.p},
@@ -1116,6 +1142,79 @@ TEST(solidWorksControlFile, AnUnknownElementRefusesTheFileWithAMessage) {
       << child.err;
   EXPECT_NE(child.err.find("COLOUR: unknown element"), std::string::npos) << child.err;
   fs::remove_all(dir);
+}
+
+// The doubles of an array value, none for anything else.
+std::vector<double> doublesOf(const VARIANT& value) {
+  std::vector<double> out;
+  LONG low = 0, high = -1;
+  if (value.vt != (VT_ARRAY | VT_R8) || FAILED(SafeArrayGetLBound(value.parray, 1, &low)) ||
+      FAILED(SafeArrayGetUBound(value.parray, 1, &high)))
+    return out;
+  for (LONG at = low; at <= high; ++at) {
+    double element = 0;
+    EXPECT_EQ(SafeArrayGetElement(value.parray, &at, &element), S_OK);
+    out.push_back(element);
+  }
+  return out;
+}
+
+TEST_F(solidWorksTest, AComponentAnswersItsTransformAsArrayAndMathTransformAndItsPartsBodies) {
+  heldC<ISwModelDoc> doc;
+  ASSERT_EQ(openFile(app_.p, dataFolder + "placed.sldasm", 2, doc), 0);
+  heldC<ISwConfiguration> configuration;
+  ASSERT_EQ(doc->GetActiveConfiguration(configuration.out()), S_OK);
+  heldC<ISwComponent> root;
+  ASSERT_EQ(configuration->GetRootComponent(root.out()), S_OK);
+  LONG count = -1;
+  ASSERT_EQ(root->GetChildrenCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  _variant_t children;
+  ASSERT_EQ(root->GetChildren(&children), S_OK);
+  const std::vector<std::shared_ptr<ISwComponent>> components = objectsOf<ISwComponent>(children);
+  ASSERT_EQ(components.size(), 2u);
+  const std::vector<double> placed{0, 1, 0, -1, 0, 0, 0, 0, 1, 0.01, 0.02, 0.03, 1, 0, 0, 0};
+  const std::vector<double> identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  struct caseS {
+    const char* label;
+    ISwComponent* component;
+    std::vector<double> transform;
+    size_t bodies;
+  };
+  for (const caseS& c : {caseS{"a placed part", components[0].get(), placed, 1},
+                         caseS{"an assembly without transform", components[1].get(), identity, 0}}) {
+    SCOPED_TRACE(c.label);
+    _variant_t transform;
+    ASSERT_EQ(c.component->GetTransform(&transform), S_OK);
+    EXPECT_EQ(doublesOf(transform), c.transform);
+    heldC<ISwMathTransform> math;
+    ASSERT_EQ(c.component->GetMathTransform(math.out()), S_OK);
+    ASSERT_TRUE(math);
+    _variant_t values;
+    ASSERT_EQ(math->ArrayData(&values), S_OK);
+    EXPECT_EQ(doublesOf(values), c.transform);
+    _variant_t bodies, none;
+    ASSERT_EQ(c.component->GetBodies2(0, &bodies), S_OK);
+    EXPECT_EQ(objectsOf<ISwBody>(bodies).size(), c.bodies);
+    ASSERT_EQ(c.component->GetBodies2(1, &none), S_OK);
+    EXPECT_TRUE(objectsOf<ISwBody>(none).empty()) << "no bodies of another type";
+    heldC<ISwComponent> parent;
+    ASSERT_EQ(c.component->GetParent(parent.out()), S_OK);
+    EXPECT_FALSE(parent) << "a component of the top-level assembly";
+  }
+  // The frame's own components are the nested ones: their parent is the frame's component, and
+  // their full name begins with its name.
+  _variant_t nested;
+  ASSERT_EQ(components[1]->GetChildren(&nested), S_OK);
+  const std::vector<std::shared_ptr<ISwComponent>> inner = objectsOf<ISwComponent>(nested);
+  ASSERT_EQ(inner.size(), 2u);
+  heldC<ISwComponent> parent;
+  ASSERT_EQ(inner[1]->GetParent(parent.out()), S_OK);
+  EXPECT_EQ(static_cast<IUnknown*>(parent.p), static_cast<IUnknown*>(components[1].get()));
+  BSTR name = nullptr;
+  ASSERT_EQ(inner[1]->GetName2(&name), S_OK);
+  EXPECT_EQ(text(name), u"Frame-1/Bracket-2");
+  SysFreeString(name);
 }
 
 }  // namespace
