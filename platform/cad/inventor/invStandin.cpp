@@ -23,6 +23,7 @@
 #include "cad/automation/autoViewFiles.h"
 #include "cad/automation/automationObject.h"
 #include "cad/inventor/invControl.h"
+#include "cad/inventor/invPart.h"
 #include "win32/objbase.h"
 
 #define INV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -48,6 +49,7 @@ enum : DISPID {
   idStatusBarText,
   idFileManager,
   idTransientGeometry,
+  idMeasureTools,
   idAdd = 90010,
   idDocumentType = 90020,
   idDisplayName,
@@ -593,7 +595,9 @@ const autoClassS& documentClass(long type) {
       c.name = kind.className;
       c.type = autoClassS::typeS{kind.type, idDocumentType};
       c.members = documentMembers();
-      c.onCreate = [](autoObjectC& document) {
+      const bool part = kind.type == kinds[0].type;
+      if (part) cadauto::appendMembers(c.members, invstandin::partDocumentMembers());
+      c.onCreate = [part](autoObjectC& document) {
         document.addChild("views", viewsClass())->addItem(viewClass());
         autoObjectC* sets = document.addChild("propertySets", propertySetsClass());
         for (const char* name : {"Inventor Summary Information", "Design Tracking Properties",
@@ -601,10 +605,13 @@ const autoClassS& documentClass(long type) {
           sets->addItem(propertySetClass())->setProperty("Name", _variant_t(name));
         document.addChild("units", unitsClass())->setProperty("LengthUnits", _variant_t(11269L));
         document.setProperty("Dirty", _variant_t(false));
+        if (part) invstandin::addPartChildren(document);
       };
       c.schema = {kind.key,
                   {{autoFieldS::path, "TEMPLATE", "Template", nullptr, true},
                    {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
+      if (part)
+        for (autoFieldS& field : invstandin::partDocumentFields()) c.schema.fields.push_back(field);
       out.push_back(std::move(c));
     }
     return out;
@@ -651,6 +658,7 @@ autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::s
   if (!file.empty()) {
     autoObjectC* sets = document->child("propertySets");
     while (sets->count()) sets->removeItem(sets->item(1));
+    invstandin::clearPartChildren(*document);
     std::string error;
     if (!cadauto::openDocument(*document, file, error)) {
       std::fprintf(stderr, "inventor: %s\n", error.c_str());
@@ -1165,6 +1173,7 @@ const autoClassS& applicationClassDescription() {
           childGetter(idTransientObjects, u"TransientObjects", "transientObjects"),
           childGetter(idFileManager, u"FileManager", "fileManager"),
           childGetter(idTransientGeometry, u"TransientGeometry", "transientGeometry"),
+          childGetter(idMeasureTools, u"MeasureTools", "measureTools"),
           cadauto::bagProperty(idFlag132, u"Flag3000132", "Flag3000132", VT_BOOL),
           cadauto::bagProperty(idVisible, u"Visible", "Visible", VT_BOOL),
           cadauto::bagProperty(idSilentOperation, u"SilentOperation", "SilentOperation", VT_BOOL),
@@ -1227,6 +1236,7 @@ const autoClassS& applicationClassDescription() {
             app.addChild("transientObjects", transientObjectsClass());
             app.addChild("fileManager", fileManagerClass());
             app.addChild("transientGeometry", transientGeometryClass());
+            app.addChild("measureTools", invstandin::measureToolsClass());
             app.setProperty("Visible", _variant_t(false));
             app.setProperty("SilentOperation", _variant_t(false));
             app.setProperty("Flag3000132", _variant_t(false));

@@ -1,0 +1,25 @@
+// The part objects of the Inventor stand-in: a part document's component definition with its work
+// planes, axes and points, sketches and profiles, extrusion and revolution features, the faces
+// and edges those features build (on the core's geometry kit) with their evaluators, the part's
+// body and ray query, and the measure tools. The members are listed in MEMBERS.md.
+#pragma once
+
+#include <vector>
+
+#include "cad/automation/autoClass.h"
+#include "cad/automation/autoObject.h"
+
+namespace invstandin {
+
+// The members a part document has besides those of every document (the component definition).
+std::vector<cadauto::autoMemberS> partDocumentMembers();
+// The fields of a part document's saved form, after its property sets.
+std::vector<cadauto::autoFieldS> partDocumentFields();
+// Adds a new part document's children (the three origin planes among them).
+void addPartChildren(cadauto::autoObjectC& document);
+// Empties the collections an opened file fills again.
+void clearPartChildren(cadauto::autoObjectC& document);
+// The application's measure tools.
+const cadauto::autoClassS& measureToolsClass();
+
+}  // namespace invstandin
