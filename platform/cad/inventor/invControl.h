@@ -45,6 +45,10 @@ struct invControlS {
   int32_t (*statusTexts)(char* buffer, int32_t size);
   // The running application's open documents.
   int32_t (*documentCount)();
+  // Adds a row to the thread fixture: thread features answer thread information for this sheet,
+  // designation and class (UTF-8; tapered information for the sheet and designation); reset
+  // empties it.
+  void (*addThread)(const char* sheet, const char* designation, const char* threadClass);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -8,6 +8,7 @@
 #include "cad/inventor/invPart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -44,13 +45,11 @@ namespace {
 
 // Dispatch ids the system reaches by role only: the stand-in's own (MEMBERS.md, "Parts").
 enum : DISPID {
-  idComponentDefinition = 90100,
-  idWorkPlanes,
+  idWorkPlanes = 90101,
   idWorkAxes,
   idWorkPoints,
   idSketches,
-  idFeatures,
-  idSurfaceBodies,
+  idSurfaceBodies = 90106,
   idFindUsingRay,
   idAddFixedPlane = 90110,
   idAddFixedAxis,
@@ -110,6 +109,10 @@ enum : DISPID {
   idCurveGeometry,
   idBodyFaces = 90185,
   idGetMinimumDistance = 90190,
+  idHoleFeatures = 90200,
+  idAddSimpleHole,
+  idAddCountersunkHole,
+  idAddCounterboredHole,
   idX = 90080,
   idY,
   idZ,
@@ -120,6 +123,13 @@ enum : DISPID {
   idCount = 0x7f000006,
   idItem = 0,
   idFeatureFaces = 0x5000306,
+  idPartDefinition = 0x5000102,
+  idPartFeatures = 0x5000201,
+  idThreadFeatures = 0x5000410,
+  idStandardThreadInfo = 0x5007904,
+  idTaperedThreadInfo = 0x5007905,
+  idAddThread = 0x5007903,
+  idTapInfo = 0x500660b,
   idSurfaceType = 0x4002937,
   idSurfaceGeometry = 0x4002938,
   idFaceEdges = 0x4002932,
@@ -146,6 +156,7 @@ constexpr IID IID_Cone{0x5DF860A3, 0x6B16, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0
 constexpr IID IID_CircleGeometry{
     0x49CB4BB5, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
 constexpr IID IID_LineGeometry{0x49CB4BB7, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
+constexpr IID IID_ThreadInfo{0x1470BE5E, 0xD0B2, 0x4177, {0xA4, 0x84, 0x35, 0x28, 0xD6, 0xB0, 0xFC, 0x37}};
 constexpr IID IID_PartFeature{0xDA33F1A4, 0x7C3F, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 
 // Surface types, curve types (a line's is the stand-in's own) and geometry types.
@@ -156,6 +167,15 @@ constexpr long circleGeometry = 5124, lineGeometry = 5126;
 constexpr long positiveExtent = 20993, negativeExtent = 20994, symmetricExtent = 20995, cutOperation = 20482;
 // Ends of sketch elements meet within this; bounds and rays hold within their tolerance.
 constexpr double closedWithin = 1e-9, boundsWithin = 1e-9;
+
+// The document's feature collections, in the order their features are listed.
+const char* const featureKinds[] = {"extrudeFeatures", "revolveFeatures", "holeFeatures", "threadFeatures"};
+
+// The thread rows the control's fixture offers: (sheet, designation, class).
+std::vector<std::array<std::string, 3>>& threadRows() {
+  static std::vector<std::array<std::string, 3>> rows;
+  return rows;
+}
 
 // ---- values ----
 
@@ -1409,7 +1429,7 @@ void buildFeature(autoObjectC& feature) {
 // The features of the document in build order.
 std::vector<autoObjectC*> featuresOf(autoObjectC& document) {
   std::vector<std::pair<long, autoObjectC*>> ordered;
-  for (const char* kind : {"extrudeFeatures", "revolveFeatures"}) {
+  for (const char* kind : featureKinds) {
     autoObjectC* held = document.child(kind);
     for (size_t k = 1; held && k <= held->count(); ++k)
       ordered.emplace_back(static_cast<long>(numberIn(held->item(k)->property("Order"))), held->item(k));
@@ -1474,7 +1494,7 @@ const autoClassS& revolveFeatureClass() {
 autoObjectC* addFeature(autoCallC& call, const autoClassS& cls, const char* kind) {
   autoObjectC* document = documentOf(&call.object());
   long order = 1;
-  for (const char* kind : {"extrudeFeatures", "revolveFeatures"}) {
+  for (const char* kind : featureKinds) {
     autoObjectC* held = document->child(kind);
     for (size_t k = 1; held && k <= held->count(); ++k)
       order = std::max(order, static_cast<long>(numberIn(held->item(k)->property("Order"))) + 1);
@@ -1537,11 +1557,169 @@ const autoClassS& revolveFeaturesClass() {
   return cls;
 }
 
+// ---- holes and threads ----
+
+// Tap information: the arguments it was asked with, kept where a hole takes it as its diameter.
+const autoClassS& tapInfoClass() {
+  static const autoClassS cls = plain("HoleTapInfo");
+  return cls;
+}
+// Thread information of a fixture row: its sheet, designation and class, and whether it is
+// internal, right-handed or tapered.
+const autoClassS& threadInfoClass() {
+  static const autoClassS cls{.name = "ThreadInfo", .interfaces = {IID_ThreadInfo}};
+  return cls;
+}
+
+const autoClassS& holeFeatureClass() {
+  static const autoClassS cls{
+      .name = "HoleFeature",
+      .interfaces = {IID_PartFeature},
+      .members = featureMembers(),
+      .onCreate = [](autoObjectC& feature) { feature.addChild("faces", facesClass()); },
+      .schema = {"HOLEFEATURE", featureFields()},
+  };
+  return cls;
+}
+const autoClassS& threadFeatureClass() {
+  static const autoClassS cls{
+      .name = "ThreadFeature",
+      .interfaces = {IID_PartFeature},
+      .members = featureMembers(),
+      .onCreate = [](autoObjectC& feature) { feature.addChild("faces", facesClass()); },
+      .schema = {"THREADFEATURE", featureFields()},
+  };
+  return cls;
+}
+
+// The kept form of an argument a hole or thread takes: an object collection as the places of its
+// objects, tap or thread information as the arguments it was made with, else keptValue.
+_variant_t heldArgument(autoObjectC& document, autoObjectC& caller, const VARIANT& value) {
+  autoObjectC* given = objectIn(caller, value);
+  if (given && given->cls().name == "ObjectCollection") {
+    std::vector<_variant_t> places;
+    const long n = static_cast<long>(numberIn(given->property("Count")));
+    for (long k = 1; k <= n; ++k)
+      places.push_back(cadauto::keptValue(document, given->property("Object" + std::to_string(k))));
+    return cadauto::arrayOf(VT_VARIANT, places);
+  }
+  if (given && (&given->cls() == &tapInfoClass() || &given->cls() == &threadInfoClass()))
+    return given->property("Arguments");
+  return cadauto::keptValue(document, value);
+}
+// A new hole or thread feature keeping the call's arguments in their held form.
+autoObjectC* addHeldFeature(autoCallC& call, const autoClassS& cls, const char* kind) {
+  autoObjectC* feature = addFeature(call, cls, kind);
+  autoObjectC* document = documentOf(&call.object());
+  std::vector<_variant_t> values;
+  for (size_t k = 0; k < call.member().arguments.size(); ++k)
+    values.push_back(heldArgument(*document, call.object(), call.sent(k)));
+  feature->setProperty("Arguments", cadauto::arrayOf(VT_VARIANT, values));
+  return feature;
+}
+// Information asked of the holes or threads: a new object keeping the call's arguments.
+autoObjectC* madeInformation(autoCallC& call, const autoClassS& cls) {
+  autoObjectC* made = call.object().child("made");
+  if (!made) made = call.object().addChild("made", madeClass());
+  autoObjectC* info = made->addItem(cls);
+  std::vector<_variant_t> values;
+  for (size_t k = 0; k < call.member().arguments.size(); ++k)
+    values.push_back(cadauto::keptValue(*documentOf(&call.object()), call.sent(k)));
+  info->setProperty("Arguments", cadauto::arrayOf(VT_VARIANT, values));
+  return info;
+}
+
+// A hole add: centres (an object collection of sketch points), diameter (a number, or tap
+// information), depth, direction, the kind's own values (none, or two numbers), flat bottom,
+// optional tip angle.
+autoMemberS holeAdd(DISPID id, std::u16string name, size_t own) {
+  std::vector<VARTYPE> arguments{VT_DISPATCH, VT_VARIANT, VT_R8, VT_I4};
+  arguments.insert(arguments.end(), own, VT_R8);
+  arguments.insert(arguments.end(), {VT_BOOL, VT_VARIANT});
+  const size_t required = arguments.size() - 1;
+  return {id, std::move(name), autoKindE::method, arguments, required, [](autoCallC& call) {
+            autoObjectC* centres = objectIn(call.object(), call.argument(0));
+            autoObjectC* tap = objectIn(call.object(), call.argument(1));
+            if (!centres || centres->cls().name != "ObjectCollection" ||
+                numberIn(centres->property("Count")) < 1 || (!tap && !sizeArgument(call, 1)) ||
+                (tap && &tap->cls() != &tapInfoClass()))
+              return E_INVALIDARG;
+            addHeldFeature(call, holeFeatureClass(), "Hole");
+            return S_OK;
+          }};
+}
+
+const autoClassS& holeFeaturesClass() {
+  static const autoClassS cls =
+      plain("HoleFeatures",
+            cadauto::members(holeAdd(idAddSimpleHole, u"AddDrilledByDistanceExtent", 0),
+                             holeAdd(idAddCountersunkHole, u"AddCSinkByDistanceExtent", 2),
+                             holeAdd(idAddCounterboredHole, u"AddCBoreByDistanceExtent", 2),
+                             // CreateTapInfo(right-handed, sheets, designation, class, deep, length).
+                             autoMemberS{idTapInfo,
+                                         u"CreateTapInfo",
+                                         autoKindE::method,
+                                         {VT_BOOL, VT_BSTR, VT_BSTR, VT_BSTR, VT_BOOL, VT_VARIANT},
+                                         6,
+                                         [](autoCallC& call) {
+                                           call.setResult(madeInformation(call, tapInfoClass()));
+                                           return S_OK;
+                                         }}),
+            true);
+  return cls;
+}
+
+// Thread information for (sheet, designation, class), or, tapered, for (sheet, designation): the
+// fixture's row, else none.
+autoMemberS threadInfo(DISPID id, std::u16string name, bool tapered) {
+  std::vector<VARTYPE> arguments{VT_BOOL, VT_BOOL, VT_BSTR, VT_BSTR};
+  if (!tapered) arguments.push_back(VT_BSTR);
+  const size_t required = arguments.size();
+  return {id, std::move(name), autoKindE::method, arguments, required, [tapered](autoCallC& call) {
+            const std::string sheet = cadauto::valueText(call.argument(2)),
+                              designation = cadauto::valueText(call.argument(3)),
+                              threadClass = tapered ? std::string() : cadauto::valueText(call.argument(4));
+            for (const auto& row : threadRows())
+              if (row[0] == sheet && row[1] == designation && (tapered || row[2] == threadClass)) {
+                call.setResult(madeInformation(call, threadInfoClass()));
+                return S_OK;
+              }
+            call.setResult(static_cast<autoObjectC*>(nullptr));
+            return S_OK;
+          }};
+}
+
+const autoClassS& threadFeaturesClass() {
+  static const autoClassS cls =
+      plain("ThreadFeatures",
+            cadauto::members(
+                threadInfo(idStandardThreadInfo, u"CreateStandardThreadInfo", false),
+                threadInfo(idTaperedThreadInfo, u"CreateTaperedThreadInfo", true),
+                // Add(face, start edge, thread information, reversed, full length, length, offset).
+                autoMemberS{idAddThread,
+                            u"Add",
+                            autoKindE::method,
+                            {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_BOOL, VT_BOOL, VT_VARIANT, VT_VARIANT},
+                            5,
+                            [](autoCallC& call) {
+                              autoObjectC* info = objectIn(call.object(), call.argument(2));
+                              if (!ownArgument(call, 0, faceClass()) || !ownArgument(call, 1, edgeClass()) ||
+                                  !info || &info->cls() != &threadInfoClass())
+                                return E_INVALIDARG;
+                              addHeldFeature(call, threadFeatureClass(), "Thread");
+                              return S_OK;
+                            }}),
+            true);
+  return cls;
+}
+
 const autoClassS& partFeaturesClass() {
   static const autoClassS cls =
       plain("PartFeatures",
             cadauto::members(documentChild(idExtrudeFeatures, u"ExtrudeFeatures", "extrudeFeatures"),
-                             documentChild(idRevolveFeatures, u"RevolveFeatures", "revolveFeatures")));
+                             documentChild(idRevolveFeatures, u"RevolveFeatures", "revolveFeatures"),
+                             documentChild(idHoleFeatures, u"HoleFeatures", "holeFeatures"),
+                             documentChild(idThreadFeatures, u"ThreadFeatures", "threadFeatures")));
   return cls;
 }
 
@@ -1599,7 +1777,7 @@ const autoClassS& componentDefinitionClass() {
           documentChild(idWorkAxes, u"WorkAxes", "workAxes"),
           documentChild(idWorkPoints, u"WorkPoints", "workPoints"),
           documentChild(idSketches, u"Sketches", "sketches"),
-          documentChild(idFeatures, u"Features", "features"),
+          documentChild(idPartFeatures, u"Features", "features"),
           documentChild(idSurfaceBodies, u"SurfaceBodies", "bodies"),
           // FindUsingRay(point, unit vector, radius, found out, hit points out, flag): the faces
           // the ray meets within the radius, nearest first, and where it meets them.
@@ -1659,11 +1837,12 @@ const autoClassS& measureToolsClass() {
   static const autoClassS cls =
       plain("MeasureTools",
             cadauto::members(
-                // GetMinimumDistance(face, point): the distance between them.
+                // GetMinimumDistance(face, point, two kinds, context): the distance between the
+                // face and the point; the kinds and the context are kept in the journal only.
                 autoMemberS{idGetMinimumDistance,
                             u"GetMinimumDistance",
                             autoKindE::method,
-                            {VT_DISPATCH, VT_DISPATCH},
+                            {VT_DISPATCH, VT_DISPATCH, VT_I4, VT_I4, VT_VARIANT},
                             2,
                             [](autoCallC& call) {
                               autoObjectC* face = objectIn(call.object(), call.argument(0));
@@ -1676,9 +1855,14 @@ const autoClassS& measureToolsClass() {
   return cls;
 }
 
+void addThreadRow(const std::string& sheet, const std::string& designation, const std::string& threadClass) {
+  threadRows().push_back({sheet, designation, threadClass});
+}
+void clearThreadRows() { threadRows().clear(); }
+
 std::vector<autoMemberS> partDocumentMembers() {
   return cadauto::members(
-      cadauto::childGetter(idComponentDefinition, u"ComponentDefinition", "componentDefinition"));
+      cadauto::childGetter(idPartDefinition, u"ComponentDefinition", "componentDefinition"));
 }
 
 std::vector<autoFieldS> partDocumentFields() {
@@ -1687,7 +1871,9 @@ std::vector<autoFieldS> partDocumentFields() {
           {autoFieldS::collection, "WORKPOINTS", "workPoints", &workPointClass(), true},
           {autoFieldS::collection, "SKETCHES", "sketches", &sketchClass(), true},
           {autoFieldS::collection, "EXTRUDEFEATURES", "extrudeFeatures", &extrudeFeatureClass(), true},
-          {autoFieldS::collection, "REVOLVEFEATURES", "revolveFeatures", &revolveFeatureClass(), true}};
+          {autoFieldS::collection, "REVOLVEFEATURES", "revolveFeatures", &revolveFeatureClass(), true},
+          {autoFieldS::collection, "HOLEFEATURES", "holeFeatures", &holeFeatureClass(), true},
+          {autoFieldS::collection, "THREADFEATURES", "threadFeatures", &threadFeatureClass(), true}};
 }
 
 void addPartChildren(autoObjectC& document) {
@@ -1711,12 +1897,14 @@ void addPartChildren(autoObjectC& document) {
   document.addChild("features", partFeaturesClass());
   document.addChild("extrudeFeatures", extrudeFeaturesClass());
   document.addChild("revolveFeatures", revolveFeaturesClass());
+  document.addChild("holeFeatures", holeFeaturesClass());
+  document.addChild("threadFeatures", threadFeaturesClass());
   document.addChild("bodies", bodiesClass())->addItem(bodyClass());
 }
 
 void clearPartChildren(autoObjectC& document) {
-  for (const char* name :
-       {"workPlanes", "workAxes", "workPoints", "sketches", "extrudeFeatures", "revolveFeatures"})
+  for (const char* name : {"workPlanes", "workAxes", "workPoints", "sketches", "extrudeFeatures",
+                           "revolveFeatures", "holeFeatures", "threadFeatures"})
     if (autoObjectC* held = document.child(name))
       while (held->count()) held->removeItem(held->item(held->count()));
 }

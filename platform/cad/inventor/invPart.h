@@ -4,6 +4,7 @@
 // body and ray query, and the measure tools. The members are listed in MEMBERS.md.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cad/automation/autoClass.h"
@@ -19,6 +20,10 @@ std::vector<cadauto::autoFieldS> partDocumentFields();
 void addPartChildren(cadauto::autoObjectC& document);
 // Empties the collections an opened file fills again.
 void clearPartChildren(cadauto::autoObjectC& document);
+// The thread fixture: the (sheet, designation, class) rows the thread features answer thread
+// information for; reset empties it.
+void addThreadRow(const std::string& sheet, const std::string& designation, const std::string& threadClass);
+void clearThreadRows();
 // The application's measure tools.
 const cadauto::autoClassS& measureToolsClass();
 

@@ -230,6 +230,21 @@ bool readElement(IMetaTreeApi& store, metaTreePtrT element, const std::string& f
     return cadauto::writeProcessIdFile(text) || reader.fail(key, "cannot write " + text);
   }
   if (key == "READY") return countOf(reader, element, key, s.readyAfter);
+  if (key == "THREAD") {
+    // THREAD("sheet" "designation" "class"): one row of the thread fixture.
+    std::string texts[3];
+    metaTreePtrT text = reader.first(element);
+    for (std::string& value : texts) {
+      int32_t isText = 0;
+      if (!text || store.isString(text, &isText) != 0 || !isText)
+        return reader.fail(key, "holds three texts: sheet, designation and class");
+      (void)store.getStringText(text, &value);
+      text = reader.next(text);
+    }
+    if (text) return reader.fail(key, "holds three texts: sheet, designation and class");
+    invstandin::addThreadRow(texts[0], texts[1], texts[2]);
+    return true;
+  }
   if (key == "EXIT") {
     metaTreePtrT how = reader.first(element);
     if (!how || reader.next(how)) return reader.fail(key, "holds AFTER(n) or NEVER");
@@ -1262,6 +1277,7 @@ void resetState() {
   s.decimalComma = true;
   s.addIns.clear();
   s.statusTexts.clear();
+  invstandin::clearThreadRows();
   if (application()) fillAddIns(*application());
 }
 
@@ -1376,6 +1392,11 @@ const invControlS controlTable = {
     []() -> int32_t {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return static_cast<int32_t>(openDocuments());
+    },
+    [](const char* sheet, const char* designation, const char* threadClass) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      invstandin::addThreadRow(sheet ? sheet : "", designation ? designation : "",
+                               threadClass ? threadClass : "");
     },
 };
 

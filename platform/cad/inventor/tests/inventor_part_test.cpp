@@ -453,5 +453,92 @@ TEST_F(inventorPartTest, rectangleExtrusionConeAndFacesReadBack) {
   EXPECT_EQ(count(prop(item(bodies, 1), u"Faces")), 6 + turnedCount);
 }
 
+// Simple (with a tip angle), counterbored, countersunk and tapped holes at a sketch point of a
+// cylinder's top; a thread on its side from the fixture's sheet, and none for a designation the
+// fixture lacks; the holes and threads saved as sent.
+TEST_F(inventorPartTest, holesAndThreadsFromTheFixture) {
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  fs::copy_file(installed + "/templates/part.ipt", "part.ipt");
+  invControl().addThread("ISO Metric profile", "M1x0.25", "6g");
+  for (const char* cls : {"HoleFeatures", "ThreadFeatures"}) invControl().addJournalFilter(cls, nullptr);
+  IDispatch* part = run(documents_, u"Add", {_variant_t(12290L), _variant_t("part.ipt")});
+  IDispatch* def = definition(part);
+  IDispatch* sketch = sketchOn(def, 3);
+  circle(sketch, 0, 0, 0.5);
+  IDispatch* cylinder = extrude(def, solidProfile(sketch), 2, 20993);
+  IDispatch* faces = byId(cylinder, idFeatureFaces);
+  IDispatch* top = run(prop(def, u"Sketches"), u"Add", {_variant_t(item(faces, 2)), _variant_t(true)});
+  ASSERT_NE(top, nullptr);
+  IDispatch* centre =
+      run(prop(top, u"SketchPoints"), u"Add", {_variant_t(point2d(0.2, 0)), _variant_t(true)});
+  IDispatch* centres = run(object(call(app_, nullptr, idTransientObjects, get)), u"CreateObjectCollection");
+  ASSERT_EQ(call(centres, u"Add", 0, method, {_variant_t(centre)}).status, S_OK);
+
+  // The hole builder's chain of features reaches the holes; the thread code's ids reach the threads.
+  IDispatch* holes = prop(object(call(object(call(part, nullptr, 0x5000102, get)), nullptr, 0x5000201, get)),
+                          u"HoleFeatures");
+  ASSERT_NE(holes, nullptr);
+  const _variant_t tip(2.0943951023931953), none = missingArgument();
+  EXPECT_NE(run(holes, u"AddDrilledByDistanceExtent",
+                {_variant_t(centres), _variant_t(0.2), _variant_t(1.0), _variant_t(20994L), _variant_t(false),
+                 tip}),
+            nullptr);
+  EXPECT_NE(run(holes, u"AddCBoreByDistanceExtent",
+                {_variant_t(centres), _variant_t(0.2), _variant_t(1.0), _variant_t(20994L), _variant_t(0.4),
+                 _variant_t(0.3), _variant_t(true), none}),
+            nullptr);
+  EXPECT_NE(run(holes, u"AddCSinkByDistanceExtent",
+                {_variant_t(centres), _variant_t(0.2), _variant_t(1.0), _variant_t(20994L), _variant_t(0.4),
+                 _variant_t(1.5707963267948966), _variant_t(true)}),
+            nullptr);
+  IDispatch* tap = object(call(holes, nullptr, 0x500660b, method,
+                               {_variant_t(true), _variant_t("ISO Metric profile"), _variant_t("M2x0.4"),
+                                _variant_t("6H"), _variant_t(false), _variant_t(0.8)}));
+  ASSERT_NE(tap, nullptr);
+  EXPECT_NE(
+      run(holes, u"AddDrilledByDistanceExtent",
+          {_variant_t(centres), _variant_t(tap), _variant_t(1.0), _variant_t(20994L), _variant_t(true)}),
+      nullptr);
+
+  IDispatch* threads =
+      object(call(object(call(object(call(part, nullptr, 0x5000102, get)), nullptr, 0x5000201, get)), nullptr,
+                  0x5000410, get));
+  ASSERT_NE(threads, nullptr);
+  const std::vector<_variant_t> known{_variant_t(false), _variant_t(true), _variant_t("ISO Metric profile"),
+                                      _variant_t("M1x0.25"), _variant_t("6g")};
+  const outcomeS info = call(threads, nullptr, 0x5007904, method, known);
+  ASSERT_NE(object(info), nullptr);
+  IUnknown* viaInterface = nullptr;
+  ASSERT_EQ(object(info)->QueryInterface(
+                {0x1470BE5E, 0xD0B2, 0x4177, {0xA4, 0x84, 0x35, 0x28, 0xD6, 0xB0, 0xFC, 0x37}},
+                reinterpret_cast<void**>(&viaInterface)),
+            S_OK);
+  viaInterface->Release();
+  const outcomeS unknown = call(threads, nullptr, 0x5007904, method,
+                                {_variant_t(false), _variant_t(true), _variant_t("ISO Metric profile"),
+                                 _variant_t("M99"), _variant_t("6g")});
+  EXPECT_EQ(unknown.status, S_OK);
+  EXPECT_EQ(object(unknown), nullptr);
+  EXPECT_NE(object(call(threads, nullptr, 0x5007905, method,
+                        {_variant_t(false), _variant_t(true), _variant_t("ISO Metric profile"),
+                         _variant_t("M1x0.25")})),
+            nullptr);
+  IDispatch* side = item(faces, 3);
+  IDispatch* ring = item(byId(side, idFaceEdges), 2);
+  EXPECT_NE(object(call(threads, nullptr, 0x5007903, method,
+                        {_variant_t(side), _variant_t(ring), info.result, _variant_t(false), _variant_t(true),
+                         _variant_t(2.0), _variant_t(0.0)})),
+            nullptr);
+  ASSERT_EQ(call(part, nullptr, idSaveAs, method, {_variant_t("holes.ipt"), _variant_t(false)}).status, S_OK);
+  EXPECT_TRUE(fileIsFixture("holes.ipt", "holes.ipt"));
+  EXPECT_TRUE(journalIs("holes.journal"));
+  ASSERT_EQ(call(part, u"Close", 0, method, {_variant_t(true)}).status, S_OK);
+  IDispatch* reopened = object(call(documents_, nullptr, idOpen, method, {_variant_t("holes.ipt")}));
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_EQ(call(reopened, nullptr, idSaveAs, method, {_variant_t("again.ipt"), _variant_t(true)}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture("again.ipt", "holes.ipt"));
+}
+
 }  // namespace
 }  // namespace invtest
