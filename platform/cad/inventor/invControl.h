@@ -49,6 +49,8 @@ struct invControlS {
   // designation and class (UTF-8; tapered information for the sheet and designation); reset
   // empties it.
   void (*addThread)(const char* sheet, const char* designation, const char* threadClass);
+  // Patterns asked with this compute type answer none (no pattern); reset takes it back.
+  void (*refuseComputeType)(int32_t type);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -113,6 +113,34 @@ enum : DISPID {
   idAddSimpleHole,
   idAddCountersunkHole,
   idAddCounterboredHole,
+  idRectangularPatterns = 90210,
+  idCircularPatterns,
+  idAddPattern,
+  idPatternElements,
+  idElementIndex,
+  idElementSuppressed,
+  idDeletePattern,
+  idLoftFeatures = 90220,
+  idCreateLoftDefinition,
+  idCreatePointMappings,
+  idCreateMapping,
+  idAddMappingPoint,
+  idMappings,
+  idLoftClosed,
+  idStartCondition,
+  idEndCondition,
+  idAddLoft,
+  idRenderStyles = 90240,
+  idAddRenderStyle,
+  idStyleName,
+  idSetColor,
+  idGetColor,
+  idActiveRenderStyle,
+  idMaterials,
+  idAddMaterial,
+  idMaterialName,
+  idMaterialDensity,
+  idPartMaterial,
   idX = 90080,
   idY,
   idZ,
@@ -169,7 +197,15 @@ constexpr long positiveExtent = 20993, negativeExtent = 20994, symmetricExtent =
 constexpr double closedWithin = 1e-9, boundsWithin = 1e-9;
 
 // The document's feature collections, in the order their features are listed.
-const char* const featureKinds[] = {"extrudeFeatures", "revolveFeatures", "holeFeatures", "threadFeatures"};
+const char* const featureKinds[] = {"extrudeFeatures", "revolveFeatures", "holeFeatures",
+                                    "threadFeatures",  "loftFeatures",    "rectangularPatterns",
+                                    "circularPatterns"};
+
+// The pattern compute types the control refuses: a pattern asked with one answers none.
+std::vector<long>& refusedComputeTypes() {
+  static std::vector<long> types;
+  return types;
+}
 
 // The thread rows the control's fixture offers: (sheet, designation, class).
 std::vector<std::array<std::string, 3>>& threadRows() {
@@ -1713,13 +1749,405 @@ const autoClassS& threadFeaturesClass() {
   return cls;
 }
 
+// ---- patterns ----
+
+const autoClassS& patternElementClass() {
+  static const autoClassS cls = plain(
+      "FeaturePatternElement",
+      cadauto::members(
+          cadauto::bagProperty(idElementIndex, u"Index", "Index", VT_I4, true),
+          cadauto::bagProperty(idElementSuppressed, u"Suppressed", "Suppressed", VT_BOOL, true),
+          // Suppressed (put): kept with the pattern, by the element's index.
+          autoMemberS{idElementSuppressed, u"Suppressed", autoKindE::put, {VT_BOOL}, 1, [](autoCallC& call) {
+                        call.object().setProperty("Suppressed", _variant_t(call.argument(0).boolVal != 0));
+                        autoObjectC* elements = call.object().parent();
+                        autoObjectC* pattern = elements ? elements->parent() : nullptr;
+                        if (!pattern) return E_UNEXPECTED;
+                        std::vector<_variant_t> suppressed;
+                        for (size_t k = 1; k <= elements->count(); ++k) {
+                          const _variant_t held = elements->item(k)->property("Suppressed");
+                          if (held.vt == VT_BOOL && held.boolVal)
+                            suppressed.emplace_back(static_cast<long>(k));
+                        }
+                        pattern->setProperty("Suppressed", cadauto::arrayOf(VT_I4, suppressed));
+                        return S_OK;
+                      }}));
+  return cls;
+}
+const autoClassS& patternElementsClass() {
+  static const autoClassS cls = plain("FeaturePatternElements", {}, true);
+  return cls;
+}
+
+// The elements of a pattern of that many occurrences, the suppressed ones as it keeps them.
+void fillElements(autoObjectC& pattern, long occurrences) {
+  autoObjectC* elements = pattern.child("elements");
+  std::vector<_variant_t> suppressed;
+  (void)cadauto::arrayElements(pattern.property("Suppressed"), suppressed);
+  for (long k = 1; k <= occurrences && k <= 100000; ++k) {
+    autoObjectC* element = elements->addItem(patternElementClass());
+    element->setProperty("Index", _variant_t(k));
+    bool off = false;
+    for (const _variant_t& index : suppressed) off = off || static_cast<long>(numberIn(index)) == k;
+    element->setProperty("Suppressed", _variant_t(off));
+  }
+}
+// The occurrences a pattern's kept arguments give: count 1 by count 2, or the count.
+long occurrencesOf(autoObjectC& pattern) {
+  std::vector<_variant_t> arguments;
+  (void)cadauto::arrayElements(pattern.property("Arguments"), arguments);
+  if (pattern.cls().name == "RectangularPatternFeature" && arguments.size() >= 11)
+    return static_cast<long>(numberIn(arguments[3])) * static_cast<long>(numberIn(arguments[9]));
+  return arguments.size() >= 4 ? static_cast<long>(numberIn(arguments[3])) : 0;
+}
+
+std::vector<autoFieldS> patternFields() {
+  std::vector<autoFieldS> fields = featureFields();
+  fields.push_back({autoFieldS::property, "SUPPRESSED", "Suppressed", nullptr, true});
+  return fields;
+}
+std::vector<autoMemberS> patternMembers() {
+  return cadauto::members(
+      featureMembers(),
+      getter(idPatternElements, u"PatternElements",
+             [](autoCallC& call) {
+               autoObjectC* elements = call.object().child("elements");
+               if (!elements->count()) fillElements(call.object(), occurrencesOf(call.object()));
+               call.setResult(elements);
+               return S_OK;
+             }),
+      // Delete(three flags): the pattern leaves its collection.
+      autoMemberS{
+          idDeletePattern, u"Delete", autoKindE::method, {VT_BOOL, VT_BOOL, VT_BOOL}, 0, [](autoCallC& call) {
+            autoObjectC* collection = call.object().parent();
+            return collection && collection->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+          }});
+}
+autoClassS patternClass(const char* name, const char* key) {
+  return {
+      .name = name,
+      .interfaces = {IID_PartFeature},
+      .members = patternMembers(),
+      .onCreate =
+          [](autoObjectC& feature) {
+            feature.addChild("faces", facesClass());
+            feature.addChild("elements", patternElementsClass());
+          },
+      .schema = {key, patternFields()},
+  };
+}
+const autoClassS& rectangularPatternClass() {
+  static const autoClassS cls = patternClass("RectangularPatternFeature", "RECTANGULARPATTERN");
+  return cls;
+}
+const autoClassS& circularPatternClass() {
+  static const autoClassS cls = patternClass("CircularPatternFeature", "CIRCULARPATTERN");
+  return cls;
+}
+
+// A pattern add: the features (an object collection), then the pattern's own values; the compute
+// type at computeAt. A compute type the control refuses answers none.
+HRESULT addPattern(autoCallC& call, const autoClassS& cls, size_t computeAt, const char* kind) {
+  autoObjectC* features = objectIn(call.object(), call.argument(0));
+  if (!features || features->cls().name != "ObjectCollection" || numberIn(features->property("Count")) < 1)
+    return E_INVALIDARG;
+  if (!call.missing(computeAt)) {
+    const long type = static_cast<long>(numberIn(call.argument(computeAt)));
+    for (long refused : refusedComputeTypes())
+      if (refused == type) {
+        call.setResult(static_cast<autoObjectC*>(nullptr));
+        return S_OK;
+      }
+  }
+  addHeldFeature(call, cls, kind);
+  return S_OK;
+}
+
+const autoClassS& rectangularPatternsClass() {
+  static const autoClassS cls =
+      plain("RectangularPatternFeatures",
+            cadauto::members(
+                // Add(features, axis 1, natural 1, count 1, spacing 1, spacing type 1, start 1, axis 2,
+                // natural 2, count 2, spacing 2, spacing type 2, start 2, compute type, orientation).
+                autoMemberS{
+                    idAddPattern,
+                    u"Add",
+                    autoKindE::method,
+                    {VT_DISPATCH, VT_DISPATCH, VT_BOOL, VT_VARIANT, VT_VARIANT, VT_I4, VT_VARIANT, VT_VARIANT,
+                     VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                    6,
+                    [](autoCallC& call) {
+                      return addPattern(call, rectangularPatternClass(), 13, "Rectangular Pattern");
+                    }}),
+            true);
+  return cls;
+}
+const autoClassS& circularPatternsClass() {
+  static const autoClassS cls =
+      plain("CircularPatternFeatures",
+            cadauto::members(
+                // Add(features, axis, natural, count, angle, fit within angle, compute type).
+                autoMemberS{idAddPattern,
+                            u"Add",
+                            autoKindE::method,
+                            {VT_DISPATCH, VT_DISPATCH, VT_BOOL, VT_VARIANT, VT_VARIANT, VT_BOOL, VT_VARIANT},
+                            5,
+                            [](autoCallC& call) {
+                              return addPattern(call, circularPatternClass(), 6, "Circular Pattern");
+                            }}),
+            true);
+  return cls;
+}
+
+// ---- lofts ----
+
+// A loft's point mapping: (section index, point) pairs, kept as "Points" (four numbers a point:
+// index, x, y, z).
+const autoClassS& mappingClass() {
+  static const autoClassS cls = plain(
+      "LoftPointMapping",
+      cadauto::members(autoMemberS{
+          idAddMappingPoint, u"AddPoint", autoKindE::method, {VT_I4, VT_DISPATCH}, 2, [](autoCallC& call) {
+            vec3T at;
+            if (!coordinatesOf(call, 1, at)) return E_INVALIDARG;
+            std::vector<double> points = numbersIn(call.object().property("Points"));
+            points.insert(points.end(), {static_cast<double>(call.argument(0).lVal), at[0], at[1], at[2]});
+            call.object().setProperty("Points", numbersValue(points));
+            return S_OK;
+          }}));
+  return cls;
+}
+const autoClassS& mappingsClass() {
+  static const autoClassS cls =
+      plain("LoftPointMappings",
+            cadauto::members(autoMemberS{idCreateMapping,
+                                         u"Add",
+                                         autoKindE::method,
+                                         {},
+                                         0,
+                                         [](autoCallC& call) {
+                                           call.setResult(call.object().addItem(mappingClass()));
+                                           return S_OK;
+                                         }}),
+            true);
+  return cls;
+}
+const autoClassS& loftDefinitionClass() {
+  static const autoClassS cls = plain(
+      "LoftDefinition",
+      cadauto::members(autoMemberS{idMappings,
+                                   u"PointMappings",
+                                   autoKindE::put,
+                                   {VT_DISPATCH},
+                                   1,
+                                   [](autoCallC& call) {
+                                     autoObjectC* mappings = objectIn(call.object(), call.argument(0));
+                                     if (!mappings || &mappings->cls() != &mappingsClass())
+                                       return E_INVALIDARG;
+                                     std::vector<_variant_t> entries;
+                                     for (size_t k = 1; k <= mappings->count(); ++k)
+                                       entries.push_back(mappings->item(k)->property("Points"));
+                                     call.object().setProperty("Mappings",
+                                                               cadauto::arrayOf(VT_VARIANT, entries));
+                                     return S_OK;
+                                   }},
+                       cadauto::bagProperty(idLoftClosed, u"Closed", "Closed", VT_BOOL),
+                       cadauto::bagProperty(idStartCondition, u"StartCondition", "StartCondition", VT_I4),
+                       cadauto::bagProperty(idEndCondition, u"EndCondition", "EndCondition", VT_I4)));
+  return cls;
+}
+const autoClassS& loftFeatureClass() {
+  static const autoClassS cls{
+      .name = "LoftFeature",
+      .interfaces = {IID_PartFeature},
+      .members = featureMembers(),
+      .onCreate = [](autoObjectC& feature) { feature.addChild("faces", facesClass()); },
+      .schema = {"LOFTFEATURE", featureFields()},
+  };
+  return cls;
+}
+autoObjectC* madeIn(autoObjectC& holder, const autoClassS& cls) {
+  autoObjectC* made = holder.child("made");
+  if (!made) made = holder.addChild("made", madeClass());
+  return made->addItem(cls);
+}
+const autoClassS& loftFeaturesClass() {
+  static const autoClassS cls = plain(
+      "LoftFeatures",
+      cadauto::members(
+          // CreateLoftDefinition(sections, operation): a definition of the sections (an object
+          // collection of profiles).
+          autoMemberS{idCreateLoftDefinition,
+                      u"CreateLoftDefinition",
+                      autoKindE::method,
+                      {VT_DISPATCH, VT_I4},
+                      2,
+                      [](autoCallC& call) {
+                        autoObjectC* sections = objectIn(call.object(), call.argument(0));
+                        if (!sections || sections->cls().name != "ObjectCollection") return E_INVALIDARG;
+                        autoObjectC* definition = madeIn(call.object(), loftDefinitionClass());
+                        definition->setProperty("Sections", heldArgument(*documentOf(&call.object()),
+                                                                         call.object(), call.argument(0)));
+                        definition->setProperty("Operation", _variant_t(call.argument(1).lVal));
+                        call.setResult(definition);
+                        return S_OK;
+                      }},
+          // CreateLoftPointMappings(sections): an empty collection of mappings.
+          autoMemberS{idCreatePointMappings,
+                      u"CreateLoftPointMappings",
+                      autoKindE::method,
+                      {VT_DISPATCH},
+                      1,
+                      [](autoCallC& call) {
+                        call.setResult(madeIn(call.object(), mappingsClass()));
+                        return S_OK;
+                      }},
+          // Add(definition): a loft keeping the definition's sections, operation, options and
+          // mappings.
+          autoMemberS{idAddLoft,
+                      u"Add",
+                      autoKindE::method,
+                      {VT_DISPATCH},
+                      1,
+                      [](autoCallC& call) {
+                        autoObjectC* definition = objectIn(call.object(), call.argument(0));
+                        if (!definition || &definition->cls() != &loftDefinitionClass()) return E_INVALIDARG;
+                        autoObjectC* loft = addFeature(call, loftFeatureClass(), "Loft");
+                        std::vector<_variant_t> kept;
+                        for (const char* key : {"Sections", "Operation", "Closed", "StartCondition",
+                                                "EndCondition", "Mappings"})
+                          kept.push_back(definition->property(key));
+                        loft->setProperty("Arguments", cadauto::arrayOf(VT_VARIANT, kept));
+                        return S_OK;
+                      }}),
+      true);
+  return cls;
+}
+
+// ---- render styles and materials ----
+
+const autoClassS& renderStyleClass() {
+  static const autoClassS cls{
+      .name = "RenderStyle",
+      .members = cadauto::members(
+          cadauto::bagProperty(idStyleName, u"Name", "Name", VT_BSTR, true),
+          // SetDiffuseColor(red, green, blue): bytes from 0 to 255.
+          autoMemberS{idSetColor,
+                      u"SetDiffuseColor",
+                      autoKindE::method,
+                      {VT_I4, VT_I4, VT_I4},
+                      3,
+                      [](autoCallC& call) {
+                        std::vector<_variant_t> bytes;
+                        for (size_t k = 0; k < 3; ++k) {
+                          const long value = call.argument(k).lVal;
+                          if (value < 0 || value > 255) return E_INVALIDARG;
+                          bytes.emplace_back(value);
+                        }
+                        call.object().setProperty("Color", cadauto::arrayOf(VT_I4, bytes));
+                        return S_OK;
+                      }},
+          // GetDiffuseColor(red out, green out, blue out).
+          autoMemberS{idGetColor,
+                      u"GetDiffuseColor",
+                      autoKindE::method,
+                      {VT_BYREF | VT_I4, VT_BYREF | VT_I4, VT_BYREF | VT_I4},
+                      3,
+                      [](autoCallC& call) {
+                        const std::vector<double> bytes = numbersIn(call.object().property("Color"));
+                        for (size_t k = 0; k < 3; ++k)
+                          call.setOut(k, _variant_t(static_cast<long>(k < bytes.size() ? bytes[k] : 0)));
+                        return S_OK;
+                      }}),
+      .schema = {"RENDERSTYLE",
+                 {{autoFieldS::property, "NAME", "Name"},
+                  {autoFieldS::property, "COLOR", "Color", nullptr, true}}},
+  };
+  return cls;
+}
+const autoClassS& renderStylesClass() {
+  static const autoClassS cls =
+      plain("RenderStyles",
+            cadauto::members(autoMemberS{idAddRenderStyle,
+                                         u"Add",
+                                         autoKindE::method,
+                                         {VT_BSTR},
+                                         1,
+                                         [](autoCallC& call) {
+                                           if (cadauto::valueText(call.argument(0)).empty())
+                                             return E_INVALIDARG;
+                                           autoObjectC* style = call.object().addItem(renderStyleClass());
+                                           style->setProperty("Name", _variant_t(call.argument(0)));
+                                           call.setResult(style);
+                                           return S_OK;
+                                         }}),
+            true);
+  return cls;
+}
+const autoClassS& materialClass() {
+  static const autoClassS cls{
+      .name = "Material",
+      .members =
+          cadauto::members(cadauto::bagProperty(idMaterialName, u"Name", "Name", VT_BSTR, true),
+                           cadauto::bagProperty(idMaterialDensity, u"Density", "Density", VT_R8, true)),
+      .schema = {"MATERIAL",
+                 {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "DENSITY", "Density"}}},
+  };
+  return cls;
+}
+const autoClassS& materialsClass() {
+  static const autoClassS cls = plain(
+      "Materials",
+      cadauto::members(autoMemberS{idAddMaterial,
+                                   u"Add",
+                                   autoKindE::method,
+                                   {VT_BSTR, VT_R8},
+                                   2,
+                                   [](autoCallC& call) {
+                                     if (cadauto::valueText(call.argument(0)).empty() ||
+                                         !(call.argument(1).dblVal > 0))
+                                       return E_INVALIDARG;
+                                     autoObjectC* material = call.object().addItem(materialClass());
+                                     material->setProperty("Name", _variant_t(call.argument(0)));
+                                     material->setProperty("Density", _variant_t(call.argument(1).dblVal));
+                                     call.setResult(material);
+                                     return S_OK;
+                                   }}),
+      true);
+  return cls;
+}
+
+// A get and a put of an object of the class in this document, kept in the document's bag under
+// key as its place.
+std::vector<autoMemberS> placedObject(DISPID id, std::u16string name, std::string key,
+                                      const autoClassS& (*cls)()) {
+  return cadauto::members(
+      getter(id, name,
+             [key](autoCallC& call) {
+               autoObjectC* document = documentOf(&call.object());
+               const std::string place = cadauto::valueText(document->property(key));
+               call.setResult(place.empty() ? nullptr : cadauto::objectAt(*document, place));
+               return S_OK;
+             }),
+      autoMemberS{id, name, autoKindE::put, {VT_DISPATCH}, 1, [key, cls](autoCallC& call) {
+                    if (!ownArgument(call, 0, cls())) return E_INVALIDARG;
+                    autoObjectC* document = documentOf(&call.object());
+                    document->setProperty(key, cadauto::keptValue(*document, call.argument(0)));
+                    return S_OK;
+                  }});
+}
+
 const autoClassS& partFeaturesClass() {
   static const autoClassS cls =
       plain("PartFeatures",
-            cadauto::members(documentChild(idExtrudeFeatures, u"ExtrudeFeatures", "extrudeFeatures"),
-                             documentChild(idRevolveFeatures, u"RevolveFeatures", "revolveFeatures"),
-                             documentChild(idHoleFeatures, u"HoleFeatures", "holeFeatures"),
-                             documentChild(idThreadFeatures, u"ThreadFeatures", "threadFeatures")));
+            cadauto::members(
+                documentChild(idExtrudeFeatures, u"ExtrudeFeatures", "extrudeFeatures"),
+                documentChild(idRevolveFeatures, u"RevolveFeatures", "revolveFeatures"),
+                documentChild(idHoleFeatures, u"HoleFeatures", "holeFeatures"),
+                documentChild(idThreadFeatures, u"ThreadFeatures", "threadFeatures"),
+                documentChild(idLoftFeatures, u"LoftFeatures", "loftFeatures"),
+                documentChild(idRectangularPatterns, u"RectangularPatternFeatures", "rectangularPatterns"),
+                documentChild(idCircularPatterns, u"CircularPatternFeatures", "circularPatterns")));
   return cls;
 }
 
@@ -1779,6 +2207,7 @@ const autoClassS& componentDefinitionClass() {
           documentChild(idSketches, u"Sketches", "sketches"),
           documentChild(idPartFeatures, u"Features", "features"),
           documentChild(idSurfaceBodies, u"SurfaceBodies", "bodies"),
+          placedObject(idPartMaterial, u"Material", "Material", materialClass),
           // FindUsingRay(point, unit vector, radius, found out, hit points out, flag): the faces
           // the ray meets within the radius, nearest first, and where it meets them.
           autoMemberS{
@@ -1858,10 +2287,18 @@ const autoClassS& measureToolsClass() {
 void addThreadRow(const std::string& sheet, const std::string& designation, const std::string& threadClass) {
   threadRows().push_back({sheet, designation, threadClass});
 }
-void clearThreadRows() { threadRows().clear(); }
+void clearThreadRows() {
+  threadRows().clear();
+  refusedComputeTypes().clear();
+}
+void refuseComputeType(long type) { refusedComputeTypes().push_back(type); }
 
 std::vector<autoMemberS> partDocumentMembers() {
   return cadauto::members(
+      cadauto::childGetter(idRenderStyles, u"RenderStyles", "renderStyles"),
+      cadauto::childGetter(idMaterials, u"Materials", "materials"),
+      placedObject(idActiveRenderStyle, u"ActiveRenderStyle", "ActiveRenderStyle", renderStyleClass),
+
       cadauto::childGetter(idPartDefinition, u"ComponentDefinition", "componentDefinition"));
 }
 
@@ -1873,7 +2310,15 @@ std::vector<autoFieldS> partDocumentFields() {
           {autoFieldS::collection, "EXTRUDEFEATURES", "extrudeFeatures", &extrudeFeatureClass(), true},
           {autoFieldS::collection, "REVOLVEFEATURES", "revolveFeatures", &revolveFeatureClass(), true},
           {autoFieldS::collection, "HOLEFEATURES", "holeFeatures", &holeFeatureClass(), true},
-          {autoFieldS::collection, "THREADFEATURES", "threadFeatures", &threadFeatureClass(), true}};
+          {autoFieldS::collection, "THREADFEATURES", "threadFeatures", &threadFeatureClass(), true},
+          {autoFieldS::collection, "LOFTFEATURES", "loftFeatures", &loftFeatureClass(), true},
+          {autoFieldS::collection, "RECTANGULARPATTERNS", "rectangularPatterns", &rectangularPatternClass(),
+           true},
+          {autoFieldS::collection, "CIRCULARPATTERNS", "circularPatterns", &circularPatternClass(), true},
+          {autoFieldS::collection, "RENDERSTYLES", "renderStyles", &renderStyleClass(), true},
+          {autoFieldS::collection, "MATERIALS", "materials", &materialClass(), true},
+          {autoFieldS::property, "ACTIVERENDERSTYLE", "ActiveRenderStyle", nullptr, true},
+          {autoFieldS::property, "MATERIAL", "Material", nullptr, true}};
 }
 
 void addPartChildren(autoObjectC& document) {
@@ -1899,12 +2344,19 @@ void addPartChildren(autoObjectC& document) {
   document.addChild("revolveFeatures", revolveFeaturesClass());
   document.addChild("holeFeatures", holeFeaturesClass());
   document.addChild("threadFeatures", threadFeaturesClass());
+  document.addChild("loftFeatures", loftFeaturesClass());
+  document.addChild("rectangularPatterns", rectangularPatternsClass());
+  document.addChild("circularPatterns", circularPatternsClass());
+  document.addChild("renderStyles", renderStylesClass());
+  document.addChild("materials", materialsClass());
   document.addChild("bodies", bodiesClass())->addItem(bodyClass());
 }
 
 void clearPartChildren(autoObjectC& document) {
-  for (const char* name : {"workPlanes", "workAxes", "workPoints", "sketches", "extrudeFeatures",
-                           "revolveFeatures", "holeFeatures", "threadFeatures"})
+  std::vector<const char*> names{"workPlanes", "workAxes",     "workPoints",
+                                 "sketches",   "renderStyles", "materials"};
+  names.insert(names.end(), std::begin(featureKinds), std::end(featureKinds));
+  for (const char* name : names)
     if (autoObjectC* held = document.child(name))
       while (held->count()) held->removeItem(held->item(held->count()));
 }

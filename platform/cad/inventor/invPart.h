@@ -23,7 +23,10 @@ void clearPartChildren(cadauto::autoObjectC& document);
 // The thread fixture: the (sheet, designation, class) rows the thread features answer thread
 // information for; reset empties it.
 void addThreadRow(const std::string& sheet, const std::string& designation, const std::string& threadClass);
+// Resets the thread fixture and the refused compute types.
 void clearThreadRows();
+// A pattern asked with this compute type answers none (no pattern).
+void refuseComputeType(long type);
 // The application's measure tools.
 const cadauto::autoClassS& measureToolsClass();
 

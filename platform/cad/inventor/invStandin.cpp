@@ -245,6 +245,17 @@ bool readElement(IMetaTreeApi& store, metaTreePtrT element, const std::string& f
     invstandin::addThreadRow(texts[0], texts[1], texts[2]);
     return true;
   }
+  if (key == "REFUSECOMPUTE") {
+    // REFUSECOMPUTE(n): patterns asked with the compute type n answer none.
+    metaTreePtrT type = reader.first(element);
+    int32_t nodeClass = -1;
+    double value = 0;
+    if (!type || reader.next(type) || store.getNodeClass(type, &nodeClass) != 0 ||
+        nodeClass != metaNodeInteger || store.getNumber(type, &value) != 0)
+      return reader.fail(key, "holds one integer");
+    invstandin::refuseComputeType(static_cast<long>(value));
+    return true;
+  }
   if (key == "EXIT") {
     metaTreePtrT how = reader.first(element);
     if (!how || reader.next(how)) return reader.fail(key, "holds AFTER(n) or NEVER");
@@ -1397,6 +1408,10 @@ const invControlS controlTable = {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       invstandin::addThreadRow(sheet ? sheet : "", designation ? designation : "",
                                threadClass ? threadClass : "");
+    },
+    [](int32_t type) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      invstandin::refuseComputeType(type);
     },
 };
 

@@ -540,5 +540,112 @@ TEST_F(inventorPartTest, holesAndThreadsFromTheFixture) {
   EXPECT_TRUE(fileIsFixture("again.ipt", "holes.ipt"));
 }
 
+// A block patterned rectangularly (its first compute type refused, one element suppressed) and
+// circularly, a loft of two squares with four point mappings, a render style found again by name
+// and made active, and a material added with its density and given to the part.
+TEST_F(inventorPartTest, patternsLoftsStylesAndMaterials) {
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  fs::copy_file(installed + "/templates/part.ipt", "part.ipt");
+  invControl().refuseComputeType(47361);
+  for (const char* cls : {"RectangularPatternFeatures", "CircularPatternFeatures", "FeaturePatternElement",
+                          "LoftFeatures", "LoftPointMapping", "RenderStyles", "Materials"})
+    invControl().addJournalFilter(cls, nullptr);
+  IDispatch* part = run(documents_, u"Add", {_variant_t(12290L), _variant_t("part.ipt")});
+  IDispatch* def = definition(part);
+  IDispatch* base = run(prop(def, u"Sketches"), u"Add", {_variant_t(item(prop(def, u"WorkPlanes"), 3))});
+  polygon(base, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  IDispatch* block = extrude(def, solidProfile(base), 1, 20993);
+  IDispatch* transient = object(call(app_, nullptr, idTransientObjects, get));
+  IDispatch* features = run(transient, u"CreateObjectCollection");
+  ASSERT_EQ(call(features, u"Add", 0, method, {_variant_t(block)}).status, S_OK);
+  IDispatch* axes = prop(def, u"WorkAxes");
+  IDispatch* alongX = run(axes, u"AddFixed", {_variant_t(point(0, 0, 0)), _variant_t(unitVector(1, 0, 0))});
+  IDispatch* alongY = run(axes, u"AddFixed", {_variant_t(point(0, 0, 0)), _variant_t(unitVector(0, 1, 0))});
+  IDispatch* featureKinds = prop(def, u"Features");
+  auto rectangular = [&](long computeType) {
+    return call(prop(featureKinds, u"RectangularPatternFeatures"), u"Add", 0, method,
+                {_variant_t(features), _variant_t(alongX), _variant_t(true), _variant_t(3L), _variant_t(2.0),
+                 _variant_t(33537L), missingArgument(), _variant_t(alongY), _variant_t(true), _variant_t(2L),
+                 _variant_t(1.5), _variant_t(33537L), missingArgument(), _variant_t(computeType),
+                 _variant_t(33793L)});
+  };
+  const outcomeS refused = rectangular(47361);
+  EXPECT_EQ(refused.status, S_OK);
+  EXPECT_EQ(object(refused), nullptr);
+  IDispatch* pattern = object(rectangular(47362));
+  ASSERT_NE(pattern, nullptr);
+  IDispatch* elements = prop(pattern, u"PatternElements");
+  ASSERT_EQ(count(elements), 6);
+  EXPECT_EQ(static_cast<LONG>(call(item(elements, 4), u"Index", 0, get).result), 4);
+  EXPECT_EQ(call(item(elements, 4), u"Suppressed", 0, put, {_variant_t(true)}).status, S_OK);
+  IDispatch* circular = run(prop(featureKinds, u"CircularPatternFeatures"), u"Add",
+                            {_variant_t(features), _variant_t(alongX), _variant_t(true), _variant_t(4L),
+                             _variant_t(6.283185307179586), _variant_t(false), _variant_t(47362L)});
+  ASSERT_NE(circular, nullptr);
+  EXPECT_EQ(count(prop(circular, u"PatternElements")), 4);
+
+  // Two squares, the second on a plane 5 above the first, their corners mapped one to one.
+  IDispatch* upper = run(prop(def, u"WorkPlanes"), u"AddFixed",
+                         {_variant_t(point(0, 0, 5)), _variant_t(unitVector(1, 0, 0)),
+                          _variant_t(unitVector(0, 1, 0)), _variant_t(true)});
+  IDispatch* top = run(prop(def, u"Sketches"), u"Add", {_variant_t(upper)});
+  polygon(top, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  ASSERT_NE(solidProfile(top), nullptr);
+  IDispatch* sections = run(transient, u"CreateObjectCollection");
+  for (IDispatch* sketch : {base, top})
+    ASSERT_EQ(call(sections, u"Add", 0, method, {_variant_t(item(prop(sketch, u"Profiles"), 1))}).status,
+              S_OK);
+  IDispatch* lofts = prop(featureKinds, u"LoftFeatures");
+  IDispatch* loftDefinition = run(lofts, u"CreateLoftDefinition", {_variant_t(sections), _variant_t(20481L)});
+  IDispatch* mappings = run(lofts, u"CreateLoftPointMappings", {_variant_t(sections)});
+  ASSERT_NE(mappings, nullptr);
+  const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const auto& corner : corners) {
+    IDispatch* mapping = run(mappings, u"Add");
+    ASSERT_EQ(
+        call(mapping, u"AddPoint", 0, method, {_variant_t(1L), _variant_t(point(corner[0], corner[1], 0))})
+            .status,
+        S_OK);
+    ASSERT_EQ(call(mapping, u"AddPoint", 0, method,
+                   {_variant_t(2L), _variant_t(point(2 * corner[0], 2 * corner[1], 5))})
+                  .status,
+              S_OK);
+  }
+  ASSERT_EQ(call(loftDefinition, u"PointMappings", 0, put, {_variant_t(mappings)}).status, S_OK);
+  ASSERT_EQ(call(loftDefinition, u"Closed", 0, put, {_variant_t(false)}).status, S_OK);
+  ASSERT_EQ(call(loftDefinition, u"StartCondition", 0, put, {_variant_t(34305L)}).status, S_OK);
+  ASSERT_EQ(call(loftDefinition, u"EndCondition", 0, put, {_variant_t(34305L)}).status, S_OK);
+  EXPECT_NE(run(lofts, u"Add", {_variant_t(loftDefinition)}), nullptr);
+
+  // A style is found again by its name (any case); a name no style has fails.
+  IDispatch* styles = prop(part, u"RenderStyles");
+  IDispatch* red = run(styles, u"Add", {_variant_t("Rot")});
+  ASSERT_EQ(
+      call(red, u"SetDiffuseColor", 0, method, {_variant_t(200L), _variant_t(10L), _variant_t(10L)}).status,
+      S_OK);
+  EXPECT_EQ(run(styles, u"Item", {_variant_t("rot")}), red);
+  EXPECT_EQ(call(styles, u"Item", 0, method, {_variant_t("Blau")}).status, DISP_E_BADINDEX);
+  EXPECT_EQ(call(part, u"ActiveRenderStyle", 0, put, {_variant_t(red)}).status, S_OK);
+  EXPECT_EQ(prop(part, u"ActiveRenderStyle"), red);
+  IDispatch* steel = run(prop(part, u"Materials"), u"Add", {_variant_t("Stahl"), _variant_t(7.85)});
+  ASSERT_NE(steel, nullptr);
+  EXPECT_EQ(call(def, u"Material", 0, put, {_variant_t(steel)}).status, S_OK);
+
+  ASSERT_EQ(call(part, nullptr, idSaveAs, method, {_variant_t("patterns.ipt"), _variant_t(false)}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture("patterns.ipt", "patterns.ipt"));
+  EXPECT_TRUE(journalIs("patterns.journal"));
+  ASSERT_EQ(call(part, u"Close", 0, method, {_variant_t(true)}).status, S_OK);
+  IDispatch* reopened = object(call(documents_, nullptr, idOpen, method, {_variant_t("patterns.ipt")}));
+  ASSERT_NE(reopened, nullptr);
+  IDispatch* kept = item(prop(prop(definition(reopened), u"Features"), u"RectangularPatternFeatures"), 1);
+  const _variant_t suppressed = call(item(prop(kept, u"PatternElements"), 4), u"Suppressed", 0, get).result;
+  EXPECT_EQ(suppressed.vt, VT_BOOL);
+  EXPECT_EQ(suppressed.boolVal, VARIANT_TRUE);
+  ASSERT_EQ(call(reopened, nullptr, idSaveAs, method, {_variant_t("again.ipt"), _variant_t(true)}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture("again.ipt", "patterns.ipt"));
+}
+
 }  // namespace
 }  // namespace invtest
