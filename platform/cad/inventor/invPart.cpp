@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -141,6 +142,28 @@ enum : DISPID {
   idMaterialName,
   idMaterialDensity,
   idPartMaterial,
+  idIMateDefinitions = 90260,
+  idAddIMate,
+  idReferenceComponents,
+  idDerivedPartComponents,
+  idCreateDerivedDefinition,
+  idAddDerived,
+  idBreakLink,
+  idNonParametricBaseFeatures,
+  idAddBaseFeature,
+  idMassProperties,
+  idCacheResults,
+  idAccuracy,
+  idMass,
+  idVolume,
+  idBomStructure,
+  idCatalogMarker,
+  idModelingSettings,
+  idSectioning,
+  idActiveEditObject,
+  idReadBodies,
+  idBodyName,
+  idEnvironmentName,
   idX = 90080,
   idY,
   idZ,
@@ -185,6 +208,8 @@ constexpr IID IID_CircleGeometry{
     0x49CB4BB5, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
 constexpr IID IID_LineGeometry{0x49CB4BB7, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
 constexpr IID IID_ThreadInfo{0x1470BE5E, 0xD0B2, 0x4177, {0xA4, 0x84, 0x35, 0x28, 0xD6, 0xB0, 0xFC, 0x37}};
+constexpr IID IID_DerivedDefinition{
+    0x79B234B7, 0xD73B, 0x43B2, {0x91, 0xBC, 0x75, 0xA4, 0x19, 0x70, 0x3C, 0x12}};
 constexpr IID IID_PartFeature{0xDA33F1A4, 0x7C3F, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 
 // Surface types, curve types (a line's is the stand-in's own) and geometry types.
@@ -197,9 +222,9 @@ constexpr long positiveExtent = 20993, negativeExtent = 20994, symmetricExtent =
 constexpr double closedWithin = 1e-9, boundsWithin = 1e-9;
 
 // The document's feature collections, in the order their features are listed.
-const char* const featureKinds[] = {"extrudeFeatures", "revolveFeatures", "holeFeatures",
-                                    "threadFeatures",  "loftFeatures",    "rectangularPatterns",
-                                    "circularPatterns"};
+const char* const featureKinds[] = {"extrudeFeatures",  "revolveFeatures", "holeFeatures",
+                                    "threadFeatures",   "loftFeatures",    "rectangularPatterns",
+                                    "circularPatterns", "baseFeatures"};
 
 // The pattern compute types the control refuses: a pattern asked with one answers none.
 std::vector<long>& refusedComputeTypes() {
@@ -828,7 +853,19 @@ const autoClassS& sketchClass() {
                         return S_OK;
                       }},
           cadauto::childGetter(idPlanarEntityGeometry, u"PlanarEntityGeometry", "plane"),
-          cadauto::countedOperation(idExitEdit, u"ExitEdit", {}, "ExitEdits")),
+          // ExitEdit: the sketch is no longer in edit.
+          autoMemberS{idExitEdit,
+                      u"ExitEdit",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* document = documentOf(&call.object());
+                        if (cadauto::objectAt(*document, cadauto::valueText(document->property("Editing"))) ==
+                            &call.object())
+                          document->setProperty("Editing", _variant_t(""));
+                        return S_OK;
+                      }}),
       .onCreate =
           [](autoObjectC& sketch) {
             sketch.addChild("points", sketchPointsClass());
@@ -883,6 +920,9 @@ const autoClassS& sketchesClass() {
                         sketch->setProperty(
                             "On", cadauto::keptValue(*documentOf(&call.object()), call.argument(0)));
                         sketch->setProperty("Frame", numbersValue(frameNumbers(frame)));
+                        autoObjectC* document = documentOf(&call.object());
+                        document->setProperty("Editing",
+                                              cadauto::keptValue(*document, _variant_t(sketch->dispatch())));
                         call.setResult(sketch);
                         return S_OK;
                       }}),
@@ -1641,6 +1681,7 @@ _variant_t heldArgument(autoObjectC& document, autoObjectC& caller, const VARIAN
   }
   if (given && (&given->cls() == &tapInfoClass() || &given->cls() == &threadInfoClass()))
     return given->property("Arguments");
+  if (given && given->cls().name == "TransientBody") return given->property("Kept");
   return cadauto::keptValue(document, value);
 }
 // A new hole or thread feature keeping the call's arguments in their held form.
@@ -2137,6 +2178,185 @@ std::vector<autoMemberS> placedObject(DISPID id, std::u16string name, std::strin
                   }});
 }
 
+// ---- derived parts, iMates, base features from bodies read from a file ----
+
+const autoClassS& derivedDefinitionClass() {
+  static const autoClassS cls{.name = "DerivedPartUniformScaleDef", .interfaces = {IID_DerivedDefinition}};
+  return cls;
+}
+const autoClassS& derivedComponentClass() {
+  static const autoClassS cls{
+      .name = "DerivedPartComponent",
+      .members =
+          cadauto::members(cadauto::countedOperation(idBreakLink, u"BreakLinkToFile", {}, "LinkBroken")),
+      .schema = {"DERIVEDPART",
+                 {{autoFieldS::property, "FILE", "File"},
+                  {autoFieldS::property, "LINKBROKEN", "LinkBroken", nullptr, true}}},
+  };
+  return cls;
+}
+const autoClassS& derivedComponentsClass() {
+  static const autoClassS cls =
+      plain("DerivedPartComponents",
+            cadauto::members(
+                // CreateDefinition(full file name): a definition deriving that part.
+                autoMemberS{idCreateDerivedDefinition,
+                            u"CreateDefinition",
+                            autoKindE::method,
+                            {VT_BSTR},
+                            1,
+                            [](autoCallC& call) {
+                              if (cadauto::valueText(call.argument(0)).empty()) return E_INVALIDARG;
+                              autoObjectC* definition = madeIn(call.object(), derivedDefinitionClass());
+                              definition->setProperty("File", _variant_t(call.argument(0)));
+                              call.setResult(definition);
+                              return S_OK;
+                            }},
+                // Add(definition): a derived component of its part.
+                autoMemberS{idAddDerived,
+                            u"Add",
+                            autoKindE::method,
+                            {VT_DISPATCH},
+                            1,
+                            [](autoCallC& call) {
+                              autoObjectC* definition = objectIn(call.object(), call.argument(0));
+                              if (!definition || &definition->cls() != &derivedDefinitionClass())
+                                return E_INVALIDARG;
+                              autoObjectC* component = call.object().addItem(derivedComponentClass());
+                              component->setProperty("File", definition->property("File"));
+                              call.setResult(component);
+                              return S_OK;
+                            }}),
+            true);
+  return cls;
+}
+const autoClassS& referenceComponentsClass() {
+  static const autoClassS cls = plain(
+      "ReferenceComponents",
+      cadauto::members(documentChild(idDerivedPartComponents, u"DerivedPartComponents", "derivedParts")));
+  return cls;
+}
+
+const autoClassS& iMateDefinitionClass() {
+  static const autoClassS cls{
+      .name = "iMateDefinition",
+      .schema = {"IMATE",
+                 {{autoFieldS::property, "TYPES", "Types"},
+                  {autoFieldS::property, "ARGUMENTS", "Arguments"}}},
+  };
+  return cls;
+}
+const autoClassS& iMateDefinitionsClass() {
+  static const autoClassS cls =
+      plain("iMateDefinitions",
+            cadauto::members(
+                // AddInsertiMateDefinition(face, aligned, distance, object, name, reserved): kept as sent.
+                autoMemberS{idAddIMate,
+                            u"AddInsertiMateDefinition",
+                            autoKindE::method,
+                            {VT_DISPATCH, VT_BOOL, VT_VARIANT, VT_VARIANT, VT_BSTR, VT_VARIANT},
+                            6,
+                            [](autoCallC& call) {
+                              if (!ownArgument(call, 0, faceClass())) return E_INVALIDARG;
+                              autoObjectC* definition = call.object().addItem(iMateDefinitionClass());
+                              cadauto::keepArguments(call, *definition, *documentOf(&call.object()));
+                              call.setResult(definition);
+                              return S_OK;
+                            }}),
+            true);
+  return cls;
+}
+
+// A body read from a file by the transient B-rep: its file and name ("Kept").
+const autoClassS& transientBodyClass() {
+  static const autoClassS cls = plain(
+      "TransientBody", cadauto::members(cadauto::bagProperty(idBodyName, u"Name", "Name", VT_BSTR, true)));
+  return cls;
+}
+const autoClassS& transientBodiesClass() {
+  static const autoClassS cls = plain("TransientBodies", {}, true);
+  return cls;
+}
+
+// The bodies a stub file names: BREP( BODY("name") ... ); false with a message for another file.
+bool bodiesIn(autoObjectC& caller, const std::string& path, std::vector<std::string>& names,
+              std::string& error) {
+  IMetaTreeApi* store = caller.control().store();
+  metaTreePtrT root = nullptr;
+  if (!store || !cadauto::readTreeFile(*store, path, root, error)) return false;
+  const cadauto::autoTreeReaderS reader{*store, error};
+  bool good = root && !reader.next(root) && reader.key(root) == "BREP";
+  for (metaTreePtrT body = good ? reader.first(root) : nullptr; good && body; body = reader.next(body)) {
+    std::string name;
+    good = reader.key(body) == "BODY" && reader.text(body, "BODY", name);
+    names.push_back(name);
+  }
+  if (root) cadauto::releaseChain(*store, root);
+  if (!good && error.empty()) error = path + ": holds no BREP( BODY(\"name\") ... )";
+  return good;
+}
+
+const autoClassS& baseFeatureClass() {
+  static const autoClassS cls{
+      .name = "NonParametricBaseFeature",
+      .interfaces = {IID_PartFeature},
+      .members = featureMembers(),
+      .onCreate = [](autoObjectC& feature) { feature.addChild("faces", facesClass()); },
+      .schema = {"BASEFEATURE", featureFields()},
+  };
+  return cls;
+}
+const autoClassS& baseFeaturesClass() {
+  static const autoClassS cls =
+      plain("NonParametricBaseFeatures",
+            cadauto::members(
+                // Add(body, optional definition): a base feature of a body the transient B-rep read.
+                autoMemberS{idAddBaseFeature,
+                            u"Add",
+                            autoKindE::method,
+                            {VT_DISPATCH, VT_VARIANT},
+                            1,
+                            [](autoCallC& call) {
+                              autoObjectC* body = objectIn(call.object(), call.argument(0));
+                              if (!body || &body->cls() != &transientBodyClass()) return E_INVALIDARG;
+                              addHeldFeature(call, baseFeatureClass(), "Base");
+                              return S_OK;
+                            }}),
+            true);
+  return cls;
+}
+
+// ---- document settings ----
+
+// A get and a put of a value of the type kept in the document's bag under key.
+std::vector<autoMemberS> documentValue(DISPID id, std::u16string name, std::string key, VARTYPE type) {
+  return cadauto::members(
+      getter(id, name,
+             [key](autoCallC& call) {
+               call.setResult(documentOf(&call.object())->property(key));
+               return S_OK;
+             }),
+      autoMemberS{id, name, autoKindE::put, {type}, 1, [key](autoCallC& call) {
+                    documentOf(&call.object())->setProperty(key, _variant_t(call.argument(0)));
+                    return S_OK;
+                  }});
+}
+const autoClassS& massPropertiesClass() {
+  static const autoClassS cls =
+      plain("MassProperties",
+            cadauto::members(documentValue(idCacheResults, u"CacheResultsOnCompute", "MassCached", VT_BOOL),
+                             documentValue(idAccuracy, u"Accuracy", "MassAccuracy", VT_I4),
+                             documentValue(idMass, u"Mass", "Mass", VT_R8),
+                             documentValue(idVolume, u"Volume", "Volume", VT_R8)));
+  return cls;
+}
+const autoClassS& modelingSettingsClass() {
+  static const autoClassS cls =
+      plain("ModelingSettings",
+            cadauto::members(documentValue(idSectioning, u"AllowSectioningThruPart", "Sectioning", VT_BOOL)));
+  return cls;
+}
+
 const autoClassS& partFeaturesClass() {
   static const autoClassS cls =
       plain("PartFeatures",
@@ -2147,7 +2367,8 @@ const autoClassS& partFeaturesClass() {
                 documentChild(idThreadFeatures, u"ThreadFeatures", "threadFeatures"),
                 documentChild(idLoftFeatures, u"LoftFeatures", "loftFeatures"),
                 documentChild(idRectangularPatterns, u"RectangularPatternFeatures", "rectangularPatterns"),
-                documentChild(idCircularPatterns, u"CircularPatternFeatures", "circularPatterns")));
+                documentChild(idCircularPatterns, u"CircularPatternFeatures", "circularPatterns"),
+                documentChild(idNonParametricBaseFeatures, u"NonParametricBaseFeatures", "baseFeatures")));
   return cls;
 }
 
@@ -2208,6 +2429,10 @@ const autoClassS& componentDefinitionClass() {
           documentChild(idPartFeatures, u"Features", "features"),
           documentChild(idSurfaceBodies, u"SurfaceBodies", "bodies"),
           placedObject(idPartMaterial, u"Material", "Material", materialClass),
+          documentChild(idIMateDefinitions, u"iMateDefinitions", "iMates"),
+          documentChild(idReferenceComponents, u"ReferenceComponents", "referenceComponents"),
+          documentChild(idMassProperties, u"MassProperties", "massProperties"),
+          documentValue(idBomStructure, u"BOMStructure", "BOMStructure", VT_I4),
           // FindUsingRay(point, unit vector, radius, found out, hit points out, flag): the faces
           // the ray meets within the radius, nearest first, and where it meets them.
           autoMemberS{
@@ -2293,11 +2518,62 @@ void clearThreadRows() {
 }
 void refuseComputeType(long type) { refusedComputeTypes().push_back(type); }
 
+const autoClassS& transientBRepClass() {
+  static const autoClassS cls = plain(
+      "TransientBRep",
+      cadauto::members(
+          // ReadFromFile(path): the bodies the stub file names, held by the transient B-rep.
+          autoMemberS{idReadBodies, u"ReadFromFile", autoKindE::method, {VT_BSTR}, 1, [](autoCallC& call) {
+                        const std::string path = cadauto::valueText(call.argument(0));
+                        std::vector<std::string> names;
+                        std::string error;
+                        if (!bodiesIn(call.object(), path, names, error)) {
+                          std::fprintf(stderr, "inventor: %s\n", error.c_str());
+                          return E_FAIL;
+                        }
+                        autoObjectC* bodies = call.object().addItem(transientBodiesClass());
+                        for (const std::string& name : names) {
+                          autoObjectC* body = bodies->addItem(transientBodyClass());
+                          body->setProperty("Name", _variant_t(name.c_str()));
+                          body->setProperty("Kept", cadauto::arrayOf(VT_VARIANT, {_variant_t(path.c_str()),
+                                                                                  _variant_t(name.c_str())}));
+                        }
+                        call.setResult(bodies);
+                        return S_OK;
+                      }}));
+  return cls;
+}
+
+// The environment of the application's active document: its sketch environment while a sketch is
+// in edit, else its part environment.
+const autoClassS& environmentClass() {
+  static const autoClassS cls = plain(
+      "Environment", cadauto::members(getter(idEnvironmentName, u"InternalName", [](autoCallC& call) {
+        autoObjectC* app = call.object().parent();
+        autoObjectC* document = app ? objectIn(call.object(), app->property("Active")) : nullptr;
+        const bool sketching = document && !cadauto::valueText(document->property("Editing")).empty();
+        call.setResult(_variant_t(!document ? "" : sketching ? "PartSketchEnvironment" : "PartEnvironment"));
+        return S_OK;
+      })));
+  return cls;
+}
+
 std::vector<autoMemberS> partDocumentMembers() {
   return cadauto::members(
       cadauto::childGetter(idRenderStyles, u"RenderStyles", "renderStyles"),
       cadauto::childGetter(idMaterials, u"Materials", "materials"),
       placedObject(idActiveRenderStyle, u"ActiveRenderStyle", "ActiveRenderStyle", renderStyleClass),
+      documentValue(idCatalogMarker, u"SubType", "SubType", VT_BSTR),
+      cadauto::childGetter(idModelingSettings, u"ModelingSettings", "modelingSettings"),
+      // ActiveEditObject: the sketch in edit, else the component definition.
+      getter(idActiveEditObject, u"ActiveEditObject",
+             [](autoCallC& call) {
+               autoObjectC& document = call.object();
+               const std::string place = cadauto::valueText(document.property("Editing"));
+               autoObjectC* editing = place.empty() ? nullptr : cadauto::objectAt(document, place);
+               call.setResult(editing ? editing : document.child("componentDefinition"));
+               return S_OK;
+             }),
 
       cadauto::childGetter(idPartDefinition, u"ComponentDefinition", "componentDefinition"));
 }
@@ -2318,7 +2594,17 @@ std::vector<autoFieldS> partDocumentFields() {
           {autoFieldS::collection, "RENDERSTYLES", "renderStyles", &renderStyleClass(), true},
           {autoFieldS::collection, "MATERIALS", "materials", &materialClass(), true},
           {autoFieldS::property, "ACTIVERENDERSTYLE", "ActiveRenderStyle", nullptr, true},
-          {autoFieldS::property, "MATERIAL", "Material", nullptr, true}};
+          {autoFieldS::property, "MATERIAL", "Material", nullptr, true},
+          {autoFieldS::collection, "BASEFEATURES", "baseFeatures", &baseFeatureClass(), true},
+          {autoFieldS::collection, "DERIVEDPARTS", "derivedParts", &derivedComponentClass(), true},
+          {autoFieldS::collection, "IMATES", "iMates", &iMateDefinitionClass(), true},
+          {autoFieldS::property, "BOMSTRUCTURE", "BOMStructure", nullptr, true},
+          {autoFieldS::property, "SUBTYPE", "SubType", nullptr, true},
+          {autoFieldS::property, "SECTIONING", "Sectioning", nullptr, true},
+          {autoFieldS::property, "MASSCACHED", "MassCached", nullptr, true},
+          {autoFieldS::property, "MASSACCURACY", "MassAccuracy", nullptr, true},
+          {autoFieldS::property, "MASS", "Mass", nullptr, true},
+          {autoFieldS::property, "VOLUME", "Volume", nullptr, true}};
 }
 
 void addPartChildren(autoObjectC& document) {
@@ -2349,12 +2635,18 @@ void addPartChildren(autoObjectC& document) {
   document.addChild("circularPatterns", circularPatternsClass());
   document.addChild("renderStyles", renderStylesClass());
   document.addChild("materials", materialsClass());
+  document.addChild("baseFeatures", baseFeaturesClass());
+  document.addChild("derivedParts", derivedComponentsClass());
+  document.addChild("iMates", iMateDefinitionsClass());
+  document.addChild("referenceComponents", referenceComponentsClass());
+  document.addChild("massProperties", massPropertiesClass());
+  document.addChild("modelingSettings", modelingSettingsClass());
   document.addChild("bodies", bodiesClass())->addItem(bodyClass());
 }
 
 void clearPartChildren(autoObjectC& document) {
-  std::vector<const char*> names{"workPlanes", "workAxes",     "workPoints",
-                                 "sketches",   "renderStyles", "materials"};
+  std::vector<const char*> names{"workPlanes",   "workAxes",  "workPoints",   "sketches",
+                                 "renderStyles", "materials", "derivedParts", "iMates"};
   names.insert(names.end(), std::begin(featureKinds), std::end(featureKinds));
   for (const char* name : names)
     if (autoObjectC* held = document.child(name))

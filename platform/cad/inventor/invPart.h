@@ -27,6 +27,9 @@ void addThreadRow(const std::string& sheet, const std::string& designation, cons
 void clearThreadRows();
 // A pattern asked with this compute type answers none (no pattern).
 void refuseComputeType(long type);
+// The application's transient B-rep (bodies read from stub files) and active environment.
+const cadauto::autoClassS& transientBRepClass();
+const cadauto::autoClassS& environmentClass();
 // The application's measure tools.
 const cadauto::autoClassS& measureToolsClass();
 

@@ -50,6 +50,8 @@ enum : DISPID {
   idFileManager,
   idTransientGeometry,
   idMeasureTools,
+  idTransientBRep = 90011,
+  idActiveEnvironment,
   idAdd = 90010,
   idDocumentType = 90020,
   idDisplayName,
@@ -1200,6 +1202,8 @@ const autoClassS& applicationClassDescription() {
           childGetter(idFileManager, u"FileManager", "fileManager"),
           childGetter(idTransientGeometry, u"TransientGeometry", "transientGeometry"),
           childGetter(idMeasureTools, u"MeasureTools", "measureTools"),
+          childGetter(idTransientBRep, u"TransientBRep", "transientBRep"),
+          childGetter(idActiveEnvironment, u"ActiveEnvironment", "environment"),
           cadauto::bagProperty(idFlag132, u"Flag3000132", "Flag3000132", VT_BOOL),
           cadauto::bagProperty(idVisible, u"Visible", "Visible", VT_BOOL),
           cadauto::bagProperty(idSilentOperation, u"SilentOperation", "SilentOperation", VT_BOOL),
@@ -1263,6 +1267,8 @@ const autoClassS& applicationClassDescription() {
             app.addChild("fileManager", fileManagerClass());
             app.addChild("transientGeometry", transientGeometryClass());
             app.addChild("measureTools", invstandin::measureToolsClass());
+            app.addChild("transientBRep", invstandin::transientBRepClass());
+            app.addChild("environment", invstandin::environmentClass());
             app.setProperty("Visible", _variant_t(false));
             app.setProperty("SilentOperation", _variant_t(false));
             app.setProperty("Flag3000132", _variant_t(false));

@@ -647,5 +647,76 @@ TEST_F(inventorPartTest, patternsLoftsStylesAndMaterials) {
   EXPECT_TRUE(fileIsFixture("again.ipt", "patterns.ipt"));
 }
 
+// A derived-part component, three base features from a stub file of three bodies, an iMate on a
+// face, the mass properties, BOM structure, catalog marker and sectioning flag; the sketch
+// environment until the sketch's edit ends.
+TEST_F(inventorPartTest, derivedPartsBaseFeaturesAndDocumentSettings) {
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  fs::copy_file(installed + "/templates/part.ipt", "part.ipt");
+  std::ofstream("bodies.sat") << "BREP( BODY(\"Body1\") BODY(\"Body2\") BODY(\"Body3\") )\n";
+  std::ofstream("other.sat") << "NOTBREP( BODY(\"Body1\") )\n";
+  IDispatch* part = run(documents_, u"Add", {_variant_t(12290L), _variant_t("part.ipt")});
+  IDispatch* def = definition(part);
+  IDispatch* environment = prop(app_, u"ActiveEnvironment");
+  EXPECT_EQ(text(call(environment, u"InternalName", 0, get)), "PartEnvironment");
+  IDispatch* sketch = sketchOn(def, 3);
+  circle(sketch, 0, 0, 0.5);
+  IDispatch* cylinder = extrude(def, solidProfile(sketch), 2, 20993);
+  EXPECT_EQ(text(call(environment, u"InternalName", 0, get)), "PartSketchEnvironment");
+  EXPECT_EQ(prop(part, u"ActiveEditObject"), sketch);
+  ASSERT_EQ(call(sketch, u"ExitEdit", 0, method).status, S_OK);
+  EXPECT_EQ(text(call(environment, u"InternalName", 0, get)), "PartEnvironment");
+  EXPECT_EQ(prop(part, u"ActiveEditObject"), def);
+
+  IDispatch* derived = prop(prop(def, u"ReferenceComponents"), u"DerivedPartComponents");
+  IDispatch* derivedDefinition = run(derived, u"CreateDefinition", {_variant_t("pool/bolt.ipt")});
+  ASSERT_NE(derivedDefinition, nullptr);
+  IUnknown* viaInterface = nullptr;
+  ASSERT_EQ(derivedDefinition->QueryInterface(
+                {0x79B234B7, 0xD73B, 0x43B2, {0x91, 0xBC, 0x75, 0xA4, 0x19, 0x70, 0x3C, 0x12}},
+                reinterpret_cast<void**>(&viaInterface)),
+            S_OK);
+  viaInterface->Release();
+  IDispatch* component = run(derived, u"Add", {_variant_t(derivedDefinition)});
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(call(component, u"BreakLinkToFile", 0, method).status, S_OK);
+
+  IDispatch* brep = prop(app_, u"TransientBRep");
+  EXPECT_EQ(call(brep, u"ReadFromFile", 0, method, {_variant_t("other.sat")}).status, E_FAIL);
+  IDispatch* bodies = run(brep, u"ReadFromFile", {_variant_t("bodies.sat")});
+  ASSERT_EQ(count(bodies), 3);
+  IDispatch* baseFeatures = prop(prop(def, u"Features"), u"NonParametricBaseFeatures");
+  for (long k = 1; k <= 3; ++k) EXPECT_NE(run(baseFeatures, u"Add", {_variant_t(item(bodies, k))}), nullptr);
+  EXPECT_EQ(count(baseFeatures), 3);
+
+  IDispatch* side = item(byId(cylinder, idFeatureFaces), 3);
+  IDispatch* body = prop(side, u"SurfaceBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_NE(run(prop(def, u"iMateDefinitions"), u"AddInsertiMateDefinition",
+                {_variant_t(side), _variant_t(true), _variant_t(0.0), _variant_t(body), _variant_t("CP1"),
+                 _variant_t()}),
+            nullptr);
+  IDispatch* mass = prop(def, u"MassProperties");
+  EXPECT_EQ(call(mass, u"CacheResultsOnCompute", 0, put, {_variant_t(true)}).status, S_OK);
+  EXPECT_EQ(call(mass, u"Accuracy", 0, put, {_variant_t(24580L)}).status, S_OK);
+  EXPECT_EQ(call(mass, u"Mass", 0, put, {_variant_t(1.25)}).status, S_OK);
+  EXPECT_EQ(call(def, u"BOMStructure", 0, put, {_variant_t(51970L)}).status, S_OK);
+  EXPECT_EQ(call(part, u"SubType", 0, put, {_variant_t("{9C88D3AF-C3EB-11d3-B79E-0060B0F159EF}")}).status,
+            S_OK);
+  EXPECT_EQ(
+      call(prop(part, u"ModelingSettings"), u"AllowSectioningThruPart", 0, put, {_variant_t(true)}).status,
+      S_OK);
+
+  ASSERT_EQ(call(part, nullptr, idSaveAs, method, {_variant_t("settings.ipt"), _variant_t(false)}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture("settings.ipt", "settings.ipt"));
+  ASSERT_EQ(call(part, u"Close", 0, method, {_variant_t(true)}).status, S_OK);
+  IDispatch* reopened = object(call(documents_, nullptr, idOpen, method, {_variant_t("settings.ipt")}));
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_EQ(call(reopened, nullptr, idSaveAs, method, {_variant_t("again.ipt"), _variant_t(true)}).status,
+            S_OK);
+  EXPECT_TRUE(fileIsFixture("again.ipt", "settings.ipt"));
+}
+
 }  // namespace
 }  // namespace invtest
