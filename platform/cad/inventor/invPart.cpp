@@ -164,6 +164,8 @@ enum : DISPID {
   idReadBodies,
   idBodyName,
   idEnvironmentName,
+  idSetFaceStyle = 90290,
+  idGetFaceStyle,
   idX = 90080,
   idY,
   idZ,
@@ -1219,6 +1221,8 @@ autoMemberS geometryByType(DISPID id, const char* typeKey) {
           }};
 }
 
+HRESULT setFaceStyle(autoCallC& call);
+HRESULT getFaceStyle(autoCallC& call);
 const autoClassS& bodyClass();
 autoObjectC* bodyOf(autoObjectC& object) {
   autoObjectC* document = documentOf(&object);
@@ -1277,7 +1281,22 @@ const autoClassS& faceClass() {
                                   [](autoCallC& call) {
                                     call.setResult(bodyOf(call.object()));
                                     return S_OK;
-                                  })),
+                                  }),
+                           // SetRenderStyle(source, style): a render style of the document for the
+                           // face, kept with its feature.
+                           autoMemberS{idSetFaceStyle,
+                                       u"SetRenderStyle",
+                                       autoKindE::method,
+                                       {VT_I4, VT_DISPATCH},
+                                       2,
+                                       [](autoCallC& call) { return setFaceStyle(call); }},
+                           // GetRenderStyle(source out): the face's style and its source.
+                           autoMemberS{idGetFaceStyle,
+                                       u"GetRenderStyle",
+                                       autoKindE::method,
+                                       {VT_BYREF | VT_I4},
+                                       1,
+                                       [](autoCallC& call) { return getFaceStyle(call); }}),
   };
   return cls;
 }
@@ -1534,7 +1553,8 @@ std::vector<autoFieldS> featureFields() {
   return {{autoFieldS::property, "NAME", "Name"},
           {autoFieldS::property, "ORDER", "Order"},
           {autoFieldS::property, "TYPES", "Types"},
-          {autoFieldS::property, "ARGUMENTS", "Arguments"}};
+          {autoFieldS::property, "ARGUMENTS", "Arguments"},
+          {autoFieldS::property, "FACESTYLES", "FaceStyles", nullptr, true}};
 }
 std::vector<autoMemberS> featureMembers() {
   return cadauto::members(cadauto::bagProperty(idFeatureName, u"Name", "Name", VT_BSTR),
@@ -1788,6 +1808,52 @@ const autoClassS& threadFeaturesClass() {
                             }}),
             true);
   return cls;
+}
+
+// ---- face styles ----
+
+// A feature keeps its faces' styles as "FaceStyles": for each styled face ARRAY(position, source,
+// style's place).
+const autoClassS& renderStyleClass();
+std::vector<_variant_t> faceStyles(autoObjectC& feature) {
+  std::vector<_variant_t> styles;
+  (void)cadauto::arrayElements(feature.property("FaceStyles"), styles);
+  return styles;
+}
+HRESULT setFaceStyle(autoCallC& call) {
+  autoObjectC* faces = call.object().parent();
+  autoObjectC* feature = faces ? faces->parent() : nullptr;
+  if (!feature || !ownArgument(call, 1, renderStyleClass())) return E_INVALIDARG;
+  const long position = positionOf(call.object());
+  std::vector<_variant_t> kept;
+  for (const _variant_t& entry : faceStyles(*feature)) {
+    std::vector<_variant_t> parts;
+    if (cadauto::arrayElements(entry, parts) && !parts.empty() &&
+        static_cast<long>(numberIn(parts[0])) != position)
+      kept.push_back(entry);
+  }
+  kept.push_back(cadauto::arrayOf(VT_VARIANT, {_variant_t(position), _variant_t(call.argument(0).lVal),
+                                               cadauto::keptValue(*documentOf(feature), call.argument(1))}));
+  feature->setProperty("FaceStyles", cadauto::arrayOf(VT_VARIANT, kept));
+  return S_OK;
+}
+HRESULT getFaceStyle(autoCallC& call) {
+  autoObjectC* faces = call.object().parent();
+  autoObjectC* feature = faces ? faces->parent() : nullptr;
+  if (!feature) return E_UNEXPECTED;
+  const long position = positionOf(call.object());
+  for (const _variant_t& entry : faceStyles(*feature)) {
+    std::vector<_variant_t> parts;
+    if (cadauto::arrayElements(entry, parts) && parts.size() == 3 &&
+        static_cast<long>(numberIn(parts[0])) == position) {
+      call.setOut(0, _variant_t(static_cast<long>(numberIn(parts[1]))));
+      call.setResult(cadauto::objectAt(*documentOf(feature), cadauto::valueText(parts[2])));
+      return S_OK;
+    }
+  }
+  call.setOut(0, _variant_t(0L));
+  call.setResult(static_cast<autoObjectC*>(nullptr));
+  return S_OK;
 }
 
 // ---- patterns ----
@@ -2556,6 +2622,31 @@ const autoClassS& environmentClass() {
         return S_OK;
       })));
   return cls;
+}
+
+bool attachFace(autoObjectC& documents, const std::string& feature, const std::vector<double>& numbers) {
+  if (numbers.size() != surfaceNumbers - 1) return false;
+  for (size_t d = 1; d <= documents.count(); ++d) {
+    autoObjectC* document = documents.item(d);
+    for (const char* kind : featureKinds) {
+      autoObjectC* held = document->child(kind);
+      for (size_t k = 1; held && k <= held->count(); ++k) {
+        autoObjectC* found = held->item(k);
+        if (found->name() != feature) continue;
+        buildFeature(*found);
+        faceS face;
+        face.surface.kind = static_cast<surfaceS::kindE>(std::clamp(static_cast<int>(numbers[0]), 0, 2));
+        face.surface.frame = frameIn({numbers.begin() + 1, numbers.begin() + 13});
+        face.surface.radius = numbers[13];
+        face.surface.angle = numbers[14];
+        face.low = {numbers[15], numbers[16]};
+        face.high = {numbers[17], numbers[18]};
+        addFace(*found->child("faces"), face, {});
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 std::vector<autoMemberS> partDocumentMembers() {

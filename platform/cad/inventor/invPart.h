@@ -30,6 +30,11 @@ void refuseComputeType(long type);
 // The application's transient B-rep (bodies read from stub files) and active environment.
 const cadauto::autoClassS& transientBRepClass();
 const cadauto::autoClassS& environmentClass();
+// Attaches a face to the built feature of that journal name among the documents, after its own:
+// kind (0 plane, 1 cylinder, 2 cone), frame (rows X, Y, Z, origin: 12), radius, half angle, low
+// (2), high (2). Attached faces are not saved. False for another count or no such feature.
+bool attachFace(cadauto::autoObjectC& documents, const std::string& feature,
+                const std::vector<double>& numbers);
 // The application's measure tools.
 const cadauto::autoClassS& measureToolsClass();
 

@@ -1419,6 +1419,14 @@ const invControlS controlTable = {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       invstandin::refuseComputeType(type);
     },
+    [](const char* feature, const double* numbers, int32_t count) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      if (!application() || !feature || !numbers || count < 0) return 1;
+      return invstandin::attachFace(*application()->child("documents"), feature,
+                                    std::vector<double>(numbers, numbers + count))
+                 ? 0
+                 : 1;
+    },
 };
 
 }  // namespace

@@ -529,6 +529,20 @@ TEST_F(inventorPartTest, holesAndThreadsFromTheFixture) {
                         {_variant_t(side), _variant_t(ring), info.result, _variant_t(false), _variant_t(true),
                          _variant_t(2.0), _variant_t(0.0)})),
             nullptr);
+  // A hole has faces only when the control attaches them: here a cone with its apex at the origin
+  // about Z, its half angle 45 degrees.
+  IDispatch* firstHole = item(holes, 1);
+  EXPECT_EQ(count(byId(firstHole, idFeatureFaces)), 0);
+  const std::vector<double> cone{
+      2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0.7853981633974483, 0, 0, 6.283185307179586, 1};
+  ASSERT_EQ(invControl().attachFace("doc1.holeFeatures.1", cone.data(), static_cast<int32_t>(cone.size())),
+            0);
+  EXPECT_NE(invControl().attachFace("doc1.holeFeatures.9", cone.data(), static_cast<int32_t>(cone.size())),
+            0);
+  IDispatch* declared = item(byId(firstHole, idFeatureFaces), 1);
+  EXPECT_EQ(static_cast<LONG>(call(declared, nullptr, idSurfaceType, get).result), 5893);
+  EXPECT_EQ(coordinates(byId(byId(declared, idSurfaceGeometry, {_variant_t(5893L)}), idConeAxis), idVectorX),
+            (std::vector<double>{0, 0, 1}));
   ASSERT_EQ(call(part, nullptr, idSaveAs, method, {_variant_t("holes.ipt"), _variant_t(false)}).status, S_OK);
   EXPECT_TRUE(fileIsFixture("holes.ipt", "holes.ipt"));
   EXPECT_TRUE(journalIs("holes.journal"));
@@ -627,6 +641,16 @@ TEST_F(inventorPartTest, patternsLoftsStylesAndMaterials) {
   EXPECT_EQ(call(styles, u"Item", 0, method, {_variant_t("Blau")}).status, DISP_E_BADINDEX);
   EXPECT_EQ(call(part, u"ActiveRenderStyle", 0, put, {_variant_t(red)}).status, S_OK);
   EXPECT_EQ(prop(part, u"ActiveRenderStyle"), red);
+  // A face of the block takes the style; its source comes back with it.
+  IDispatch* styled = item(byId(block, idFeatureFaces), 2);
+  EXPECT_EQ(call(styled, u"SetRenderStyle", 0, method, {_variant_t(37123L), _variant_t(red)}).status, S_OK);
+  long source = 0;
+  VARIANT sourcePlace;
+  VariantInit(&sourcePlace);
+  sourcePlace.vt = VT_BYREF | VT_I4;
+  sourcePlace.byref = &source;
+  EXPECT_EQ(run(styled, u"GetRenderStyle", {_variant_t(sourcePlace)}), red);
+  EXPECT_EQ(source, 37123);
   IDispatch* steel = run(prop(part, u"Materials"), u"Add", {_variant_t("Stahl"), _variant_t(7.85)});
   ASSERT_NE(steel, nullptr);
   EXPECT_EQ(call(def, u"Material", 0, put, {_variant_t(steel)}).status, S_OK);
