@@ -375,11 +375,15 @@ autoObjectC* heldGeometry(autoObjectC& holder, const std::string& name, const au
   setCoordinates(*child, v, &cls == &point2dClass() ? 2 : 3);
   return child;
 }
-// A new object of the class with the coordinates, held by the holder's child "made".
-autoObjectC* madeGeometry(autoObjectC& holder, const autoClassS& cls, const vec3T& v) {
+// A new object of the class, held by the holder's child "made" for the holder's life.
+autoObjectC* madeIn(autoObjectC& holder, const autoClassS& cls) {
   autoObjectC* made = holder.child("made");
   if (!made) made = holder.addChild("made", madeClass());
-  autoObjectC* object = made->addItem(cls);
+  return made->addItem(cls);
+}
+// A new object of the class with the coordinates, held by the holder.
+autoObjectC* madeGeometry(autoObjectC& holder, const autoClassS& cls, const vec3T& v) {
+  autoObjectC* object = madeIn(holder, cls);
   setCoordinates(*object, v, &cls == &point2dClass() ? 2 : 3);
   return object;
 }
@@ -1716,9 +1720,7 @@ autoObjectC* addHeldFeature(autoCallC& call, const autoClassS& cls, const char* 
 }
 // Information asked of the holes or threads: a new object keeping the call's arguments.
 autoObjectC* madeInformation(autoCallC& call, const autoClassS& cls) {
-  autoObjectC* made = call.object().child("made");
-  if (!made) made = call.object().addChild("made", madeClass());
-  autoObjectC* info = made->addItem(cls);
+  autoObjectC* info = madeIn(call.object(), cls);
   std::vector<_variant_t> values;
   for (size_t k = 0; k < call.member().arguments.size(); ++k)
     values.push_back(cadauto::keptValue(*documentOf(&call.object()), call.sent(k)));
@@ -2072,11 +2074,6 @@ const autoClassS& loftFeatureClass() {
       .schema = {"LOFTFEATURE", featureFields()},
   };
   return cls;
-}
-autoObjectC* madeIn(autoObjectC& holder, const autoClassS& cls) {
-  autoObjectC* made = holder.child("made");
-  if (!made) made = holder.addChild("made", madeClass());
-  return made->addItem(cls);
 }
 const autoClassS& loftFeaturesClass() {
   static const autoClassS cls = plain(
@@ -2462,9 +2459,7 @@ const autoClassS& objectsEnumeratorClass() {
   return cls;
 }
 autoObjectC* foundObjects(autoObjectC& holder, const std::vector<autoObjectC*>& objects) {
-  autoObjectC* made = holder.child("made");
-  if (!made) made = holder.addChild("made", madeClass());
-  autoObjectC* list = made->addItem(objectsEnumeratorClass());
+  autoObjectC* list = madeIn(holder, objectsEnumeratorClass());
   std::vector<_variant_t> found;
   for (autoObjectC* object : objects) found.emplace_back(object->dispatch());
   list->setProperty("Found", cadauto::arrayOf(VT_DISPATCH, found));
