@@ -260,6 +260,12 @@ double numberIn(const VARIANT& value, double otherwise = 0) {
   _variant_t held;
   return SUCCEEDED(VariantChangeType(&held, &value, 0, VT_R8)) ? held.dblVal : otherwise;
 }
+// A whole number a value holds, within +-1e9 (0 for none): counts, positions and codes read back
+// from a file stay in range.
+long integerIn(const VARIANT& value) {
+  const double number = numberIn(value);
+  return std::isfinite(number) ? static_cast<long>(std::clamp(number, -1e9, 1e9)) : 0L;
+}
 void putVector(std::vector<double>& out, const vec3T& v) { out.insert(out.end(), v.begin(), v.end()); }
 vec3T vectorAt(const std::vector<double>& in, size_t at) {
   return in.size() >= at + 3 ? vec3T{in[at], in[at + 1], in[at + 2]} : vec3T{};
@@ -1504,8 +1510,8 @@ void buildFeature(autoObjectC& feature) {
   const frameS plane = sketchFrame(*sketch);
   const bool revolution = feature.cls().name == "RevolveFeature";
   const size_t sizeAt = revolution ? 2 : 1;
-  const long direction = static_cast<long>(numberIn(arguments[sizeAt + 1]));
-  const bool cut = static_cast<long>(numberIn(arguments[sizeAt + 2])) == cutOperation;
+  const long direction = integerIn(arguments[sizeAt + 1]);
+  const bool cut = integerIn(arguments[sizeAt + 2]) == cutOperation;
   double low = 0, high = 0;
   if (!extentOf(numberIn(arguments[sizeAt]), direction, low, high)) return;
   autoObjectC* faces = feature.child("faces");
@@ -1531,7 +1537,7 @@ std::vector<autoObjectC*> featuresOf(autoObjectC& document) {
   for (const char* kind : featureKinds) {
     autoObjectC* held = document.child(kind);
     for (size_t k = 1; held && k <= held->count(); ++k)
-      ordered.emplace_back(static_cast<long>(numberIn(held->item(k)->property("Order"))), held->item(k));
+      ordered.emplace_back(integerIn(held->item(k)->property("Order")), held->item(k));
   }
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1597,7 +1603,7 @@ autoObjectC* addFeature(autoCallC& call, const autoClassS& cls, const char* kind
   for (const char* kind : featureKinds) {
     autoObjectC* held = document->child(kind);
     for (size_t k = 1; held && k <= held->count(); ++k)
-      order = std::max(order, static_cast<long>(numberIn(held->item(k)->property("Order"))) + 1);
+      order = std::max(order, integerIn(held->item(k)->property("Order")) + 1);
   }
   autoObjectC* feature = call.object().addItem(cls);
   feature->setProperty("Name", _variant_t((kind + std::to_string(call.object().count())).c_str()));
@@ -1698,7 +1704,7 @@ _variant_t heldArgument(autoObjectC& document, autoObjectC& caller, const VARIAN
   autoObjectC* given = objectIn(caller, value);
   if (given && given->cls().name == "ObjectCollection") {
     std::vector<_variant_t> places;
-    const long n = static_cast<long>(numberIn(given->property("Count")));
+    const long n = integerIn(given->property("Count"));
     for (long k = 1; k <= n; ++k)
       places.push_back(cadauto::keptValue(document, given->property("Object" + std::to_string(k))));
     return cadauto::arrayOf(VT_VARIANT, places);
@@ -1830,8 +1836,7 @@ HRESULT setFaceStyle(autoCallC& call) {
   std::vector<_variant_t> kept;
   for (const _variant_t& entry : faceStyles(*feature)) {
     std::vector<_variant_t> parts;
-    if (cadauto::arrayElements(entry, parts) && !parts.empty() &&
-        static_cast<long>(numberIn(parts[0])) != position)
+    if (cadauto::arrayElements(entry, parts) && !parts.empty() && integerIn(parts[0]) != position)
       kept.push_back(entry);
   }
   kept.push_back(cadauto::arrayOf(VT_VARIANT, {_variant_t(position), _variant_t(call.argument(0).lVal),
@@ -1846,9 +1851,8 @@ HRESULT getFaceStyle(autoCallC& call) {
   const long position = positionOf(call.object());
   for (const _variant_t& entry : faceStyles(*feature)) {
     std::vector<_variant_t> parts;
-    if (cadauto::arrayElements(entry, parts) && parts.size() == 3 &&
-        static_cast<long>(numberIn(parts[0])) == position) {
-      call.setOut(0, _variant_t(static_cast<long>(numberIn(parts[1]))));
+    if (cadauto::arrayElements(entry, parts) && parts.size() == 3 && integerIn(parts[0]) == position) {
+      call.setOut(0, _variant_t(integerIn(parts[1])));
       call.setResult(cadauto::objectAt(*documentOf(feature), cadauto::valueText(parts[2])));
       return S_OK;
     }
@@ -1897,7 +1901,7 @@ void fillElements(autoObjectC& pattern, long occurrences) {
     autoObjectC* element = elements->addItem(patternElementClass());
     element->setProperty("Index", _variant_t(k));
     bool off = false;
-    for (const _variant_t& index : suppressed) off = off || static_cast<long>(numberIn(index)) == k;
+    for (const _variant_t& index : suppressed) off = off || integerIn(index) == k;
     element->setProperty("Suppressed", _variant_t(off));
   }
 }
@@ -1906,8 +1910,8 @@ long occurrencesOf(autoObjectC& pattern) {
   std::vector<_variant_t> arguments;
   (void)cadauto::arrayElements(pattern.property("Arguments"), arguments);
   if (pattern.cls().name == "RectangularPatternFeature" && arguments.size() >= 11)
-    return static_cast<long>(numberIn(arguments[3])) * static_cast<long>(numberIn(arguments[9]));
-  return arguments.size() >= 4 ? static_cast<long>(numberIn(arguments[3])) : 0;
+    return integerIn(arguments[3]) * integerIn(arguments[9]);
+  return arguments.size() >= 4 ? integerIn(arguments[3]) : 0;
 }
 
 std::vector<autoFieldS> patternFields() {
@@ -1961,7 +1965,7 @@ HRESULT addPattern(autoCallC& call, const autoClassS& cls, size_t computeAt, con
   if (!features || features->cls().name != "ObjectCollection" || numberIn(features->property("Count")) < 1)
     return E_INVALIDARG;
   if (!call.missing(computeAt)) {
-    const long type = static_cast<long>(numberIn(call.argument(computeAt)));
+    const long type = integerIn(call.argument(computeAt));
     for (long refused : refusedComputeTypes())
       if (refused == type) {
         call.setResult(static_cast<autoObjectC*>(nullptr));
