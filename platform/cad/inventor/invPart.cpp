@@ -109,6 +109,7 @@ enum : DISPID {
   idGeometryType = 90180,
   idCurveGeometry,
   idBodyFaces = 90185,
+  idFaceShells,
   idGetMinimumDistance = 90190,
   idHoleFeatures = 90200,
   idAddSimpleHole,
@@ -166,6 +167,7 @@ enum : DISPID {
   idEnvironmentName,
   idSetFaceStyle = 90290,
   idGetFaceStyle,
+  idPendingUpdates,
   idX = 90080,
   idY,
   idZ,
@@ -2470,12 +2472,28 @@ autoObjectC* foundObjects(autoObjectC& holder, const std::vector<autoObjectC*>& 
   return list;
 }
 
+// The faces of the body, in build order: of the body itself and of its one shell.
+autoMemberS bodyFacesGetter() {
+  return getter(idBodyFaces, u"Faces", [](autoCallC& call) {
+    call.setResult(foundObjects(call.object(), bodyFaces(*documentOf(&call.object()))));
+    return S_OK;
+  });
+}
+const autoClassS& shellClass() {
+  static const autoClassS cls = plain("FaceShell", cadauto::members(bodyFacesGetter()));
+  return cls;
+}
+const autoClassS& shellsClass() {
+  static const autoClassS cls = plain("FaceShells", {}, true);
+  return cls;
+}
 const autoClassS& bodyClass() {
-  static const autoClassS cls =
-      plain("SurfaceBody", cadauto::members(getter(idBodyFaces, u"Faces", [](autoCallC& call) {
-              call.setResult(foundObjects(call.object(), bodyFaces(*documentOf(&call.object()))));
-              return S_OK;
-            })));
+  static const autoClassS cls{
+      .name = "SurfaceBody",
+      .members =
+          cadauto::members(bodyFacesGetter(), cadauto::childGetter(idFaceShells, u"FaceShells", "shells")),
+      .onCreate = [](autoObjectC& body) { body.addChild("shells", shellsClass())->addItem(shellClass()); },
+  };
   return cls;
 }
 const autoClassS& bodiesClass() {
@@ -2654,6 +2672,7 @@ std::vector<autoMemberS> partDocumentMembers() {
       cadauto::childGetter(idMaterials, u"Materials", "materials"),
       placedObject(idActiveRenderStyle, u"ActiveRenderStyle", "ActiveRenderStyle", renderStyleClass),
       documentValue(idCatalogMarker, u"SubType", "SubType", VT_BSTR),
+      documentValue(idPendingUpdates, u"PendingUpdates", "PendingUpdates", VT_I4),
       cadauto::childGetter(idModelingSettings, u"ModelingSettings", "modelingSettings"),
       // ActiveEditObject: the sketch in edit, else the component definition.
       getter(idActiveEditObject, u"ActiveEditObject",
@@ -2699,6 +2718,7 @@ std::vector<autoFieldS> partDocumentFields() {
 
 void addPartChildren(autoObjectC& document) {
   document.addChild("componentDefinition", componentDefinitionClass());
+  document.setProperty("PendingUpdates", _variant_t(0L));
   autoObjectC* planes = document.addChild("workPlanes", workPlanesClass());
   // The origin planes: their frames' X, Y and normal.
   const std::pair<const char*, frameS> origin[] = {

@@ -451,6 +451,11 @@ TEST_F(inventorPartTest, rectangleExtrusionConeAndFacesReadBack) {
   IDispatch* bodies = prop(definition(reopened), u"SurfaceBodies");
   ASSERT_EQ(count(bodies), 1);
   EXPECT_EQ(count(prop(item(bodies, 1), u"Faces")), 6 + turnedCount);
+  // The body's one shell holds the same faces.
+  IDispatch* shells = prop(item(bodies, 1), u"FaceShells");
+  ASSERT_EQ(count(shells), 1);
+  EXPECT_EQ(count(prop(item(shells, 1), u"Faces")), 6 + turnedCount);
+  EXPECT_EQ(static_cast<LONG>(call(reopened, u"PendingUpdates", 0, get).result), 0);
 }
 
 // Simple (with a tip angle), counterbored, countersunk and tapped holes at a sketch point of a
