@@ -900,14 +900,17 @@ const autoClassS& transientObjectsClass() {
 // ---- transient geometry ----
 
 // Points, 2D points, vectors and unit vectors keep their coordinates X, Y (and Z) in the bag; a
-// unit vector's are made unit at creation and cannot be put.
-std::vector<autoMemberS> coordinates(bool z, bool unit) {
+// unit vector's are made unit at creation and cannot be put. Points and vectors answer them also
+// by the ids the thread code reads (from `also` down: X, Y, Z).
+std::vector<autoMemberS> coordinates(bool z, bool unit, DISPID also = 0) {
   std::vector<autoMemberS> rows;
   const std::pair<DISPID, char16_t> axes[] = {{idX, u'X'}, {idY, u'Y'}, {idZ, u'Z'}};
   for (size_t k = 0; k < (z ? 3u : 2u); ++k)
-    cadauto::appendMembers(
-        rows, cadauto::bagProperty(axes[k].first, std::u16string(1, axes[k].second),
-                                   std::string(1, static_cast<char>(axes[k].second)), VT_R8, unit));
+    for (DISPID id : {axes[k].first, also ? also - static_cast<DISPID>(k) : 0})
+      if (id)
+        cadauto::appendMembers(
+            rows, cadauto::bagProperty(id, std::u16string(1, axes[k].second),
+                                       std::string(1, static_cast<char>(axes[k].second)), VT_R8, unit));
   return rows;
 }
 double coordinate(const autoObjectC& object, const char* key) {
@@ -916,7 +919,7 @@ double coordinate(const autoObjectC& object, const char* key) {
 }
 
 const autoClassS& pointClass() {
-  static const autoClassS cls{.name = "Point", .members = coordinates(true, false)};
+  static const autoClassS cls{.name = "Point", .members = coordinates(true, false, 0x4000935)};
   return cls;
 }
 const autoClassS& point2dClass() {
@@ -924,11 +927,11 @@ const autoClassS& point2dClass() {
   return cls;
 }
 const autoClassS& vectorClass() {
-  static const autoClassS cls{.name = "Vector", .members = coordinates(true, false)};
+  static const autoClassS cls{.name = "Vector", .members = coordinates(true, false, 0x4000b35)};
   return cls;
 }
 const autoClassS& unitVectorClass() {
-  static const autoClassS cls{.name = "UnitVector", .members = coordinates(true, true)};
+  static const autoClassS cls{.name = "UnitVector", .members = coordinates(true, true, 0x4000b35)};
   return cls;
 }
 

@@ -201,6 +201,9 @@ TEST_F(inventorPartTest, workGeometrySketchesAndFeaturesAreSavedAsSent) {
   EXPECT_EQ(call(axis, u"Name", 0, put, {_variant_t("Achse")}).status, S_OK);
   EXPECT_EQ(call(axis, u"Visible", 0, put, {_variant_t(false)}).status, S_OK);
   EXPECT_EQ(coordinates(prop(prop(axis, u"Line"), u"Direction"), idVectorX), (std::vector<double>{0, 0, 1}));
+  // Transient points and vectors answer their coordinates by the ids the thread code reads too.
+  EXPECT_EQ(coordinates(point(4, 5, 6), idPointX), (std::vector<double>{4, 5, 6}));
+  EXPECT_EQ(coordinates(unitVector(0, 3, 4), idVectorX), (std::vector<double>{0, 0.6, 0.8}));
   IDispatch* workPoint = run(prop(def, u"WorkPoints"), u"AddFixed", {_variant_t(point(4, 5, 6))});
   ASSERT_NE(workPoint, nullptr);
   EXPECT_EQ(call(workPoint, u"Name", 0, put, {_variant_t("Punkt")}).status, S_OK);
