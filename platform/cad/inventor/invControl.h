@@ -45,6 +45,17 @@ struct invControlS {
   int32_t (*statusTexts)(char* buffer, int32_t size);
   // The running application's open documents.
   int32_t (*documentCount)();
+  // Adds a row to the thread fixture: thread features answer thread information for this sheet,
+  // designation and class (UTF-8; tapered information for the sheet and designation); reset
+  // empties it.
+  void (*addThread)(const char* sheet, const char* designation, const char* threadClass);
+  // Patterns asked with this compute type answer none (no pattern); reset takes it back.
+  void (*refuseComputeType)(int32_t type);
+  // Attaches a face to the feature of that journal name ("doc1.holeFeatures.1") of an open
+  // document, after its own faces: count numbers, kind (0 plane, 1 cylinder, 2 cone), frame (rows
+  // X, Y, Z and origin), radius, half angle, low u, v, high u, v (19); 0 when attached. Attached
+  // faces are not saved.
+  int32_t (*attachFace)(const char* feature, const double* numbers, int32_t count);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -23,6 +23,7 @@
 #include "cad/automation/autoViewFiles.h"
 #include "cad/automation/automationObject.h"
 #include "cad/inventor/invControl.h"
+#include "cad/inventor/invPart.h"
 #include "win32/objbase.h"
 
 #define INV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -48,6 +49,9 @@ enum : DISPID {
   idStatusBarText,
   idFileManager,
   idTransientGeometry,
+  idMeasureTools,
+  idTransientBRep = 90011,
+  idActiveEnvironment,
   idAdd = 90010,
   idDocumentType = 90020,
   idDisplayName,
@@ -228,6 +232,32 @@ bool readElement(IMetaTreeApi& store, metaTreePtrT element, const std::string& f
     return cadauto::writeProcessIdFile(text) || reader.fail(key, "cannot write " + text);
   }
   if (key == "READY") return countOf(reader, element, key, s.readyAfter);
+  if (key == "THREAD") {
+    // THREAD("sheet" "designation" "class"): one row of the thread fixture.
+    std::string texts[3];
+    metaTreePtrT text = reader.first(element);
+    for (std::string& value : texts) {
+      int32_t isText = 0;
+      if (!text || store.isString(text, &isText) != 0 || !isText)
+        return reader.fail(key, "holds three texts: sheet, designation and class");
+      (void)store.getStringText(text, &value);
+      text = reader.next(text);
+    }
+    if (text) return reader.fail(key, "holds three texts: sheet, designation and class");
+    invstandin::addThreadRow(texts[0], texts[1], texts[2]);
+    return true;
+  }
+  if (key == "REFUSECOMPUTE") {
+    // REFUSECOMPUTE(n): patterns asked with the compute type n answer none.
+    metaTreePtrT type = reader.first(element);
+    int32_t nodeClass = -1;
+    double value = 0;
+    if (!type || reader.next(type) || store.getNodeClass(type, &nodeClass) != 0 ||
+        nodeClass != metaNodeInteger || store.getNumber(type, &value) != 0)
+      return reader.fail(key, "holds one integer");
+    invstandin::refuseComputeType(static_cast<long>(value));
+    return true;
+  }
   if (key == "EXIT") {
     metaTreePtrT how = reader.first(element);
     if (!how || reader.next(how)) return reader.fail(key, "holds AFTER(n) or NEVER");
@@ -593,7 +623,9 @@ const autoClassS& documentClass(long type) {
       c.name = kind.className;
       c.type = autoClassS::typeS{kind.type, idDocumentType};
       c.members = documentMembers();
-      c.onCreate = [](autoObjectC& document) {
+      const bool part = kind.type == kinds[0].type;
+      if (part) cadauto::appendMembers(c.members, invstandin::partDocumentMembers());
+      c.onCreate = [part](autoObjectC& document) {
         document.addChild("views", viewsClass())->addItem(viewClass());
         autoObjectC* sets = document.addChild("propertySets", propertySetsClass());
         for (const char* name : {"Inventor Summary Information", "Design Tracking Properties",
@@ -601,10 +633,13 @@ const autoClassS& documentClass(long type) {
           sets->addItem(propertySetClass())->setProperty("Name", _variant_t(name));
         document.addChild("units", unitsClass())->setProperty("LengthUnits", _variant_t(11269L));
         document.setProperty("Dirty", _variant_t(false));
+        if (part) invstandin::addPartChildren(document);
       };
       c.schema = {kind.key,
                   {{autoFieldS::path, "TEMPLATE", "Template", nullptr, true},
                    {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
+      if (part)
+        for (autoFieldS& field : invstandin::partDocumentFields()) c.schema.fields.push_back(field);
       out.push_back(std::move(c));
     }
     return out;
@@ -651,6 +686,7 @@ autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::s
   if (!file.empty()) {
     autoObjectC* sets = document->child("propertySets");
     while (sets->count()) sets->removeItem(sets->item(1));
+    invstandin::clearPartChildren(*document);
     std::string error;
     if (!cadauto::openDocument(*document, file, error)) {
       std::fprintf(stderr, "inventor: %s\n", error.c_str());
@@ -864,14 +900,17 @@ const autoClassS& transientObjectsClass() {
 // ---- transient geometry ----
 
 // Points, 2D points, vectors and unit vectors keep their coordinates X, Y (and Z) in the bag; a
-// unit vector's are made unit at creation and cannot be put.
-std::vector<autoMemberS> coordinates(bool z, bool unit) {
+// unit vector's are made unit at creation and cannot be put. Points and vectors answer them also
+// by the ids the thread code reads (from `also` down: X, Y, Z).
+std::vector<autoMemberS> coordinates(bool z, bool unit, DISPID also = 0) {
   std::vector<autoMemberS> rows;
   const std::pair<DISPID, char16_t> axes[] = {{idX, u'X'}, {idY, u'Y'}, {idZ, u'Z'}};
   for (size_t k = 0; k < (z ? 3u : 2u); ++k)
-    cadauto::appendMembers(
-        rows, cadauto::bagProperty(axes[k].first, std::u16string(1, axes[k].second),
-                                   std::string(1, static_cast<char>(axes[k].second)), VT_R8, unit));
+    for (DISPID id : {axes[k].first, also ? also - static_cast<DISPID>(k) : 0})
+      if (id)
+        cadauto::appendMembers(
+            rows, cadauto::bagProperty(id, std::u16string(1, axes[k].second),
+                                       std::string(1, static_cast<char>(axes[k].second)), VT_R8, unit));
   return rows;
 }
 double coordinate(const autoObjectC& object, const char* key) {
@@ -880,7 +919,7 @@ double coordinate(const autoObjectC& object, const char* key) {
 }
 
 const autoClassS& pointClass() {
-  static const autoClassS cls{.name = "Point", .members = coordinates(true, false)};
+  static const autoClassS cls{.name = "Point", .members = coordinates(true, false, 0x4000935)};
   return cls;
 }
 const autoClassS& point2dClass() {
@@ -888,11 +927,11 @@ const autoClassS& point2dClass() {
   return cls;
 }
 const autoClassS& vectorClass() {
-  static const autoClassS cls{.name = "Vector", .members = coordinates(true, false)};
+  static const autoClassS cls{.name = "Vector", .members = coordinates(true, false, 0x4000b35)};
   return cls;
 }
 const autoClassS& unitVectorClass() {
-  static const autoClassS cls{.name = "UnitVector", .members = coordinates(true, true)};
+  static const autoClassS cls{.name = "UnitVector", .members = coordinates(true, true, 0x4000b35)};
   return cls;
 }
 
@@ -1165,6 +1204,9 @@ const autoClassS& applicationClassDescription() {
           childGetter(idTransientObjects, u"TransientObjects", "transientObjects"),
           childGetter(idFileManager, u"FileManager", "fileManager"),
           childGetter(idTransientGeometry, u"TransientGeometry", "transientGeometry"),
+          childGetter(idMeasureTools, u"MeasureTools", "measureTools"),
+          childGetter(idTransientBRep, u"TransientBRep", "transientBRep"),
+          childGetter(idActiveEnvironment, u"ActiveEnvironment", "environment"),
           cadauto::bagProperty(idFlag132, u"Flag3000132", "Flag3000132", VT_BOOL),
           cadauto::bagProperty(idVisible, u"Visible", "Visible", VT_BOOL),
           cadauto::bagProperty(idSilentOperation, u"SilentOperation", "SilentOperation", VT_BOOL),
@@ -1227,6 +1269,9 @@ const autoClassS& applicationClassDescription() {
             app.addChild("transientObjects", transientObjectsClass());
             app.addChild("fileManager", fileManagerClass());
             app.addChild("transientGeometry", transientGeometryClass());
+            app.addChild("measureTools", invstandin::measureToolsClass());
+            app.addChild("transientBRep", invstandin::transientBRepClass());
+            app.addChild("environment", invstandin::environmentClass());
             app.setProperty("Visible", _variant_t(false));
             app.setProperty("SilentOperation", _variant_t(false));
             app.setProperty("Flag3000132", _variant_t(false));
@@ -1252,6 +1297,7 @@ void resetState() {
   s.decimalComma = true;
   s.addIns.clear();
   s.statusTexts.clear();
+  invstandin::clearThreadRows();
   if (application()) fillAddIns(*application());
 }
 
@@ -1366,6 +1412,23 @@ const invControlS controlTable = {
     []() -> int32_t {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return static_cast<int32_t>(openDocuments());
+    },
+    [](const char* sheet, const char* designation, const char* threadClass) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      invstandin::addThreadRow(sheet ? sheet : "", designation ? designation : "",
+                               threadClass ? threadClass : "");
+    },
+    [](int32_t type) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      invstandin::refuseComputeType(type);
+    },
+    [](const char* feature, const double* numbers, int32_t count) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      if (!application() || !feature || !numbers || count < 0) return 1;
+      return invstandin::attachFace(*application()->child("documents"), feature,
+                                    std::vector<double>(numbers, numbers + count))
+                 ? 0
+                 : 1;
     },
 };
 

@@ -46,6 +46,16 @@ TEST(inventorChild, RunsAsTheControlFileSays) {
   IDispatch* units = object(call(part, u"UnitsOfMeasure", 0, DISPATCH_PROPERTYGET));
   EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, {_variant_t(12.5), _variant_t("mm")})),
             "12.500 mm");
+  // The thread fixture's row gives thread information; another class none.
+  IDispatch* threads = object(call(object(call(object(call(part, nullptr, 0x5000102, DISPATCH_PROPERTYGET)),
+                                               nullptr, 0x5000201, DISPATCH_PROPERTYGET)),
+                                   nullptr, 0x5000410, DISPATCH_PROPERTYGET));
+  for (const char* threadClass : {"2B", "3B"})
+    EXPECT_EQ(object(call(threads, nullptr, 0x5007904, DISPATCH_METHOD,
+                          {_variant_t(true), _variant_t(true), _variant_t("ANSI Unified Screw Threads"),
+                           _variant_t("1/4-20 UNC"), _variant_t(threadClass)})) != nullptr,
+              threadClass == std::string("2B"))
+        << threadClass;
   app->Release();
 }
 
@@ -68,7 +78,9 @@ TEST(inventorControlFile, SetsUpTheStandInInAProcessOfItsOwn) {
   const fs::path dir = pattern;
   std::ofstream(dir / "inventor.control") << "TEMPLATES(\"mine\")\nREADY(1)\nDECIMALPOINT\n"
                                           << "ADDIN(\"Translator: DWF (plain)\" PLAIN)\n"
-                                          << "ADDIN(\"Translator: DWF\" ACTIVATED)\n";
+                                          << "ADDIN(\"Translator: DWF\" ACTIVATED)\n"
+                                          << "THREAD(\"ANSI Unified Screw Threads\" \"1/4-20 UNC\" \"2B\")\n"
+                                          << "REFUSECOMPUTE(47361)\n";
   const childResultS child = runChild(dir / "inventor.control", "inventorChild");
   EXPECT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
   EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
@@ -88,6 +100,9 @@ TEST(inventorControlFile, RefusesABadElementWithAMessage) {
       {"EXIT( SOON )", "EXIT: holds AFTER(n) or NEVER"},
       {"ADDIN(\"DWF\" LOUD)", "ADDIN: holds a text, then ACTIVATED, NOOPTIONS or PLAIN"},
       {"RUNNING(1)", "RUNNING: RUNNING holds nothing"},
+      {"THREAD(\"ISO Metric profile\" \"M10x1.5\")",
+       "THREAD: holds three texts: sheet, designation and class"},
+      {"REFUSECOMPUTE(\"47361\")", "REFUSECOMPUTE: holds one integer"},
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.text);
