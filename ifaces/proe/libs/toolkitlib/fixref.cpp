@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "QuilCadComm/environment.h"
@@ -389,7 +390,8 @@ int32_t present(solutionS& used, const mzComStringC& modelName) {
   if (used.shift > 0)
     ShowInfoMessage(translateModuleText("Positionsverschiebung:") +
                     mzComStringC::number(used.shift, 'g', 14));
-  std::vector<ProSelection> highlighted;
+  // The highlighted selections, each with whether it is a component reference.
+  std::vector<std::pair<ProSelection, bool>> highlighted;
   ProAsmcompconstraint* cons = nullptr;
   if (tkCheckedCall("ProAsmcompConstraintsGet(&used.workComp,&cons)",
                     [&] { return ProAsmcompConstraintsGet(&used.workComp, &cons); }) == 0) {
@@ -401,13 +403,13 @@ int32_t present(solutionS& used, const mzComStringC& modelName) {
       if (ProAsmcompconstraintAsmreferenceGet(cons[i], &sel1, &side) == 0 && ProSelectionVerify(sel1) == 0 &&
           tkCheckedCall("ProSelectionHighlight(sel1,PRO_COLOR_SELECTED)",
                         [&] { return ProSelectionHighlight(sel1, colorSelected); }) == 0)
-        highlighted.push_back(sel1);
+        highlighted.emplace_back(sel1, false);
       else
         freeSelection(sel1);
       if (ProAsmcompconstraintCompreferenceGet(cons[i], &sel2, &side) == 0 && ProSelectionVerify(sel2) == 0 &&
           tkCheckedCall("ProSelectionHighlight(sel2,PRO_COLOR_SECONDARY_SELECTED)",
                         [&] { return ProSelectionHighlight(sel2, colorSecondarySelected); }) == 0)
-        highlighted.push_back(sel2);
+        highlighted.emplace_back(sel2, true);
       else
         freeSelection(sel2);
     }
@@ -419,12 +421,12 @@ int32_t present(solutionS& used, const mzComStringC& modelName) {
                                           "chste"),
                       translateModuleText("akzeptieren"), translateModuleText("Abbrechen")},
                      {});
-  for (size_t i = 0; i < highlighted.size(); ++i) {
-    ProSelection sel = highlighted[i];
-    if (i % 2 == 0)
-      tkCheckedCall("ProSelectionUnhighlight(sel1)", [&] { return ProSelectionUnhighlight(sel); });
-    else
+  for (std::pair<ProSelection, bool>& entry : highlighted) {
+    ProSelection sel = entry.first;
+    if (entry.second)
       tkCheckedCall("ProSelectionUnhighlight(sel2)", [&] { return ProSelectionUnhighlight(sel); });
+    else
+      tkCheckedCall("ProSelectionUnhighlight(sel1)", [&] { return ProSelectionUnhighlight(sel); });
     freeSelection(sel);
   }
   kept.restore();
