@@ -25,6 +25,8 @@
 
 // The ratios of the component benchmarks (components_bench.cpp).
 void componentRatios();
+// The ratios of the reference repair's benchmarks (fixref_bench.cpp).
+void fixrefRatios();
 
 namespace {
 
@@ -117,6 +119,7 @@ void ratios() {
   benchratio::growth("BM_PositiveChamferEdges", {1000, 10000});
   benchratio::growth("BM_NegativeChamferEdges", {1000, 10000});
   componentRatios();
+  fixrefRatios();
 }
 
 }  // namespace

@@ -650,6 +650,8 @@ ProError ProSelectionAsmcomppathGet(ProSelection selection, ProAsmcomppath* p_pa
                          if (!p_path) return PRO_TK_BAD_INPUTS;
                          if (found.content.hasPath) {
                            *p_path = found.content.path;
+                           // A path read from a model file names its top by name until then.
+                           p_path->owner = proe::pathOwnerOf(found.content);
                          } else {
                            // No path: the item's own model with no components.
                            *p_path = {};

@@ -303,4 +303,37 @@ TEST_F(proeAssembly, TheAssemblyIsSavedAndReopensWithItsMembers) {
   EXPECT_TRUE(proetest::sameTrees((dir_ / "top.asm.3").string(), data + "geometry/top.expected"));
 }
 
+TEST_F(proeAssembly, AReferencePathReadFromTheFileNamesItsTop) {
+  const ProAsmcomp placed = assemble(block_, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}});
+  ProAsmcomppath path{};
+  ASSERT_EQ(ProAsmcomppathInit(top_, &placed.id, 1, &path), PRO_TK_NO_ERROR);
+  ProModelitem face{PRO_SURFACE, 5, block_};
+  ProSelection withPath = nullptr;
+  ASSERT_EQ(ProSelectionAlloc(&path, &face, &withPath), PRO_TK_NO_ERROR);
+  selections_.push_back(withPath);
+  ProAsmcompconstraint made = constraint(PRO_ASM_MATE_OFF, block_, 5, PRO_SURFACE, 6, 5);
+  ASSERT_EQ(ProAsmcompconstraintCompreferenceSet(made, withPath, 1), PRO_TK_NO_ERROR);
+  setConstraints(placed, {made});
+  ASSERT_EQ(ProMdlSave(top_), PRO_TK_NO_ERROR);
+
+  quilProeControl()->reset();
+  ASSERT_EQ(ProDirectoryChange(wide(dir_.string()).c_str()), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProMdlRetrieve(u"top", PRO_MDL_ASSEMBLY, &top_), PRO_TK_NO_ERROR);
+  const ProAsmcomp reopened{PRO_FEATURE, placed.id, top_};
+  ProAsmcompconstraint* constraints = nullptr;
+  ASSERT_EQ(ProAsmcompConstraintsGet(&reopened, &constraints), PRO_TK_NO_ERROR);
+  ProSelection reference = nullptr;
+  ProDatumside side = 0;
+  ASSERT_EQ(ProAsmcompconstraintCompreferenceGet(constraints[0], &reference, &side), PRO_TK_NO_ERROR);
+  ProAsmcomppath read{};
+  ASSERT_EQ(ProSelectionAsmcomppathGet(reference, &read), PRO_TK_NO_ERROR);
+  EXPECT_EQ(read.owner, top_);
+  ASSERT_EQ(read.table_num, 1);
+  EXPECT_EQ(read.comp_id_table[0], placed.id);
+  ProMatrix placement;
+  EXPECT_EQ(ProAsmcomppathTrfGet(&read, PRO_B_TRUE, placement), PRO_TK_NO_ERROR);
+  (void)ProSelectionFree(&reference);
+  (void)ProAsmcompconstraintArrayFree(constraints);
+}
+
 }  // namespace
