@@ -541,6 +541,8 @@ bool checkUdfFile(IMetaTreeApi& store, const std::string& path, std::string& err
 // Whether the feature's faces and edges are part of the body: an active feature that is no
 // component, hole, datum plane, axis, point or coordinate system (proeBodies.cpp).
 bool bodyFeature(const featureS& feature);
+// The faces of the body (components' included) placed by the frame (proeBodies.cpp).
+std::vector<cadauto::faceS> bodyFaces(proMdlS& model, const cadauto::frameS& by);
 
 // Notes (proeNotes.cpp) in model files, after the patterns: NOTE( ID(n) TEXT("line" ...)
 // [ATTACH( SELECTION(...) TYPE(t) [POINT(x y z)] [UV(u v)] ) ... FREE(x y z)] [DISPLAYED] ).
