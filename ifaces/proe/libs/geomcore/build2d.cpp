@@ -198,7 +198,8 @@ double getDrawingSheetScale() {
 }
 
 int32_t placeSymbolInstance(ProDrawing drawing, const ProDtlsymdef& symDefintion) {
-  ShowInfoMessage(translateModuleText("Einfügepunkt wählen:"));
+  // The module's source texts are 8-bit (Latin-1) texts.
+  ShowInfoMessage(translateModuleText("Einf\xfcgepunkt w\xe4hlen:"));
   ProMouseButton button = 0;
   ProPoint3d pos{};
   const ProError picked = ProMousePickGet(8191, &button, pos);

@@ -144,4 +144,22 @@ TEST_F(build2d, AnInstanceIsPlacedAtThePickedPoint) {
   EXPECT_TRUE(journalIs("placed.journal"));
 }
 
+// The sheet scale's calls and the placement's call texts as logged; the transformation whose first
+// element is 0 ends the query with the factor 1.
+TEST_F(build2d, TheCallsAreLoggedWithTheirTexts) {
+  ProMdl sheet = drawing("zero");
+  ProDtlsymdef definition{PRO_SYMBOL_DEFINITION, 1, sheet};
+  quilProeControl()->addMousePick(PRO_RIGHT_BUTTON, 1, 2, 0);
+  double scale = 0;
+  const std::string log = logText([&] {
+    scale = getDrawingSheetScale();
+    (void)placeSymbolInstance(sheet, definition);
+  });
+  EXPECT_EQ(scale, 1.0);
+  const std::string expected = detailData + "calls.log";
+  if (recording()) std::ofstream(expected, std::ios::trunc) << log;
+  EXPECT_EQ(log,
+            tkproetest::joined(tkproetest::expectedLog("calls.log", proegeomtest::dataFolder + "/detail/")));
+}
+
 }  // namespace
