@@ -62,6 +62,33 @@ bool sameAppearance(const proe::appearanceS& a, const proe::appearanceS& b) {
   return true;
 }
 
+// A drawing's sheets and detail items go through the file whole.
+bool sameDrawing(const proe::drawingS& a, const proe::drawingS& b) {
+  if (a.sheets != b.sheets || !std::equal(a.sheetMatrix, a.sheetMatrix + 16, b.sheetMatrix) ||
+      a.nextId != b.nextId || a.definitions.size() != b.definitions.size() ||
+      a.instances.size() != b.instances.size())
+    return false;
+  for (size_t i = 0; i < a.definitions.size(); ++i) {
+    const proe::symdefS &d = a.definitions[i], &e = b.definitions[i];
+    if (d.id != e.id || d.path != e.path || d.heightType != e.heightType || d.attachments != e.attachments ||
+        d.entities.size() != e.entities.size())
+      return false;
+    for (size_t k = 0; k < d.entities.size(); ++k) {
+      const proe::dtlEntityS &f = d.entities[k], &g = e.entities[k];
+      if (f.id != g.id || f.curve != g.curve || f.values != g.values || f.font != g.font ||
+          f.colorMethod != g.colorMethod || f.color != g.color)
+        return false;
+    }
+  }
+  for (size_t i = 0; i < a.instances.size(); ++i) {
+    const proe::syminstS &n = a.instances[i], &m = b.instances[i];
+    if (n.id != m.id || n.definition != m.definition || n.attachType != m.attachType || n.shown != m.shown ||
+        !std::equal(n.at, n.at + 3, m.at))
+      return false;
+  }
+  return true;
+}
+
 bool sameModel(const proMdlS& a, const proMdlS& b) {
   const proe::solidS &x = a.solid, &y = b.solid;
   if (a.units != b.units || a.skeleton != b.skeleton || !(a.data == b.data) || x.nextId != y.nextId ||
@@ -104,7 +131,7 @@ bool sameModel(const proMdlS& a, const proMdlS& b) {
           n.attachments[k].first.hasUv != m.attachments[k].first.hasUv)
         return false;
   }
-  return sameAppearance(a.appearance, b.appearance);
+  return sameAppearance(a.appearance, b.appearance) && sameDrawing(a.drawing, b.drawing);
 }
 
 }  // namespace
@@ -113,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IMetaTreeApi& store = metastore::metaTreeStore();
   const std::string input = fileOf(data, size);
   const std::string output = input + ".out";
-  for (const ProMdlType type : {PRO_MDL_PART, PRO_MDL_ASSEMBLY}) {
+  for (const ProMdlType type : {PRO_MDL_PART, PRO_MDL_ASSEMBLY, PRO_MDL_DRAWING}) {
     proMdlS model;
     model.type = type;
     std::string error;

@@ -422,3 +422,14 @@ ProError ProSolidMassPropertyGet(ProSolid solid, const char16_t* csys_name, ProM
                          return PRO_TK_NO_ERROR;
                        });
 }
+
+namespace proe {
+
+std::vector<cadauto::faceS> bodyFaces(proMdlS& model, const cadauto::frameS& by) {
+  std::vector<cadauto::faceS> faces;
+  for (const placedS& part : bodyOf(model))
+    if (part.shape.kind == shapeS::surfaceItem) faces.push_back(transformed(part.shape, by).face);
+  return faces;
+}
+
+}  // namespace proe

@@ -34,9 +34,12 @@ bool readNothingMore(IMetaTreeApi& store, metaTreePtrT first, proMdlS&, std::str
 bool writeNothingMore(IMetaTreeApi&, metaTreePtrT, const proMdlS&) { return true; }
 
 const kindHooksS& hooksOf(ProMdlType type) {
-  // Parts and assemblies keep their features; drawings and sections have no fields of their own.
+  // Parts and assemblies keep their features, drawings their sheets and detail items; sections
+  // have no fields of their own.
   static const kindHooksS solids{readSolidFields, writeSolidFields};
+  static const kindHooksS drawings{readDrawingFields, writeDrawingFields};
   static const kindHooksS none{readNothingMore, writeNothingMore};
+  if (type == PRO_MDL_DRAWING) return drawings;
   return type == PRO_MDL_PART || type == PRO_MDL_ASSEMBLY ? solids : none;
 }
 

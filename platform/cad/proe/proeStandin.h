@@ -159,6 +159,39 @@ struct sectionS {
   int nextId = 1;
 };
 
+// A drawing's detail items (proeDrawings.cpp): entities of a curve (2 line: 6 numbers, the ends;
+// 3 arc: 12 numbers, vector 1, vector 2, origin, start, end, radius) with font and colour, symbol
+// definitions (path, height type, free attachments at points) holding entities, and instances
+// of a definition at a point; its sheets and the transformation every sheet has.
+struct dtlEntityS {
+  int id = 0;
+  int curve = 0;
+  std::vector<double> values;
+  std::u16string font;
+  int colorMethod = 0, color = 0;
+};
+struct symdefS {
+  int id = 0;
+  std::u16string path;
+  int heightType = 1;
+  std::vector<std::vector<double>> attachments;
+  std::vector<dtlEntityS> entities;
+};
+struct syminstS {
+  int id = 0;
+  int definition = 0;
+  int attachType = 0;
+  double at[3]{};
+  bool shown = false;
+};
+struct drawingS {
+  int sheets = 1;
+  double sheetMatrix[16]{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::vector<symdefS> definitions;
+  std::vector<syminstS> instances;
+  int nextId = 1;
+};
+
 // A note of a solid (proeNotes.cpp): its text lines and, once placed, the selections it is
 // attached to (each with its attachment type), the free position of its text and whether it shows.
 struct noteS {
@@ -266,6 +299,8 @@ struct proMdlS {
   proe::sectionS section;
   // A part's materials and the surface appearance of the model and its faces (proeMaterial.cpp).
   proe::appearanceS appearance;
+  // A drawing's sheets and detail items (proeDrawings.cpp).
+  proe::drawingS drawing;
 };
 
 // The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
@@ -541,6 +576,14 @@ bool checkUdfFile(IMetaTreeApi& store, const std::string& path, std::string& err
 // Whether the feature's faces and edges are part of the body: an active feature that is no
 // component, hole, datum plane, axis, point or coordinate system (proeBodies.cpp).
 bool bodyFeature(const featureS& feature);
+// A drawing's fields in model files (proeDrawings.cpp), each optional, after the common ones:
+//   SHEETS(n) SHEETTRF(16 numbers) SYMDEF( ID(i) PATH("p") HEIGHT(t) ATTACH(x y z) ...
+//   ENTITY( ID(i) CURVE(t numbers) FONT("f") COLOR(m v) ) ... ) ... SYMINST( ID(i) DEF(i) TYPE(t)
+//   AT(x y z) [SHOWN] ) ...
+bool readDrawingFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, std::string& error);
+bool writeDrawingFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
+// The faces of the body (components' included) placed by the frame (proeBodies.cpp).
+std::vector<cadauto::faceS> bodyFaces(proMdlS& model, const cadauto::frameS& by);
 
 // Notes (proeNotes.cpp) in model files, after the patterns: NOTE( ID(n) TEXT("line" ...)
 // [ATTACH( SELECTION(...) TYPE(t) [POINT(x y z)] [UV(u v)] ) ... FREE(x y z)] [DISPLAYED] ).
