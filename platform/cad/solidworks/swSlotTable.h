@@ -124,4 +124,5 @@
   X(ISwCurve, 8, GetCircleParams, false)                      \
   X(ISwCurve, 10, IsCircle, false)                            \
   X(ISwCurve, 46, Evaluate, false)                            \
-  X(ISwCurve, 50, GetEndParams, false)
+  X(ISwCurve, 50, GetEndParams, false)                        \
+  X(ISwApplication, 168, NewDocument, false)

@@ -30,6 +30,10 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
   HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
+  HRESULT NewDocument(BSTR path, LONG paperSize, double width, double height,
+                      ISwModelDoc** document) override {
+    return slot(168, document, path, paperSize, width, height);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {

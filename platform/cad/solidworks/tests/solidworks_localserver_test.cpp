@@ -35,19 +35,20 @@ VARIANT point(double x, double y, double z) {
 
 std::string utf8(BSTR value) { return _bstr_t(value ? value : u"").toUtf8(); }
 
-// The calls of the comparison: the template part opened, its features walked, a plane added
-// through three points and its parameters read; answers what the caller saw, one line a call. The
-// part comes from the template by OpenDocument: the application has no new-document call among
-// its slots, and the control's newDocument reaches only the module of its own process.
+// The calls of the comparison: a part made from the installed template, its features walked, a
+// plane added through three points and its parameters read; answers what the caller saw, one line
+// a call.
 std::vector<std::string> partCalls(ISwApplication* app) {
   std::vector<std::string> seen;
   heldC<ISwModelDoc> doc;
-  LONG errors = -1, warnings = -1;
-  EXPECT_EQ(app->OpenDocument(_bstr_t(templatePart.c_str()).GetBSTR(), 1, 0, _bstr_t(u"").GetBSTR(), &errors,
-                              &warnings, doc.out()),
-            S_OK);
-  seen.push_back("opened " + std::to_string(errors) + " " + std::to_string(warnings));
+  EXPECT_EQ(app->NewDocument(_bstr_t(templatePart.c_str()).GetBSTR(), 0, 0.0, 0.0, doc.out()), S_OK);
   if (!doc) return seen;
+  LONG type = 0;
+  EXPECT_EQ(doc->GetType(&type), S_OK);
+  BSTR path = nullptr;
+  EXPECT_EQ(doc->GetPathName(&path), S_OK);
+  seen.push_back("made " + std::to_string(type) + " \"" + utf8(path) + "\"");
+  SysFreeString(path);
   BSTR title = nullptr;
   EXPECT_EQ(doc->GetTitle(&title), S_OK);
   seen.push_back("title " + utf8(title));
@@ -102,6 +103,10 @@ std::vector<std::string> partCalls(ISwApplication* app) {
   }
   VariantClear(&parameters);
   seen.push_back(numbers);
+  heldC<ISwModelDoc> none;
+  const std::string registry = std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg";
+  EXPECT_EQ(app->NewDocument(_bstr_t(registry.c_str()).GetBSTR(), 0, 0.0, 0.0, none.out()), S_OK);
+  seen.push_back(std::string("no template: ") + (none ? "a document" : "null"));
   return seen;
 }
 
@@ -194,6 +199,10 @@ TEST_F(solidWorksLocalTest, ThePartCallsGiveTheSameJournalFromTheProgramAsInProc
   const std::vector<std::string> local = partCalls(app_.p);
   EXPECT_EQ(local, inProcess);
   EXPECT_GT(local.size(), 8u);
+  ASSERT_GE(local.size(), 2u);
+  EXPECT_EQ(local[0], "made 1 \"\"") << "a part, not saved yet";
+  EXPECT_EQ(local[1], "title Part1");
+  EXPECT_EQ(local.back(), "no template: null") << "a file that holds no template";
   app_.p->Release();
   app_.p = nullptr;
   ASSERT_TRUE(ended(pid)) << "the last client has gone";
