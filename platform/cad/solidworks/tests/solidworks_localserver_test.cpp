@@ -403,6 +403,74 @@ TEST_F(solidWorksLocalTest, ObjectsCrossToTheProgramInAndOutAtAnyPlace) {
   throughTheProgram(objectsInAndOut);
 }
 
+// A channel that hands a proxy's calls straight to the stub of the object in this process.
+class directChannelC final : public IQuilCallChannel {
+ public:
+  directChannelC(const IID& iid, void* server) : iid_(iid), server_(server) {}
+  HRESULT CallSlot(ULONG slot, DISPPARAMS* arguments) override {
+    return swproxy::factory().CallStub(iid_, server_, slot, arguments);
+  }
+
+ private:
+  IID iid_;
+  void* server_;
+};
+
+// The program holds no fixture solid (only the control in process attaches one), so an edge's
+// two faces, two objects out, go through the edge's proxy and stub here over a direct channel:
+// the faces come back as the objects the edge answers when called itself.
+TEST(solidWorksProxyStub, AnEdgesTwoFacesComeOutOfItsProxyAndStub) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  {
+    heldC<ISwApplication> app;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISwApplication::iid,
+                               reinterpret_cast<void**>(app.out())),
+              S_OK);
+    heldC<ISwModelDoc> doc;
+    ASSERT_EQ(app->NewDocument(_bstr_t(templatePart.c_str()).GetBSTR(), 0, 0.0, 0.0, doc.out()), S_OK);
+    ASSERT_TRUE(doc);
+    const double sizes[3] = {10, 20, 30};
+    ASSERT_EQ(swtest::swControl().attachSolid(swtest::swControl().documentCount(), "", "block", sizes, 3), 0);
+    heldC<ISwPartDoc> part;
+    ASSERT_EQ(doc->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(part.out())), S_OK);
+    VARIANT bodies, edges;
+    VariantInit(&bodies);
+    VariantInit(&edges);
+    ASSERT_EQ(part->GetBodies2(0, &bodies), S_OK);
+    LONG first = 0;
+    heldC<IDispatch> element, edgeElement;
+    ASSERT_EQ(SafeArrayGetElement(bodies.parray, &first, element.out()), S_OK);
+    VariantClear(&bodies);
+    heldC<ISwBody> body;
+    ASSERT_EQ(element->QueryInterface(ISwBody::iid, reinterpret_cast<void**>(body.out())), S_OK);
+    ASSERT_EQ(body->GetEdges(&edges), S_OK);
+    ASSERT_EQ(SafeArrayGetElement(edges.parray, &first, edgeElement.out()), S_OK);
+    VariantClear(&edges);
+    heldC<ISwEdge> edge;
+    ASSERT_EQ(edgeElement->QueryInterface(ISwEdge::iid, reinterpret_cast<void**>(edge.out())), S_OK);
+
+    heldC<ISwFace> a, b;
+    ASSERT_EQ(edge->GetTwoAdjacentFaces(a.out(), b.out()), S_OK);
+    ASSERT_TRUE(a && b);
+    directChannelC channel(ISwEdge::iid, edge.p);
+    IUnknown* inner = nullptr;
+    void* made = nullptr;
+    ASSERT_EQ(swproxy::factory().CreateProxy(edgeElement.p, ISwEdge::iid, &channel, &inner, &made), S_OK);
+    auto* proxy = static_cast<ISwEdge*>(made);
+    heldC<ISwFace> one, other;
+    *one.out() = *other.out() = reinterpret_cast<ISwFace*>(0x1);
+    EXPECT_EQ(proxy->GetTwoAdjacentFaces(one.out(), other.out()), S_OK);
+    EXPECT_EQ(one.p, a.p);
+    EXPECT_EQ(other.p, b.p);
+    inner->Release();
+  }
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+  CoUninitialize();
+}
+
 TEST_F(solidWorksLocalTest, AfterItsExitRequestTheApplicationIsFoundAsOftenAsExitAllows) {
   control("EXIT( AFTER(2) )");
   const pid_t pid = start(app_);
