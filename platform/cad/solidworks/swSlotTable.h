@@ -146,4 +146,5 @@
   X(ISwAttributeDef, 7, CreateInstance, true)                 \
   X(ISwComponent, 10, GetTransform, false)                    \
   X(ISwComponent, 89, GetBodies2, false)                      \
-  X(ISwComponent, 91, GetMathTransform, false)
+  X(ISwComponent, 91, GetMathTransform, false)                \
+  X(ISwApplication, 168, NewDocument, false)

@@ -730,6 +730,19 @@ autoObjectC* readDocument(autoObjectC& app, const std::string& path, long type, 
   return document;
 }
 
+// A new document in the application from the template file at path, titled "Part1", "Part2", ...
+// or "Assem1", ...; null with a message for a path that holds no template.
+autoObjectC* documentFromTemplate(autoObjectC& app, const std::string& path, std::string& error) {
+  const long type = path.empty() ? 0 : fileType(path);
+  autoObjectC* document = type ? readDocument(app, path, type, error) : nullptr;
+  if (!type) error = "no document";
+  if (!document) return nullptr;
+  long& made = type == typeAssembly ? standin().assembliesMade : standin().partsMade;
+  document->setProperty(
+      "Title", _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
+  return document;
+}
+
 const autoClassS& documentsClass() {
   static const autoClassS cls{.name = "SwDocuments"};
   return cls;
@@ -804,7 +817,15 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember(), attributeDefinitionMember()),
+          mathUtilityMember(), attributeDefinitionMember(),
+          // A new document from the template file at path; the null object for a path that holds
+          // no template. The paper size and sheet size are taken and not used (no drawings).
+          slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
+                     [](autoCallC& call) {
+                       std::string error;
+                       call.setResult(documentFromTemplate(call.object(), utf8(call.argument(0)), error));
+                       return S_OK;
+                     })),
       .onCreate =
           [](autoObjectC& app) {
             cadauto::attachView<SwApplicationViewC>(app);
@@ -888,17 +909,11 @@ const swControlS controlTable{
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       if (!application() || !name) return 0;
       const std::string path = (fs::path(standin().templateFolder) / name).string();
-      const long type = fileType(path);
       std::string error;
-      autoObjectC* document = type ? readDocument(*application(), path, type, error) : nullptr;
-      if (!document) {
-        std::fprintf(stderr, "solidworks: template %s: %s\n", path.c_str(),
-                     type ? error.c_str() : "no document");
+      if (!documentFromTemplate(*application(), path, error)) {
+        std::fprintf(stderr, "solidworks: template %s: %s\n", path.c_str(), error.c_str());
         return 0;
       }
-      long& made = type == typeAssembly ? standin().assembliesMade : standin().partsMade;
-      document->setProperty(
-          "Title", _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
       return static_cast<int32_t>(application()->child("documents")->count());
     },
     []() -> int32_t {

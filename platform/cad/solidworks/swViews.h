@@ -33,6 +33,10 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   HRESULT DefineAttribute(BSTR name, ISwAttributeDef** definition) override {
     return slot(179, definition, name);
   }
+  HRESULT NewDocument(BSTR path, LONG paperSize, double width, double height,
+                      ISwModelDoc** document) override {
+    return slot(168, document, path, paperSize, width, height);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {

@@ -80,7 +80,13 @@ SW_INTERFACES(SW_FORWARD)
     (, preference, value, done)) \
   U(61) U(62) U(63) U(64) U(65) U(66) U(67) U(68) U(69) U10(7) U10(8) U(90) U(91) U(92) U(93) \
   M(94, GetFirstDocument, (ISwModelDoc** document), (, document)) \
-  U(95) U(96) U(97) U(98) U(99) U10(10) U10(11) U10(12) U10(13) U10(14) U10(15) U10(16) U(170) \
+  U(95) U(96) U(97) U(98) U(99) U10(10) U10(11) U10(12) U10(13) U10(14) U10(15) \
+  U(160) U(161) U(162) U(163) U(164) U(165) U(166) U(167) \
+  /* A new document from the template file at path; the paper size and sheet size go with \
+     drawings. */ \
+  M(168, NewDocument, (BSTR path, LONG paperSize, double width, double height, ISwModelDoc** document), \
+    (, path, paperSize, width, height, document)) \
+  U(169) U(170) \
   U(171) U(172) U(173) U(174) U(175) \
   M(176, OpenDocument, \
     (BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors, LONG* warnings, \
