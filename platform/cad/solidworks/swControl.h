@@ -39,6 +39,11 @@ struct swControlS {
   // Closes every open document of the running application (each goes with its last reference)
   // and numbers new documents from 1 again.
   void (*closeDocuments)();
+  // Adds a rule of the sketches' solve status (ISwSketch 47, 1 when no rule is met): a sketch of
+  // at least atLeast relations of the kind (0: any kind) that hold the entity (its journal name
+  // below its document's, "features.5.segments.2"; null or "": any) reports status. The first
+  // rule met, in the order added, decides; reset drops them.
+  void (*addSketchStatusRule)(int32_t kind, int32_t atLeast, const char* entity, int32_t status);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

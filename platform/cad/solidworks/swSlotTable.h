@@ -92,4 +92,15 @@
   X(ISwMathTransform, 13, GetData, false)                     \
   X(ISwMathUtility, 13, CreateVector, false)                  \
   X(ISwMathUtility, 15, CreateTransform, false)               \
-  X(ISwMathVector, 9, ArrayData, false)
+  X(ISwMathVector, 9, ArrayData, false)                       \
+  X(ISwModelDoc, 75, CreateArcThroughPoints, false)           \
+  X(ISwModelDoc, 541, CreateSketchLine, false)                \
+  X(ISwModelDoc, 550, CreateSketchCircle, false)              \
+  X(ISwModelDoc, 808, SketchEditingSwitch, true)              \
+  X(ISwSketch, 7, GetModelToSketchTransformArray, false)      \
+  X(ISwSketch, 79, CompletionCall, true)                      \
+  X(ISwSketch, 80, DefinitionCall, true)                      \
+  X(ISwSketch, 81, GetSketchSegments, true)                   \
+  X(ISwSketchRelationManager, 11, GetRelationsOfKind, true)   \
+  X(ISwSketchRelationManager, 12, DeleteRelation, true)       \
+  X(ISwSketchSegment, 7, SetConstructionGeometry, true)

@@ -212,7 +212,17 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                 cadauto::arrayOf(VT_R8, {_variant_t(1.0), _variant_t(2.0), _variant_t(3.0)}), vector.out()),
             S_OK);
   ASSERT_TRUE(vector);
+  // A line of a sketch opened on the template's first plane.
+  VARIANT_BOOL selected = VARIANT_FALSE;
+  ASSERT_EQ(
+      doc->SelectByName(_bstr_t(u"Front Plane").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+      S_OK);
+  ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
+  heldC<ISwSketchSegment> segment;
+  ASSERT_EQ(doc->CreateSketchLine(0, 0, 0, 1, 0, 0, segment.out()), S_OK);
+  ASSERT_TRUE(segment);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwSketchSegment::iid, segment.p},
                                                        {ISwMathUtility::iid, utility.p},
                                                        {ISwMathVector::iid, vector.p},
                                                        {ISwPartDoc::iid, part.p},
