@@ -95,9 +95,15 @@ void drawShape(ISwModelDoc* model, const matrixC4x4<double>& m, const mBaseShape
   }
 }
 
-// Fixes the entities of one list with relations of kind 17 while the sketch reports a lack of
-// definition; a fix that leaves the sketch conflicting (4) is removed again.
-void fixEntities(ISwSketch* sketch, ISwSketchRelationManager* relations, const VARIANT& entities) {
+// Fixes the entities of one of the sketch's lists with relations of kind 17 while the sketch reports a lack
+// of definition; a fix that leaves the sketch conflicting (4) is removed again.
+void fixEntities(ISwSketch* sketch, ISwSketchRelationManager* relations,
+                 HRESULT (ISwSketch::*list)(VARIANT* entities)) {
+  VARIANT answer;
+  VariantInit(&answer);
+  (void)swcom::call(sketch, list, &answer);
+  _variant_t entities;
+  entities.Attach(answer);
   for (const QuilCadWin::dispPtrT& entity : objectsOf(entities)) {
     if (statusOf(sketch) == 3) break;
     pageMemC<QuilCadWin::dispPtrT, 8> one;
@@ -198,21 +204,8 @@ void collectSketchSegments(const mzComStringC&, swPtrC<ISwModelDoc> model, const
     }
   } else if (mode == 2) {
     const swPtrC<ISwSketchRelationManager> relations = relationsOf(sketch.get());
-    if (statusOf(sketch.get()) == 2) {
-      VARIANT segments;
-      VariantInit(&segments);
-      (void)swcom::call(sketch, &ISwSketch::GetSketchSegments, &segments);
-      _variant_t held;
-      held.Attach(segments);
-      fixEntities(sketch.get(), relations.get(), held);
-    }
-    if (statusOf(sketch.get()) == 2) {
-      VARIANT points;
-      VariantInit(&points);
-      (void)swcom::call(sketch, &ISwSketch::GetSketchPoints, &points);
-      _variant_t held;
-      held.Attach(points);
-      fixEntities(sketch.get(), relations.get(), held);
-    }
+    if (statusOf(sketch.get()) == 2)
+      fixEntities(sketch.get(), relations.get(), &ISwSketch::GetSketchSegments);
+    if (statusOf(sketch.get()) == 2) fixEntities(sketch.get(), relations.get(), &ISwSketch::GetSketchPoints);
   }
 }

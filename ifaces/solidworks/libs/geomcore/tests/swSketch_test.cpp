@@ -74,46 +74,17 @@ class swSketchTest : public swtest::solidWorksTest {
               S_OK);
     ASSERT_TRUE(doc);
   }
-  void select(ISwModelDoc* doc, const char16_t* name, const char16_t* type) {
+  // Sketch editing opened on what the name and type select (a sketch or a plane).
+  void editOn(ISwModelDoc* doc, const char16_t* name, const char16_t* type) {
     VARIANT_BOOL selected = VARIANT_FALSE;
     ASSERT_EQ(doc->SelectByName(_bstr_t(name).GetBSTR(), _bstr_t(type).GetBSTR(), 0, 0, 0, &selected), S_OK);
     ASSERT_TRUE(swcom::isTrue(selected));
+    ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
   }
   std::vector<std::string> members() {
     std::vector<std::string> all;
     for (const swtest::journalCallS& call : journal()) all.push_back(call.member);
     return all;
-  }
-  // The object arguments of the journal's calls of the member, in call order.
-  std::vector<std::string> objectArguments(const std::string& member) {
-    const std::string path = at("arguments.journal");
-    EXPECT_EQ(swtest::swControl().writeJournal(path.c_str()), 0);
-    IMetaTreeApi& store = swtest::store();
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(store.readFile(path.c_str(), &root), 0u);
-    std::vector<std::string> found;
-    metaTreePtrT entry = nullptr;
-    for ((void)store.getFirstChild(root, &entry); entry; (void)store.getNextSibling(entry, &entry)) {
-      std::string called;
-      metaTreePtrT arguments = nullptr;
-      metaTreePtrT field = nullptr;
-      for ((void)store.getFirstChild(entry, &field); field; (void)store.getNextSibling(field, &field)) {
-        std::string key;
-        (void)store.getKeyText(field, &key);
-        metaTreePtrT value = nullptr;
-        (void)store.getFirstChild(field, &value);
-        if (key == "MEMBER") (void)store.getStringText(value, &called);
-        if (key == "ARGS") arguments = value;
-      }
-      if (called != member) continue;
-      metaTreePtrT object = nullptr;
-      std::string name;
-      if (arguments) (void)store.getFirstChild(arguments, &object);
-      if (object) (void)store.getStringText(object, &name);
-      found.push_back(name);
-    }
-    (void)store.releaseNode(root);
-    return found;
   }
   metaObjectC part_;
 };
@@ -121,8 +92,7 @@ class swSketchTest : public swtest::solidWorksTest {
 TEST_F(swSketchTest, LoopsAreDrawnJoinedThroughTheSketchesTransformWithTheCentreLineLastAsConstruction) {
   heldC<ISwModelDoc> doc;
   open(linkData + "sketch-on.sldprt", doc);
-  select(doc.p, u"Sketch1", u"SKETCH");
-  ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
+  editOn(doc.p, u"Sketch1", u"SKETCH");
   swtest::swControl().reset();
   const swcom::swPtrC<ISwSketch> drawn =
       createSketchEntities(swcom::swPtrC<ISwModelDoc>(doc.p), sketchNamed("loops"));
@@ -149,8 +119,7 @@ TEST_F(swSketchTest, ASketchOnASelectedPlaneDrawsALoopOfOneLineAsMapped) {
   ASSERT_GT(position, 0);
   heldC<ISwModelDoc> doc;
   documentAt(position, doc);
-  select(doc.p, u"Top Plane", u"PLANE");
-  ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
+  editOn(doc.p, u"Top Plane", u"PLANE");
   const swcom::swPtrC<ISwSketch> drawn =
       createSketchEntities(swcom::swPtrC<ISwModelDoc>(doc.p), sketchNamed("single"));
   doc.p->AddRef();
@@ -255,8 +224,7 @@ TEST_F(swSketchTest, TheDefinitionPassActsByModeOnTheStatusesTheSketchReports) {
     swtest::swControl().closeDocuments();
     heldC<ISwModelDoc> doc;
     open(linkData + "definition.sldprt", doc);
-    select(doc.p, u"Sketch1", u"SKETCH");
-    ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
+    editOn(doc.p, u"Sketch1", u"SKETCH");
     heldC<ISwSketch> sketch;
     ASSERT_EQ(doc->GetActiveSketch2(sketch.out()), S_OK);
     heldC<ISwSketchRelationManager> manager;
@@ -277,7 +245,7 @@ TEST_F(swSketchTest, TheDefinitionPassActsByModeOnTheStatusesTheSketchReports) {
     collectSketchSegments(mzComStringC("Sketch1"), swcom::swPtrC<ISwModelDoc>(doc.p), &mode);
     doc.p->AddRef();
     EXPECT_EQ(members(), c.calls);
-    EXPECT_EQ(objectArguments("DeleteRelation"), c.removed);
+    EXPECT_EQ(swlinktest::journalArguments(at("arguments.journal"), "DeleteRelation", 0), c.removed);
     if (c.expected) {
       const std::string written = at(c.expected);
       ASSERT_EQ(swtest::swControl().writeDocument(1, written.c_str()), 0);
