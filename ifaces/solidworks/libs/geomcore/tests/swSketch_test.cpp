@@ -134,6 +134,23 @@ TEST_F(swSketchTest, ASketchOnASelectedPlaneDrawsALoopOfOneLineAsMapped) {
   EXPECT_TRUE(cadtest::sameTreeAsFile(written, linkData + "single.sldprt"));
 }
 
+TEST_F(swSketchTest, ASketchWithoutLoopsOrCentreLineDrawsNothingAndAnswersTheActiveSketch) {
+  const int32_t position = newPart();
+  ASSERT_GT(position, 0);
+  heldC<ISwModelDoc> doc;
+  documentAt(position, doc);
+  editOn(doc.p, u"Front Plane", u"PLANE");
+  swtest::swControl().reset();
+  const swcom::swPtrC<ISwSketch> drawn =
+      createSketchEntities(swcom::swPtrC<ISwModelDoc>(doc.p), sketchNamed("empty"));
+  doc.p->AddRef();
+  EXPECT_EQ(members(), (std::vector<std::string>{"GetActiveSketch2", "GetModelToSketchTransformArray"}));
+  heldC<ISwSketch> active;
+  ASSERT_EQ(doc->GetActiveSketch2(active.out()), S_OK);
+  ASSERT_TRUE(active);
+  EXPECT_EQ(drawn.get(), active.p);
+}
+
 TEST_F(swSketchTest, WithoutAnActiveSketchThePointerErrorIsRaisedBeforeAnythingIsDrawn) {
   const int32_t position = newPart();
   ASSERT_GT(position, 0);
