@@ -208,13 +208,15 @@ const autoClassS& featureClass() {
                                         call.setResult(objectArray(itemsOf(call.object().child("points"))));
                                         return S_OK;
                                       }),
-                           // A sketch of this stand-in is always one that lets its points be placed.
+                           // The solve status: 1 (a sketch that lets its points be placed) unless
+                           // a rule of the control says otherwise.
                            slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
                                       [](autoCallC& call) {
-                                        call.setResult(_variant_t(1L));
+                                        call.setResult(_variant_t(sketchStatus(call.object())));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureFacesMember()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(),
+                           sketchEditingMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -223,6 +225,7 @@ const autoClassS& featureClass() {
             feature.addChild("points", sketchPointsClass());
             feature.addChild("relations", relationsClass());
             makeAttributeParameters(feature);
+            feature.addChild("segments", sketchSegmentsClass());
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -243,6 +246,11 @@ const autoClassS& featureClass() {
                    .key = "RELATIONS",
                    .name = "relations",
                    .itemClass = &relationClass(),
+                   .optional = true},
+                  {.kind = autoFieldS::collection,
+                   .key = "SEGMENTS",
+                   .name = "segments",
+                   .itemClass = &sketchSegmentClass(),
                    .optional = true},
                   attributeParametersField()}},
   };
@@ -661,10 +669,12 @@ std::vector<autoMemberS> documentMembers() {
                    call.setResult(name.empty() ? nullptr : featureNamed(*document.child("features"), name));
                    return S_OK;
                  }),
-      slotMember(doc, u"EditRebuild3", {}, 0, [](autoCallC& call) {
-        call.setResult(_variant_t(true));
-        return S_OK;
-      }));
+      slotMember(doc, u"EditRebuild3", {}, 0,
+                 [](autoCallC& call) {
+                   call.setResult(_variant_t(true));
+                   return S_OK;
+                 }),
+      sketchDrawingMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -884,6 +894,7 @@ const swControlS controlTable{
     [] {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       control()->reset();
+      resetSketchStatusRules();
     },
     [](const char* folder) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
@@ -966,6 +977,9 @@ const swControlS controlTable{
       rule.value = _variant_t(static_cast<long>(value));
       control()->addRule(std::move(rule));
     },
+    [](int32_t kind, int32_t atLeast, const char* entity, int32_t status) {
+      addSketchStatusRule(kind, atLeast, entity ? entity : "", status);
+    },
 };
 
 }  // namespace
@@ -1000,6 +1014,23 @@ autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
 
 const autoClassS& featureItemClass() { return featureClass(); }
 const autoClassS& configurationItemClass() { return configurationClass(); }
+
+autoObjectC* firstSelectedObject(autoObjectC& document) {
+  const std::vector<std::u16string> names = selectedNames(*document.child("selection"));
+  return names.empty() ? nullptr : selectedObject(document, names[0]);
+}
+
+autoObjectC* activeSketchOf(autoObjectC& document) {
+  const std::u16string name = text(document.property("ActiveSketch"));
+  autoObjectC* sketch = name.empty() ? nullptr : featureNamed(*document.child("features"), name);
+  return isSketch(sketch) ? sketch : nullptr;
+}
+
+autoObjectC* featureWithName(autoObjectC& list, const std::u16string& name) {
+  return featureNamed(list, name);
+}
+
+void attachFeatureInterfaces(autoObjectC& feature) { attachPlane(feature); }
 
 // The objects as an array of objects.
 _variant_t objectArray(const std::vector<autoObjectC*>& objects) {
