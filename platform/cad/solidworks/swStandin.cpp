@@ -173,7 +173,7 @@ const autoClassS& featureClass() {
       .name = "SwFeature",
       .interfaces = {ISwFeature::iid},
       .members =
-          cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"),
+          cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"), sketchEditingMembers(),
                            bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR), featureStateMembers(),
                            slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
                                       [](autoCallC& call) {
@@ -215,8 +215,7 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(sketchStatus(call.object())));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(),
-                           sketchEditingMembers()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
