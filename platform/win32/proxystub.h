@@ -14,10 +14,12 @@
 //   };
 //   case 7: return win32::callStub(target, &IFoo::GetName, arguments);
 // The kinds that cross: LONG, double, VARIANT_BOOL, BSTR and VARIANT by value; pointers to them
-// by reference (the caller's value goes and the new one comes back); and, as the last argument
-// only, the method's out value: a pointer to one of those, or to an interface pointer (IDispatch*
-// or an interface with a static member iid), which the caller receives without its old content
-// being looked at.
+// by reference (the caller's value goes and the new one comes back), the last one as the method's
+// out value (the caller receives it without its old content being looked at); interface pointers
+// (IDispatch*, IUnknown* or an interface with a static member iid) passed in, which the callee
+// receives as the same object (a proxy in the other process, the object itself back home); and
+// out objects (a pointer to an interface pointer) at any place, each received like the out value.
+// When the call fails, its out objects and its out value are left empty.
 #pragma once
 
 #include <cstddef>
@@ -126,7 +128,7 @@ T* valueIn(VARIANT& v) {
 
 template <class A, bool last>
 struct proxyArgumentS {
-  static_assert(proxyKindS<A>::known, "a kind that does not cross (objects go only as the last, out value)");
+  static_assert(proxyKindS<A>::known, "a kind that does not cross");
   A value;
   proxyArgumentS(A given) : value(given) {}
   VARIANT pack() {
@@ -141,6 +143,27 @@ struct proxyArgumentS {
     return v;
   }
   HRESULT done(HRESULT status) { return status; }
+  void empty() {}
+};
+
+// An object passed in: it goes as itself (the callee's process receives a proxy of it, or the
+// object itself when it is one of that process's own).
+template <remoteInterface I, bool last>
+struct proxyArgumentS<I*, last> {
+  I* object;
+  proxyArgumentS(I* given) : object(given) {}
+  VARIANT pack() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = interfaceKindOf<I>();
+    if constexpr (std::is_base_of_v<IDispatch, I>)
+      v.pdispVal = object;
+    else
+      v.punkVal = object;
+    return v;
+  }
+  HRESULT done(HRESULT status) { return status; }
+  void empty() {}
 };
 
 // A pointer before the last argument: the caller's place goes by reference.
@@ -156,6 +179,7 @@ requires proxyKindS<T>::known struct proxyArgumentS<T*, false> {
     return v;
   }
   HRESULT done(HRESULT status) { return place ? status : E_POINTER; }
+  void empty() {}
 };
 
 // The out value: sent empty, received into place.
@@ -186,10 +210,21 @@ requires proxyKindS<T>::known struct proxyArgumentS<T*, true> {
     *place = *valueIn<T>(held);
     return status;
   }
+  // A later part failed the call: what was received goes.
+  void empty() {
+    if (!place) return;
+    if constexpr (std::is_same_v<T, VARIANT>)
+      VariantClear(place);
+    else if constexpr (std::is_same_v<T, BSTR>)
+      SysFreeString(*place);
+    *place = T{};
+    if constexpr (std::is_same_v<T, VARIANT>) VariantInit(place);
+  }
 };
 
-template <remoteInterface I>
-struct proxyArgumentS<I**, true> {
+// An out object, at any place: sent empty, received into place as its interface.
+template <remoteInterface I, bool last>
+struct proxyArgumentS<I**, last> {
   I** place;
   IUnknown* held = nullptr;
   proxyArgumentS(I** given) : place(given) {}
@@ -214,6 +249,11 @@ struct proxyArgumentS<I**, true> {
     }
     if (got) got->Release();
     return status;
+  }
+  void empty() {
+    if (!place || !*place) return;
+    (*place)->Release();
+    *place = nullptr;
   }
 };
 
@@ -256,6 +296,9 @@ class proxyBaseC : public I {
     DISPPARAMS parameters{values, nullptr, static_cast<UINT>(n), 0};
     HRESULT status = channel_->CallSlot(slot, &parameters);
     ((status = std::get<K>(parts).done(status)), ...);
+    // A part that failed after others received theirs (an out object of an interface it does
+    // not answer): the caller gets none of them.
+    if (FAILED(status)) (std::get<K>(parts).empty(), ...);
     return status;
   }
   IDispatch* outer_;
@@ -321,6 +364,21 @@ requires proxyKindS<T>::known struct stubArgumentS<T*> {
   T* get() { return place; }
   void done() {}
 };
+// An object passed in, asked for its interface; null crosses as null.
+template <remoteInterface I>
+struct stubArgumentS<I*> {
+  I* held = nullptr;
+  bool take(VARIANT& v) {
+    if (v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) return false;
+    IUnknown* object = v.vt == VT_DISPATCH ? v.pdispVal : v.punkVal;
+    return !object || SUCCEEDED(object->QueryInterface(interfaceIdOf<I>(), reinterpret_cast<void**>(&held)));
+  }
+  I* get() { return held; }
+  void done() {
+    if (held) held->Release();
+    held = nullptr;
+  }
+};
 template <remoteInterface I>
 struct stubArgumentS<I**> {
   IUnknown** place = nullptr;
@@ -332,6 +390,10 @@ struct stubArgumentS<I**> {
   }
   I** get() { return &held; }
   void done() {
+    if (!place) {
+      if (held) held->Release();
+      return;
+    }
     if (*place) (*place)->Release();
     *place = held;
   }
@@ -350,8 +412,9 @@ HRESULT callStub(I* target, HRESULT (C::*method)(A...), DISPPARAMS* arguments) {
   size_t k = 0;
   std::apply([&](auto&... part) { ((fits = fits && part.take(arguments->rgvarg[n - 1 - k++])), ...); },
              parts);
-  if (!fits) return DISP_E_TYPEMISMATCH;
-  const HRESULT status = std::apply([&](auto&... part) { return (target->*method)(part.get()...); }, parts);
+  const HRESULT status =
+      fits ? std::apply([&](auto&... part) { return (target->*method)(part.get()...); }, parts)
+           : DISP_E_TYPEMISMATCH;
   std::apply([](auto&... part) { (part.done(), ...); }, parts);
   return status;
 }

@@ -189,7 +189,8 @@ const autoClassS& relationManagerClass() {
                        relation->setProperty("Entities", cadauto::arrayOf(VT_BSTR, names));
                        call.setResult(relation);
                        return S_OK;
-                     })),
+                     }),
+          relationListMembers()),
       .onCreate =
           [](autoObjectC& relations) { cadauto::attachView<SwSketchRelationManagerViewC>(relations); },
   };

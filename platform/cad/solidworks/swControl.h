@@ -52,6 +52,11 @@ struct swControlS {
                              int32_t count);
   // Adds a rule: the call-th call (0: every call) of member of class runs and answers the integer.
   void (*addResultRule)(const char* className, const char* member, int32_t call, int32_t value);
+  // Adds a rule of the sketches' solve status (ISwSketch 47, 1 when no rule is met): a sketch of
+  // at least atLeast relations of the kind (0: any kind) that hold the entity (its journal name
+  // below its document's, "features.5.segments.2"; null or "": any) reports status. The first
+  // rule met, in the order added, decides; reset drops them.
+  void (*addSketchStatusRule)(int32_t kind, int32_t atLeast, const char* entity, int32_t status);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -160,4 +160,29 @@ void attachAttribute(cadauto::autoObjectC& feature);
 void makeAttributeParameters(cadauto::autoObjectC& feature);
 cadauto::autoFieldS attributeParametersField();
 
+// ---- sketch editing, segments and the solve status (swSketches.cpp) ----
+
+// From the documents (swStandin.cpp): the first selected object, the document's active sketch
+// (null when none is open), the feature of a name among a list and its sub-features, and the
+// interfaces a feature answers by its type.
+cadauto::autoObjectC* firstSelectedObject(cadauto::autoObjectC& document);
+cadauto::autoObjectC* activeSketchOf(cadauto::autoObjectC& document);
+cadauto::autoObjectC* featureWithName(cadauto::autoObjectC& list, const std::u16string& name);
+void attachFeatureInterfaces(cadauto::autoObjectC& feature);
+// A sketch's SEGMENTS and their items, for the document form.
+const cadauto::autoClassS& sketchSegmentsClass();
+const cadauto::autoClassS& sketchSegmentClass();
+// The model document's drawing members (75, 541, 550) and sketch-editing switch (810), the
+// sketch's transform array (7), completion and definition calls and segments (79 to 81), and the
+// relation object's relations of a kind and their removal (11, 12).
+std::vector<cadauto::autoMemberS> sketchDrawingMembers();
+std::vector<cadauto::autoMemberS> sketchEditingMembers();
+std::vector<cadauto::autoMemberS> relationListMembers();
+// The solve status a sketch reports (ISwSketch 47): the status of the first rule, in the order
+// added, that at least atLeast of the sketch's relations meet (of the kind, 0 any; holding the
+// entity of that name below the document, "" any); 1 when no rule is met.
+long sketchStatus(cadauto::autoObjectC& sketch);
+void addSketchStatusRule(long kind, long atLeast, const std::string& entity, long status);
+void resetSketchStatusRules();
+
 }  // namespace swstandin

@@ -55,70 +55,35 @@ static_assert(0 SW_INTERFACES(SW_PROXY_COUNT_INTERFACE) == sizeof tableRows / si
 
 // ---- proxies and stubs ----
 
-// Whether a method's arguments cross (win32/proxystub.h): values of the kinds that cross and
-// pointers to them, and an interface pointer's place only as the last, out value. A method whose
-// arguments do not (objects passed in, more than one object out: a math transform's parts and a
-// transform made of math vectors) is not served across processes: its proxy answers E_NOTIMPL
-// without a call, and its stub answers E_NOTIMPL too.
+// Whether a method's arguments cross (win32/proxystub.h): values of the kinds that cross,
+// pointers to them, objects passed in and out objects. Every method of the lists must cross; the
+// compiler names one that does not.
 template <class A>
-inline constexpr bool crossesBefore = win32::proxyKindS<A>::known ||
-                                      (std::is_pointer_v<A> &&
-                                       win32::proxyKindS<std::remove_pointer_t<A>>::known);
-template <class A>
-inline constexpr bool crossesLast = crossesBefore<A>;
+inline constexpr bool crosses = win32::proxyKindS<A>::known ||
+                                (std::is_pointer_v<A> && win32::proxyKindS<std::remove_pointer_t<A>>::known);
 template <win32::remoteInterface I>
-inline constexpr bool crossesLast<I**> = true;
+inline constexpr bool crosses<I*> = true;
+template <win32::remoteInterface I>
+inline constexpr bool crosses<I**> = true;
 
 template <class M>
 struct crossingS;
 template <class I, class... A>
 struct crossingS<HRESULT (I::*)(A...)> {
-  template <size_t... K>
-  static constexpr bool all(std::index_sequence<K...>) {
-    return ((K + 1 == sizeof...(A) ? crossesLast<A> : crossesBefore<A>)&&... && true);
-  }
-  static constexpr bool value = all(std::index_sequence_for<A...>{});
+  static constexpr bool value = (crosses<A> && ... && true);
 };
 
-// The proxy's call of a method through send, or E_NOTIMPL for one that does not cross.
-template <auto method, class F, class... A>
-HRESULT crossOrRefuse(F send, A... arguments) {
-  if constexpr (crossingS<decltype(method)>::value) {
-    return send(arguments...);
-  } else {
-    (void)send;
-    ((void)arguments, ...);
-    return E_NOTIMPL;
-  }
-}
-// The stub's call of a method, or E_NOTIMPL for one that does not cross.
-template <auto method, class I>
-HRESULT serveOrRefuse(I* target, DISPPARAMS* arguments) {
-  if constexpr (crossingS<decltype(method)>::value) {
-    return win32::callStub(target, method, arguments);
-  } else {
-    (void)target;
-    (void)arguments;
-    return E_NOTIMPL;
-  }
-}
-
-#define SW_PROXY_METHOD(slot, method, parameters, names)                              \
-  HRESULT method parameters override {                                                \
-    return crossOrRefuse<&interfaceT::method>(                                        \
-        [this](auto... a) { return this->call(slot, a...); } SW_PROXY_UNPAREN names); \
-  }
+#define SW_PROXY_METHOD(slot, method, parameters, names) \
+  HRESULT method parameters override { return call(slot SW_PROXY_UNPAREN names); }
 #define SW_PROXY_STUB_CASE(slot, method, parameters, names) \
   case slot:                                                \
-    return serveOrRefuse<&interfaceT::method>(target, arguments);
-#define SW_PROXY_CHECK_ROW(slot, method, parameters, names) \
-  static_assert(inTable(interfaceName, slot, #method),      \
-                "a method row the slot table does not "     \
-                "have: " #method);
-#define SW_PROXY_REFUSED_ROW(slot, method, parameters, names) \
-  +int {                                                      \
-    !crossingS<decltype(&interfaceT::method)>::value          \
-  }
+    return win32::callStub(target, &interfaceT::method, arguments);
+#define SW_PROXY_CHECK_ROW(slot, method, parameters, names)      \
+  static_assert(inTable(interfaceName, slot, #method),           \
+                "a method row the slot table does not "          \
+                "have: " #method);                               \
+  static_assert(crossingS<decltype(&interfaceT::method)>::value, \
+                "a method whose arguments do not cross across processes: " #method);
 #define SW_PROXY_CLASSES(interface)                                                              \
   class interface##ProxyC final : public win32::proxyBaseC<interface> {                          \
    public:                                                                                       \
@@ -129,21 +94,13 @@ HRESULT serveOrRefuse(I* target, DISPPARAMS* arguments) {
     using interfaceT = interface;                                                                \
     static constexpr std::string_view interfaceName = #interface;                                \
     SW_PROXY_ROWS(interface, SW_PROXY_CHECK_ROW)                                                 \
-    static constexpr int refused = 0 SW_PROXY_ROWS(interface, SW_PROXY_REFUSED_ROW);             \
     static HRESULT call(void* server, ULONG slot, DISPPARAMS* arguments) {                       \
       auto* target = static_cast<interface*>(server);                                            \
       switch (slot) { SW_PROXY_ROWS(interface, SW_PROXY_STUB_CASE) default : return E_NOTIMPL; } \
     }                                                                                            \
   };
 SW_INTERFACES(SW_PROXY_CLASSES)
-// The methods that do not cross are the five known ones (math transform 13, math utility 15,
-// part document 144, edge 37, attribute definition 7).
-#define SW_PROXY_COUNT_REFUSED(interface) +interface##StubS::refused
-static_assert(0 SW_INTERFACES(SW_PROXY_COUNT_REFUSED) == 5,
-              "a method whose arguments do not cross across processes (swProxyStub.h)");
-#undef SW_PROXY_COUNT_REFUSED
 #undef SW_PROXY_CLASSES
-#undef SW_PROXY_REFUSED_ROW
 #undef SW_PROXY_CHECK_ROW
 #undef SW_PROXY_STUB_CASE
 #undef SW_PROXY_METHOD

@@ -146,4 +146,16 @@
   X(ISwAttributeDef, 7, CreateInstance, true)                 \
   X(ISwComponent, 10, GetTransform, false)                    \
   X(ISwComponent, 89, GetBodies2, false)                      \
-  X(ISwComponent, 91, GetMathTransform, false)
+  X(ISwComponent, 91, GetMathTransform, false)                \
+  X(ISwApplication, 168, NewDocument, false)                  \
+  X(ISwModelDoc, 75, CreateArcThroughPoints, false)           \
+  X(ISwModelDoc, 541, CreateSketchLine, false)                \
+  X(ISwModelDoc, 550, CreateSketchCircle, false)              \
+  X(ISwModelDoc, 810, SketchEditingSwitch, true)              \
+  X(ISwSketch, 7, GetModelToSketchTransformArray, false)      \
+  X(ISwSketch, 79, CompletionCall, true)                      \
+  X(ISwSketch, 80, DefinitionCall, true)                      \
+  X(ISwSketch, 81, GetSketchSegments, true)                   \
+  X(ISwSketchRelationManager, 11, GetRelationsOfKind, true)   \
+  X(ISwSketchRelationManager, 12, DeleteRelation, true)       \
+  X(ISwSketchSegment, 7, SetConstructionGeometry, true)

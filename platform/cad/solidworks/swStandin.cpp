@@ -173,7 +173,7 @@ const autoClassS& featureClass() {
       .name = "SwFeature",
       .interfaces = {ISwFeature::iid},
       .members =
-          cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"),
+          cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"), sketchEditingMembers(),
                            bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR), featureStateMembers(),
                            slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
                                       [](autoCallC& call) {
@@ -208,10 +208,11 @@ const autoClassS& featureClass() {
                                         call.setResult(objectArray(itemsOf(call.object().child("points"))));
                                         return S_OK;
                                       }),
-                           // A sketch of this stand-in is always one that lets its points be placed.
+                           // The solve status: 1 (a sketch that lets its points be placed) unless
+                           // a rule of the control says otherwise.
                            slotMember(ISwSketch::iid, u"SketchCall47", {}, 0,
                                       [](autoCallC& call) {
-                                        call.setResult(_variant_t(1L));
+                                        call.setResult(_variant_t(sketchStatus(call.object())));
                                         return S_OK;
                                       }),
                            sketchRelationMembers(), treeItemMembers(), featureFacesMember()),
@@ -223,6 +224,7 @@ const autoClassS& featureClass() {
             feature.addChild("points", sketchPointsClass());
             feature.addChild("relations", relationsClass());
             makeAttributeParameters(feature);
+            feature.addChild("segments", sketchSegmentsClass());
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -243,6 +245,11 @@ const autoClassS& featureClass() {
                    .key = "RELATIONS",
                    .name = "relations",
                    .itemClass = &relationClass(),
+                   .optional = true},
+                  {.kind = autoFieldS::collection,
+                   .key = "SEGMENTS",
+                   .name = "segments",
+                   .itemClass = &sketchSegmentClass(),
                    .optional = true},
                   attributeParametersField()}},
   };
@@ -661,10 +668,12 @@ std::vector<autoMemberS> documentMembers() {
                    call.setResult(name.empty() ? nullptr : featureNamed(*document.child("features"), name));
                    return S_OK;
                  }),
-      slotMember(doc, u"EditRebuild3", {}, 0, [](autoCallC& call) {
-        call.setResult(_variant_t(true));
-        return S_OK;
-      }));
+      slotMember(doc, u"EditRebuild3", {}, 0,
+                 [](autoCallC& call) {
+                   call.setResult(_variant_t(true));
+                   return S_OK;
+                 }),
+      sketchDrawingMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -727,6 +736,19 @@ autoObjectC* readDocument(autoObjectC& app, const std::string& path, long type, 
     (void)documents->removeItem(document);
     return nullptr;
   }
+  return document;
+}
+
+// A new document in the application from the template file at path, titled "Part1", "Part2", ...
+// or "Assem1", ...; null with a message for a path that holds no template.
+autoObjectC* documentFromTemplate(autoObjectC& app, const std::string& path, std::string& error) {
+  const long type = path.empty() ? 0 : fileType(path);
+  autoObjectC* document = type ? readDocument(app, path, type, error) : nullptr;
+  if (!type) error = "no document";
+  if (!document) return nullptr;
+  long& made = type == typeAssembly ? standin().assembliesMade : standin().partsMade;
+  document->setProperty(
+      "Title", _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
   return document;
 }
 
@@ -804,7 +826,15 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember(), attributeDefinitionMember()),
+          mathUtilityMember(), attributeDefinitionMember(),
+          // A new document from the template file at path; the null object for a path that holds
+          // no template. The paper size and sheet size are taken and not used (no drawings).
+          slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
+                     [](autoCallC& call) {
+                       std::string error;
+                       call.setResult(documentFromTemplate(call.object(), utf8(call.argument(0)), error));
+                       return S_OK;
+                     })),
       .onCreate =
           [](autoObjectC& app) {
             cadauto::attachView<SwApplicationViewC>(app);
@@ -863,6 +893,7 @@ const swControlS controlTable{
     [] {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       control()->reset();
+      resetSketchStatusRules();
     },
     [](const char* folder) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
@@ -888,17 +919,11 @@ const swControlS controlTable{
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       if (!application() || !name) return 0;
       const std::string path = (fs::path(standin().templateFolder) / name).string();
-      const long type = fileType(path);
       std::string error;
-      autoObjectC* document = type ? readDocument(*application(), path, type, error) : nullptr;
-      if (!document) {
-        std::fprintf(stderr, "solidworks: template %s: %s\n", path.c_str(),
-                     type ? error.c_str() : "no document");
+      if (!documentFromTemplate(*application(), path, error)) {
+        std::fprintf(stderr, "solidworks: template %s: %s\n", path.c_str(), error.c_str());
         return 0;
       }
-      long& made = type == typeAssembly ? standin().assembliesMade : standin().partsMade;
-      document->setProperty(
-          "Title", _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
       return static_cast<int32_t>(application()->child("documents")->count());
     },
     []() -> int32_t {
@@ -951,6 +976,9 @@ const swControlS controlTable{
       rule.value = _variant_t(static_cast<long>(value));
       control()->addRule(std::move(rule));
     },
+    [](int32_t kind, int32_t atLeast, const char* entity, int32_t status) {
+      addSketchStatusRule(kind, atLeast, entity ? entity : "", status);
+    },
 };
 
 }  // namespace
@@ -985,6 +1013,23 @@ autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
 
 const autoClassS& featureItemClass() { return featureClass(); }
 const autoClassS& configurationItemClass() { return configurationClass(); }
+
+autoObjectC* firstSelectedObject(autoObjectC& document) {
+  const std::vector<std::u16string> names = selectedNames(*document.child("selection"));
+  return names.empty() ? nullptr : selectedObject(document, names[0]);
+}
+
+autoObjectC* activeSketchOf(autoObjectC& document) {
+  const std::u16string name = text(document.property("ActiveSketch"));
+  autoObjectC* sketch = name.empty() ? nullptr : featureNamed(*document.child("features"), name);
+  return isSketch(sketch) ? sketch : nullptr;
+}
+
+autoObjectC* featureWithName(autoObjectC& list, const std::u16string& name) {
+  return featureNamed(list, name);
+}
+
+void attachFeatureInterfaces(autoObjectC& feature) { attachPlane(feature); }
 
 // The objects as an array of objects.
 _variant_t objectArray(const std::vector<autoObjectC*>& objects) {

@@ -33,6 +33,10 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   HRESULT DefineAttribute(BSTR name, ISwAttributeDef** definition) override {
     return slot(179, definition, name);
   }
+  HRESULT NewDocument(BSTR path, LONG paperSize, double width, double height,
+                      ISwModelDoc** document) override {
+    return slot(168, document, path, paperSize, width, height);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -79,6 +83,21 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   }
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
   HRESULT GetFeatureTreeRootItem(ISwTreeItem** root) override { return slot(801, root); }
+  HRESULT CreateArcThroughPoints(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                                 double y3, double z3, VARIANT_BOOL* created) override {
+    return slot(75, created, x1, y1, z1, x2, y2, z2, x3, y3, z3);
+  }
+  HRESULT CreateSketchLine(double x1, double y1, double z1, double x2, double y2, double z2,
+                           ISwSketchSegment** segment) override {
+    return slot(541, segment, x1, y1, z1, x2, y2, z2);
+  }
+  HRESULT CreateSketchCircle(double x, double y, double z, double radius,
+                             ISwSketchSegment** segment) override {
+    return slot(550, segment, x, y, z, radius);
+  }
+  HRESULT SketchEditingSwitch(VARIANT_BOOL value) override {
+    return slot(810, static_cast<void*>(nullptr), value);
+  }
   HRESULT EditSketch() override { return slot(132, static_cast<void*>(nullptr)); }
   HRESULT GetActiveSketch2(ISwSketch** sketch) override { return slot(543, sketch); }
   HRESULT AddCustomProperty(BSTR configuration, BSTR name, LONG type, BSTR value, LONG* added) override {
@@ -190,6 +209,12 @@ class SwSketchViewC final : public cadauto::autoViewC<ISwSketch> {
   HRESULT SketchCall47(LONG* value) override { return slot(47, value); }
   HRESULT ModelToSketchTransform(ISwMathTransform** transform) override { return slot(63, transform); }
   HRESULT RelationManager(ISwSketchRelationManager** relations) override { return slot(78, relations); }
+  HRESULT GetModelToSketchTransformArray(VARIANT* transform) override { return slot(7, transform); }
+  HRESULT CompletionCall() override { return slot(79, static_cast<void*>(nullptr)); }
+  HRESULT DefinitionCall(LONG a, LONG b, LONG c, LONG d, LONG e) override {
+    return slot(80, static_cast<void*>(nullptr), a, b, c, d, e);
+  }
+  HRESULT GetSketchSegments(VARIANT* segments) override { return slot(81, segments); }
 };
 
 class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
@@ -231,6 +256,10 @@ class SwSketchRelationManagerViewC final : public cadauto::autoViewC<ISwSketchRe
   using autoViewC::autoViewC;
   HRESULT AddRelation(VARIANT entities, LONG type, IDispatch** relation) override {
     return slot(10, relation, entities, type);
+  }
+  HRESULT GetRelationsOfKind(LONG kind, VARIANT* relations) override { return slot(11, relations, kind); }
+  HRESULT DeleteRelation(VARIANT relation) override {
+    return slot(12, static_cast<void*>(nullptr), relation);
   }
 };
 
@@ -325,6 +354,14 @@ class SwParameterViewC final : public cadauto::autoViewC<ISwParameter> {
  public:
   using autoViewC::autoViewC;
   HRESULT GetStringValue(BSTR* value) override { return slot(7, value); }
+};
+
+class SwSketchSegmentViewC final : public cadauto::autoViewC<ISwSketchSegment> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SetConstructionGeometry(VARIANT_BOOL construction) override {
+    return slot(7, static_cast<void*>(nullptr), construction);
+  }
 };
 
 }  // namespace swstandin

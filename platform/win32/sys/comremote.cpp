@@ -190,6 +190,7 @@ class connectionC final : public objectsI, public std::enable_shared_from_this<c
   HRESULT call(opE op, const std::string& arguments, std::string& answer) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (dead_) return RPC_S_SERVER_UNAVAILABLE;
+    sendReleases();
     std::string body;
     body += static_cast<char>(request);
     body += static_cast<char>(op);
@@ -210,6 +211,18 @@ class connectionC final : public objectsI, public std::enable_shared_from_this<c
 
   // Serves one frame the peer sent (a request); false when the link is to be closed.
   bool serveFrame(const std::string& frame);
+
+  // Gives back the references this process received for the peer's object id. Once the reply to
+  // a request of the peer is written, it may name the object (an out value passed back home, as
+  // the peer's own object, without a reference): a release then would let the peer drop the
+  // object before it reads the reply, so it waits until the peer waits on this link again, at
+  // the next request either way.
+  void release(uint64_t id, uint64_t count) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (dead_) return;
+    pendingReleases_.emplace_back(id, count);
+    if (!replying_) sendReleases();
+  }
 
   // Marks the link gone and gives back what the peer held here.
   HRESULT lost(const std::string& error) {
@@ -237,8 +250,28 @@ class connectionC final : public objectsI, public std::enable_shared_from_this<c
   // by-reference arguments as the callee left them; frees what the call's values hold now.
   void answerCall(writerC& out, HRESULT hr, VARIANT& result, EXCEPINFO& exception, UINT argumentError,
                   argumentsS& arguments, const std::vector<VARIANT>& passed);
+  // Sends the releases that waited; the peer waits on this link (it has sent a request, or this
+  // process is about to).
+  void sendReleases() {
+    if (sendingReleases_) return;
+    sendingReleases_ = true;
+    while (!pendingReleases_.empty() && !dead_) {
+      const auto [id, count] = pendingReleases_.back();
+      pendingReleases_.pop_back();
+      writerC out;
+      out.u64(id);
+      out.u32(static_cast<uint32_t>(count));
+      std::string answer;
+      call(opRelease, out.bytes(), answer);
+    }
+    pendingReleases_.clear();
+    sendingReleases_ = false;
+  }
   int fd_;
   bool dead_ = false;
+  bool replying_ = false;
+  bool sendingReleases_ = false;
+  std::vector<std::pair<uint64_t, uint64_t>> pendingReleases_;
   std::map<uint64_t, proxyC*> proxies_;
   std::map<uint64_t, uint64_t> held_;
 };
@@ -294,13 +327,7 @@ class proxyC final : public IDispatch {
     const LONG left = dropReference(count_);
     if (left != 0) return static_cast<ULONG>(left);
     link->forget(id_, this);
-    if (!link->dead()) {
-      writerC out;
-      out.u64(id_);
-      out.u32(static_cast<uint32_t>(remote_));
-      std::string answer;
-      link->call(opRelease, out.bytes(), answer);
-    }
+    link->release(id_, remote_);
     delete this;
     return 0;
   }
@@ -541,6 +568,7 @@ std::vector<VARIANT> passedArguments(argumentsS& arguments) {
 
 void connectionC::answerCall(writerC& out, HRESULT hr, VARIANT& result, EXCEPINFO& exception,
                              UINT argumentError, argumentsS& arguments, const std::vector<VARIANT>& passed) {
+  replying_ = true;
   std::vector<VARIANT>& values = arguments.values;
   // The callee may have replaced a by-value argument's content; what it holds now is freed.
   for (size_t i = 0; i < values.size(); ++i)
@@ -722,10 +750,14 @@ bool connectionC::serveFrame(const std::string& frame) {
     complain("a message from another process was refused: not a request");
     return false;
   }
+  // The peer waits for the reply, so releases that waited can go first.
+  sendReleases();
   std::string body;
   body += static_cast<char>(reply);
   body += static_cast<char>(op);
+  const bool replying = replying_;
   body += serve(op, in);
+  replying_ = replying;
   return sendAll(fd_, framed(std::move(body)));
 }
 

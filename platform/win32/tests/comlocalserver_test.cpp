@@ -73,6 +73,58 @@ class nameC final : public IDispatch {
   LONG count = 1;
 };
 
+// A counter of this process, handed to the server as an early-bound object: its total is fixed,
+// its calls counted.
+class localCounterC final : public IToyCounter {
+ public:
+  explicit localCounterC(LONG total) : total_(total) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
+        !IsEqualIID(iid, IToyCounter::iid))
+      return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IToyCounter*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return static_cast<ULONG>(win32::addReference(count)); }
+  ULONG Release() override { return static_cast<ULONG>(win32::dropReference(count)); }
+  HRESULT GetTypeInfoCount(UINT* n) override {
+    *n = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT Add(LONG, BSTR, double, LONG* calls, LONG* total) override {
+    ++added;
+    ++*calls;
+    *total = total_;
+    return S_OK;
+  }
+  HRESULT Describe(VARIANT, VARIANT_BOOL, BSTR*) override { return E_NOTIMPL; }
+  HRESULT Twin(IToyCounter**) override { return E_NOTIMPL; }
+  HRESULT Values(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Join(IToyCounter*, IToyCounter**, IToyCounter**, LONG*) override { return E_NOTIMPL; }
+  LONG count = 1;
+  int added = 0;
+
+ private:
+  LONG total_;
+};
+
+// The identity of an object (its IUnknown), without a reference.
+IUnknown* identityOf(IUnknown* object) {
+  IUnknown* identity = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))))
+    return nullptr;
+  identity->Release();
+  return identity;
+}
+
 // Each case: a folder of running objects of its own and a registry naming the toy server.
 class comLocalServerTest : public ::testing::Test {
  protected:
@@ -401,6 +453,16 @@ TEST_F(comLocalServerTest, ObjectsCrossBothWaysWithOneIdentity) {
   VARIANT nothing = of(VT_EMPTY, 0);
   ASSERT_EQ(call(toy, u"Keep", {nothing}, nullptr), S_OK);
   EXPECT_EQ(mine.count, 1);
+
+  // Echoed back, the object's one reference in the server goes with the answer, which names it.
+  VARIANT echoed;
+  ASSERT_EQ(call(toy, u"Echo", {object}, &echoed), S_OK);
+  ASSERT_EQ(echoed.vt, VT_DISPATCH);
+  EXPECT_EQ(echoed.pdispVal, static_cast<IDispatch*>(&mine));
+  VariantClear(&echoed);
+  VARIANT pid;
+  ASSERT_EQ(call(toy, u"Pid", {}, &pid), S_OK);
+  EXPECT_EQ(mine.count, 1) << "given back by the next call";
 }
 
 TEST_F(comLocalServerTest, AFailingStatusReachesTheCallerWithItsValue) {
@@ -634,6 +696,52 @@ TEST_F(comLocalServerTest, EarlyBoundInterfacesCrossThroughTheirProxyAndStub) {
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   EXPECT_EQ(counter->Add(1, nullptr, 1.0, &calls, &total), RPC_S_SERVER_UNAVAILABLE);
   counter->Release();
+}
+
+TEST_F(comLocalServerTest, EarlyBoundObjectsCrossInAndOutAtAnyPlace) {
+  createToy();
+  IToyCounter* counter = nullptr;
+  ASSERT_EQ(toy->QueryInterface(IToyCounter::iid, reinterpret_cast<void**>(&counter)), S_OK);
+  LONG calls = 0, total = 0;
+  ASSERT_EQ(counter->Add(4, nullptr, 1.0, &calls, &total), S_OK);
+  IToyCounter* twin = nullptr;
+  ASSERT_EQ(counter->Twin(&twin), S_OK);
+  ASSERT_EQ(twin->Add(3, nullptr, 1.0, &calls, &total), S_OK);
+
+  // The server's own object goes back in as itself; two objects come out before the last value.
+  IToyCounter* self = reinterpret_cast<IToyCounter*>(0x1);
+  IToyCounter* partner = reinterpret_cast<IToyCounter*>(0x1);
+  LONG sum = -1;
+  ASSERT_EQ(counter->Join(twin, &self, &partner, &sum), S_OK);
+  EXPECT_EQ(sum, 7);
+  ASSERT_TRUE(self && partner);
+  EXPECT_EQ(identityOf(self), identityOf(counter));
+  EXPECT_EQ(identityOf(partner), identityOf(twin));
+  EXPECT_EQ(self, counter) << "one proxy per interface";
+  self->Release();
+  partner->Release();
+
+  // An object of this process goes in as a proxy there, is called back, and comes out as itself.
+  localCounterC local(10);
+  ASSERT_EQ(counter->Join(&local, &self, &partner, &sum), S_OK);
+  EXPECT_EQ(sum, 14);
+  EXPECT_EQ(local.added, 1) << "the server called the object back";
+  EXPECT_EQ(partner, static_cast<IToyCounter*>(&local));
+  self->Release();
+  partner->Release();
+
+  // A failing call leaves every out object and the out value empty; a null object crosses.
+  self = partner = reinterpret_cast<IToyCounter*>(0x1);
+  EXPECT_EQ(counter->Join(nullptr, &self, &partner, &sum), E_INVALIDARG);
+  EXPECT_EQ(self, nullptr);
+  EXPECT_EQ(partner, nullptr);
+  EXPECT_EQ(sum, 0);
+
+  twin->Release();
+  counter->Release();
+  toy->Release();
+  toy = nullptr;
+  EXPECT_EQ(local.count, 1) << "every reference the server took on the object is given back";
 }
 
 TEST_F(comLocalServerTest, ARunningServerIsReusedUntilItIsStopped) {

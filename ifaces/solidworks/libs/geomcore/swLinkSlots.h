@@ -143,6 +143,25 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwModelDoc, 800, EditRebuild3),
     SW_LINK_SLOT(ISwModelDoc, 808, DocumentRebuild),
     SW_LINK_SLOT(ISwModelDoc, 809, DocumentIntegerCall),
+    // Sketch drawing and the definition pass: the active sketch, its transform array, status,
+    // segments and points, the drawing calls, a segment's construction flag, the completion and
+    // definition calls, and the relation object's additions, relations of a kind and removals.
+    SW_LINK_SLOT(ISwModelDoc, 132, EditSketch),
+    SW_LINK_SLOT(ISwModelDoc, 543, GetActiveSketch2),
+    SW_LINK_SLOT(ISwModelDoc, 75, CreateArcThroughPoints),
+    SW_LINK_SLOT(ISwModelDoc, 541, CreateSketchLine),
+    SW_LINK_SLOT(ISwModelDoc, 550, CreateSketchCircle),
+    SW_LINK_SLOT(ISwSketch, 7, GetModelToSketchTransformArray),
+    SW_LINK_SLOT(ISwSketch, 42, GetSketchPoints),
+    SW_LINK_SLOT(ISwSketch, 47, SketchCall47),
+    SW_LINK_SLOT(ISwSketch, 78, RelationManager),
+    SW_LINK_SLOT(ISwSketch, 79, CompletionCall),
+    SW_LINK_SLOT(ISwSketch, 80, DefinitionCall),
+    SW_LINK_SLOT(ISwSketch, 81, GetSketchSegments),
+    SW_LINK_SLOT(ISwSketchSegment, 7, SetConstructionGeometry),
+    SW_LINK_SLOT(ISwSketchRelationManager, 10, AddRelation),
+    SW_LINK_SLOT(ISwSketchRelationManager, 11, GetRelationsOfKind),
+    SW_LINK_SLOT(ISwSketchRelationManager, 12, DeleteRelation),
 };
 
 }  // namespace swcom

@@ -50,7 +50,8 @@
   X(ISwConfigurationManager)  \
   X(ISwAttribute)             \
   X(ISwParameter)             \
-  X(ISwAttributeDef)
+  X(ISwAttributeDef)          \
+  X(ISwSketchSegment)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -80,7 +81,13 @@ SW_INTERFACES(SW_FORWARD)
     (, preference, value, done)) \
   U(61) U(62) U(63) U(64) U(65) U(66) U(67) U(68) U(69) U10(7) U10(8) U(90) U(91) U(92) U(93) \
   M(94, GetFirstDocument, (ISwModelDoc** document), (, document)) \
-  U(95) U(96) U(97) U(98) U(99) U10(10) U10(11) U10(12) U10(13) U10(14) U10(15) U10(16) U(170) \
+  U(95) U(96) U(97) U(98) U(99) U10(10) U10(11) U10(12) U10(13) U10(14) U10(15) \
+  U(160) U(161) U(162) U(163) U(164) U(165) U(166) U(167) \
+  /* A new document from the template file at path; the paper size and sheet size go with \
+     drawings. */ \
+  M(168, NewDocument, (BSTR path, LONG paperSize, double width, double height, ISwModelDoc** document), \
+    (, path, paperSize, width, height, document)) \
+  U(169) U(170) \
   U(171) U(172) U(173) U(174) U(175) \
   M(176, OpenDocument, \
     (BSTR path, LONG type, LONG options, BSTR configuration, LONG* errors, LONG* warnings, \
@@ -105,7 +112,13 @@ struct ISwApplication : IDispatch {
   U(8) U(9) \
   M(10, ActiveView, (ISwModelView** view), (, view)) \
   U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U10(4) U10(5) U10(6) \
-  U10(7) U10(8) \
+  U(70) U(71) U(72) U(73) U(74) \
+  /* An arc of the active sketch through its start, end and a middle point. */ \
+  M(75, CreateArcThroughPoints, \
+    (double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, \
+     VARIANT_BOOL* created), \
+    (, x1, y1, z1, x2, y2, z2, x3, y3, z3, created)) \
+  U(76) U(77) U(78) U(79) U10(8) \
   M(90, GetTitle, (BSTR* title), (, title)) \
   M(91, GetPathName, (BSTR* path), (, path)) \
   M(92, GetType, (LONG* type), (, type)) \
@@ -154,9 +167,18 @@ struct ISwApplication : IDispatch {
     (, configuration, name, value)) \
   U(477) U(478) \
   M(479, GetCustomPropertyNames, (BSTR configuration, VARIANT* names), (, configuration, names)) \
-  U10(48) U10(49) U10(50) U10(51) U10(52) U10(53) U(540) U(541) U(542) \
+  U10(48) U10(49) U10(50) U10(51) U10(52) U10(53) U(540) \
+  /* A line of the active sketch; the null object when none is made. */ \
+  M(541, CreateSketchLine, \
+    (double x1, double y1, double z1, double x2, double y2, double z2, ISwSketchSegment** segment), \
+    (, x1, y1, z1, x2, y2, z2, segment)) \
+  U(542) \
   M(543, GetActiveSketch2, (ISwSketch** sketch), (, sketch)) \
-  U(544) U(545) U(546) U(547) U(548) U(549) U10(55) \
+  U(544) U(545) U(546) U(547) U(548) U(549) \
+  /* A circle of the active sketch by its centre and radius; the null object when none is made. */ \
+  M(550, CreateSketchCircle, (double x, double y, double z, double radius, ISwSketchSegment** segment), \
+    (, x, y, z, radius, segment)) \
+  U(551) U(552) U(553) U(554) U(555) U(556) U(557) U(558) U(559) \
   M(560, ViewZoomToFit, (), ()) \
   U(561) U(562) U(563) U(564) U(565) U(566) U(567) U(568) U(569) U10(57) U10(58) U10(59) \
   U10(60) U10(61) U10(62) U10(63) U10(64) U(650) U(651) U(652) U(653) U(654) \
@@ -192,7 +214,10 @@ struct ISwApplication : IDispatch {
   M(807, ShowConfiguration, (BSTR name, VARIANT_BOOL* shown), (, name, shown)) \
   /* role-only: the second rebuild, and the operation that takes one integer */ \
   M(808, DocumentRebuild, (LONG value, VARIANT_BOOL* done), (, value, done)) \
-  M(809, DocumentIntegerCall, (LONG value), (, value))
+  M(809, DocumentIntegerCall, (LONG value), (, value)) \
+  /* role-only: the sketch-editing switch: closes the open sketch, else opens one on the */ \
+  /* selected plane or the selected sketch */ \
+  M(810, SketchEditingSwitch, (VARIANT_BOOL value), (, value))
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -319,14 +344,21 @@ struct ISwRefPlane : IDispatch {
 // A sketch: the specific object of a profile feature.
 // clang-format off
 #define SW_METHODS_ISwSketch(M, U, U10, U100) \
-  U(7) U(8) U(9) U10(1) U10(2) U10(3) U(40) U(41) \
+  /* The transform from model into sketch space as a transform array. */ \
+  M(7, GetModelToSketchTransformArray, (VARIANT* transform), (, transform)) \
+  U(8) U(9) U10(1) U10(2) U10(3) U(40) U(41) \
   M(42, GetSketchPoints, (VARIANT* points), (, points)) \
   U(43) U(44) U(45) U(46) \
   M(47, SketchCall47, (LONG* value), (, value)) \
   U(48) U(49) U10(5) U(60) U(61) U(62) \
   M(63, ModelToSketchTransform, (ISwMathTransform** transform), (, transform)) \
   U(64) U(65) U(66) U(67) U(68) U(69) U(70) U(71) U(72) U(73) U(74) U(75) U(76) U(77) \
-  M(78, RelationManager, (ISwSketchRelationManager** relations), (, relations))
+  M(78, RelationManager, (ISwSketchRelationManager** relations), (, relations)) \
+  /* role-only: the completion call, the definition call (five integers) and the sketch's */ \
+  /* segments, an array of objects */ \
+  M(79, CompletionCall, (), ()) \
+  M(80, DefinitionCall, (LONG a, LONG b, LONG c, LONG d, LONG e), (, a, b, c, d, e)) \
+  M(81, GetSketchSegments, (VARIANT* segments), (, segments))
 // clang-format on
 struct ISwSketch : IDispatch {
   static constexpr IID iid{0x83A33D51, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -395,7 +427,10 @@ struct ISwMathVector : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwSketchRelationManager(M, U, U10, U100) \
   U(7) U(8) U(9) \
-  M(10, AddRelation, (VARIANT entities, LONG type, IDispatch** relation), (, entities, type, relation))
+  M(10, AddRelation, (VARIANT entities, LONG type, IDispatch** relation), (, entities, type, relation)) \
+  /* role-only: the relations of a kind, an array of objects; the removal of one relation */ \
+  M(11, GetRelationsOfKind, (LONG kind, VARIANT* relations), (, kind, relations)) \
+  M(12, DeleteRelation, (VARIANT relation), (, relation))
 // clang-format on
 struct ISwSketchRelationManager : IDispatch {
   static constexpr IID iid{0xD5F6D2C9, 0x79D6, 0x4CC8, {0xAD, 0x19, 0xDF, 0xF1, 0xAE, 0xD8, 0x8F, 0xE5}};
@@ -639,6 +674,18 @@ struct ISwParameter : IDispatch {
 struct ISwAttributeDef : IDispatch {
   static constexpr IID iid{0x5C0E7A26, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x65}};
   SW_METHODS_ISwAttributeDef(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A segment of a sketch: a line, an arc or a circle (the stand-in's own identifier: no caller
+// names one).
+// clang-format off
+#define SW_METHODS_ISwSketchSegment(M, U, U10, U100) \
+  /* role-only: makes the segment construction geometry (true) or not */ \
+  M(7, SetConstructionGeometry, (VARIANT_BOOL construction), (, construction))
+// clang-format on
+struct ISwSketchSegment : IDispatch {
+  static constexpr IID iid{0x5C0E7A30, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x70}};
+  SW_METHODS_ISwSketchSegment(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

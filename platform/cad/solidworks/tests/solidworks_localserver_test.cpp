@@ -35,19 +35,33 @@ VARIANT point(double x, double y, double z) {
 
 std::string utf8(BSTR value) { return _bstr_t(value ? value : u"").toUtf8(); }
 
-// The calls of the comparison: the template part opened, its features walked, a plane added
-// through three points and its parameters read; answers what the caller saw, one line a call. The
-// part comes from the template by OpenDocument: the application has no new-document call among
-// its slots, and the control's newDocument reaches only the module of its own process.
+// The numbers of an array of doubles.
+std::vector<double> doubles(const VARIANT& values) {
+  std::vector<double> out;
+  if (values.vt != (VT_ARRAY | VT_R8) || !values.parray) return out;
+  LONG high = -1;
+  (void)SafeArrayGetUBound(values.parray, 1, &high);
+  for (LONG k = 0; k <= high; ++k) {
+    double value = 0;
+    (void)SafeArrayGetElement(values.parray, &k, &value);
+    out.push_back(value);
+  }
+  return out;
+}
+// The calls of the comparison: a part made from the installed template, its features walked, a
+// plane added through three points and its parameters read; answers what the caller saw, one line
+// a call.
 std::vector<std::string> partCalls(ISwApplication* app) {
   std::vector<std::string> seen;
   heldC<ISwModelDoc> doc;
-  LONG errors = -1, warnings = -1;
-  EXPECT_EQ(app->OpenDocument(_bstr_t(templatePart.c_str()).GetBSTR(), 1, 0, _bstr_t(u"").GetBSTR(), &errors,
-                              &warnings, doc.out()),
-            S_OK);
-  seen.push_back("opened " + std::to_string(errors) + " " + std::to_string(warnings));
+  EXPECT_EQ(app->NewDocument(_bstr_t(templatePart.c_str()).GetBSTR(), 0, 0.0, 0.0, doc.out()), S_OK);
   if (!doc) return seen;
+  LONG type = 0;
+  EXPECT_EQ(doc->GetType(&type), S_OK);
+  BSTR path = nullptr;
+  EXPECT_EQ(doc->GetPathName(&path), S_OK);
+  seen.push_back("made " + std::to_string(type) + " \"" + utf8(path) + "\"");
+  SysFreeString(path);
   BSTR title = nullptr;
   EXPECT_EQ(doc->GetTitle(&title), S_OK);
   seen.push_back("title " + utf8(title));
@@ -91,17 +105,13 @@ std::vector<std::string> partCalls(ISwApplication* app) {
   VariantInit(&parameters);
   EXPECT_EQ(refPlane->GetPlaneParameters(&parameters), S_OK);
   std::string numbers = "parameters";
-  if (parameters.vt == (VT_ARRAY | VT_R8)) {
-    LONG high = -1;
-    (void)SafeArrayGetUBound(parameters.parray, 1, &high);
-    for (LONG k = 0; k <= high; ++k) {
-      double value = 0;
-      (void)SafeArrayGetElement(parameters.parray, &k, &value);
-      numbers += " " + std::to_string(value);
-    }
-  }
+  for (const double value : doubles(parameters)) numbers += " " + std::to_string(value);
   VariantClear(&parameters);
   seen.push_back(numbers);
+  heldC<ISwModelDoc> none;
+  const std::string registry = std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg";
+  EXPECT_EQ(app->NewDocument(_bstr_t(registry.c_str()).GetBSTR(), 0, 0.0, 0.0, none.out()), S_OK);
+  seen.push_back(std::string("no template: ") + (none ? "a document" : "null"));
   return seen;
 }
 
@@ -157,6 +167,16 @@ class solidWorksLocalTest : public ::testing::Test {
       servers_.push_back(pid);
     return static_cast<pid_t>(pid);
   }
+  // Makes the calls on a new program's application; the program ends once they let go of it.
+  void throughTheProgram(void (*calls)(ISwApplication*)) {
+    control("");
+    const pid_t pid = start(app_);
+    ASSERT_TRUE(app_);
+    calls(app_.p);
+    app_.p->Release();
+    app_.p = nullptr;
+    EXPECT_TRUE(ended(pid)) << "the last client has gone";
+  }
   // GetActiveObject of the class, asked for the application interface, as the link looks.
   bool running() {
     IUnknown* found = nullptr;
@@ -194,6 +214,10 @@ TEST_F(solidWorksLocalTest, ThePartCallsGiveTheSameJournalFromTheProgramAsInProc
   const std::vector<std::string> local = partCalls(app_.p);
   EXPECT_EQ(local, inProcess);
   EXPECT_GT(local.size(), 8u);
+  ASSERT_GE(local.size(), 2u);
+  EXPECT_EQ(local[0], "made 1 \"\"") << "a part, not saved yet";
+  EXPECT_EQ(local[1], "title Part1");
+  EXPECT_EQ(local.back(), "no template: null") << "a file that holds no template";
   app_.p->Release();
   app_.p = nullptr;
   ASSERT_TRUE(ended(pid)) << "the last client has gone";
@@ -236,26 +260,34 @@ TEST_F(solidWorksLocalTest, EveryIdentifierOfTheProxyStubClassIsRegisteredForIt)
   }
 }
 
-// Through the program: a part's bodies and faces, a face by both of its identifiers, and a
-// custom property made and read.
-void bodiesFacesAndProperties(ISwApplication* app) {
+// The test part with a sketch and a body, opened: the document, its part interface and its first
+// body.
+void openSketchPart(ISwApplication* app, heldC<ISwModelDoc>& doc, heldC<ISwPartDoc>& part,
+                    heldC<IDispatch>& body) {
   const std::string file = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/sketch.sldprt";
-  heldC<ISwModelDoc> doc;
   LONG errors = -1, warnings = -1;
   ASSERT_EQ(app->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 0, _bstr_t(u"").GetBSTR(), &errors,
                               &warnings, doc.out()),
             S_OK);
   ASSERT_TRUE(doc);
-  heldC<ISwPartDoc> part;
   ASSERT_EQ(doc->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(part.out())), S_OK);
   VARIANT bodies;
   VariantInit(&bodies);
   ASSERT_EQ(part->GetBodies2(0, &bodies), S_OK);
   ASSERT_EQ(bodies.vt, VT_ARRAY | VT_DISPATCH);
   LONG first = 0;
-  heldC<IDispatch> element;
-  ASSERT_EQ(SafeArrayGetElement(bodies.parray, &first, element.out()), S_OK);
+  ASSERT_EQ(SafeArrayGetElement(bodies.parray, &first, body.out()), S_OK);
   VariantClear(&bodies);
+}
+
+// Through the program: a part's bodies and faces, a face by both of its identifiers, and a
+// custom property made and read.
+void bodiesFacesAndProperties(ISwApplication* app) {
+  heldC<ISwModelDoc> doc;
+  heldC<ISwPartDoc> part;
+  heldC<IDispatch> element;
+  openSketchPart(app, doc, part, element);
+  ASSERT_TRUE(element);
   heldC<ISwBody> body;
   ASSERT_EQ(element->QueryInterface(ISwBody::iid, reinterpret_cast<void**>(body.out())), S_OK);
   LONG count = 0;
@@ -292,13 +324,151 @@ void bodiesFacesAndProperties(ISwApplication* app) {
 }
 
 TEST_F(solidWorksLocalTest, EveryInterfaceOfTheSlotTableCrossesToTheProgram) {
-  control("");
-  const pid_t pid = start(app_);
-  ASSERT_TRUE(app_);
-  bodiesFacesAndProperties(app_.p);
-  app_.p->Release();
-  app_.p = nullptr;
-  EXPECT_TRUE(ended(pid)) << "the last client has gone";
+  throughTheProgram(bodiesFacesAndProperties);
+}
+
+template <class I>
+std::vector<double> arrayData(I* object) {
+  VARIANT values;
+  VariantInit(&values);
+  EXPECT_EQ(object->ArrayData(&values), S_OK);
+  std::vector<double> out = doubles(values);
+  VariantClear(&values);
+  return out;
+}
+
+// Through the program: a sketch's transform taken apart into math vectors and made again from
+// them (objects out before the last value, objects passed in, a null one among them), and a face
+// named (an object passed in) while other objects are refused.
+void objectsInAndOut(ISwApplication* app) {
+  heldC<ISwModelDoc> doc;
+  heldC<ISwPartDoc> part;
+  heldC<IDispatch> body;
+  openSketchPart(app, doc, part, body);
+  ASSERT_TRUE(body);
+  heldC<ISwFeature> first, boss, feature;
+  ASSERT_EQ(doc->FirstFeature(first.out()), S_OK);
+  ASSERT_EQ(first->GetNextFeature(boss.out()), S_OK);
+  ASSERT_EQ(boss->GetFirstSubFeature(feature.out()), S_OK);
+  heldC<IDispatch> specific;
+  ASSERT_EQ(feature->GetSpecificFeature(specific.out()), S_OK);
+  heldC<ISwSketch> sketch;
+  ASSERT_EQ(specific->QueryInterface(ISwSketch::iid, reinterpret_cast<void**>(sketch.out())), S_OK);
+  heldC<ISwMathTransform> transform;
+  ASSERT_EQ(sketch->ModelToSketchTransform(transform.out()), S_OK);
+  const std::vector<double> array = arrayData(transform.p);
+  ASSERT_EQ(array.size(), 16u);
+
+  ISwMathVector* garbage = reinterpret_cast<ISwMathVector*>(0x1);
+  heldC<ISwMathVector> axes[4];
+  for (auto& axis : axes) *axis.out() = garbage;
+  double scale = -1;
+  ASSERT_EQ(transform->GetData(axes[0].out(), axes[1].out(), axes[2].out(), axes[3].out(), &scale), S_OK);
+  for (size_t row = 0; row < 4; ++row) {
+    ASSERT_TRUE(axes[row] && axes[row].p != garbage);
+    EXPECT_EQ(arrayData(axes[row].p),
+              std::vector<double>(array.begin() + 3 * row, array.begin() + 3 * row + 3));
+  }
+  EXPECT_EQ(scale, array[12]);
+
+  heldC<ISwMathUtility> utility;
+  ASSERT_EQ(app->GetMathUtility(utility.out()), S_OK);
+  heldC<ISwMathTransform> made;
+  ASSERT_EQ(utility->CreateTransform(axes[0].p, axes[1].p, axes[2].p, axes[3].p, scale, made.out()), S_OK);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(arrayData(made.p), array) << "made again from its own parts";
+  heldC<ISwMathTransform> flat;
+  ASSERT_EQ(utility->CreateTransform(axes[0].p, axes[1].p, nullptr, axes[3].p, scale, flat.out()), S_OK);
+  std::vector<double> expected = array;
+  for (size_t k = 6; k < 9; ++k) expected[k] = 0;
+  EXPECT_EQ(arrayData(flat.p), expected) << "a null vector counts as zeros";
+
+  heldC<ISwBody> typedBody;
+  ASSERT_EQ(body->QueryInterface(ISwBody::iid, reinterpret_cast<void**>(typedBody.out())), S_OK);
+  heldC<ISwFace> face;
+  ASSERT_EQ(typedBody->GetFirstFace(face.out()), S_OK);
+  ASSERT_TRUE(face);
+  struct caseS {
+    IDispatch* entity;
+    VARIANT_BOOL named;
+  } const cases[] = {{face.p, VARIANT_TRUE}, {body.p, VARIANT_FALSE}, {nullptr, VARIANT_FALSE}};
+  for (const caseS& c : cases) {
+    VARIANT_BOOL done = 7;
+    EXPECT_EQ(part->SetEntityName(c.entity, _bstr_t(u"PLANAR_0").GetBSTR(), &done), S_OK);
+    EXPECT_EQ(done, c.named);
+  }
+}
+
+TEST_F(solidWorksLocalTest, ObjectsCrossToTheProgramInAndOutAtAnyPlace) {
+  throughTheProgram(objectsInAndOut);
+}
+
+// A channel that hands a proxy's calls straight to the stub of the object in this process.
+class directChannelC final : public IQuilCallChannel {
+ public:
+  directChannelC(const IID& iid, void* server) : iid_(iid), server_(server) {}
+  HRESULT CallSlot(ULONG slot, DISPPARAMS* arguments) override {
+    return swproxy::factory().CallStub(iid_, server_, slot, arguments);
+  }
+
+ private:
+  IID iid_;
+  void* server_;
+};
+
+// The program holds no fixture solid (only the control in process attaches one), so an edge's
+// two faces, two objects out, go through the edge's proxy and stub here over a direct channel:
+// the faces come back as the objects the edge answers when called itself.
+TEST(solidWorksProxyStub, AnEdgesTwoFacesComeOutOfItsProxyAndStub) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, std::string(QUIL_INST_DIR) + "/cad/HKEY_LOCAL_MACHINE.reg");
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"SldWorks.Application", &clsid), S_OK);
+  {
+    heldC<ISwApplication> app;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISwApplication::iid,
+                               reinterpret_cast<void**>(app.out())),
+              S_OK);
+    heldC<ISwModelDoc> doc;
+    ASSERT_EQ(app->NewDocument(_bstr_t(templatePart.c_str()).GetBSTR(), 0, 0.0, 0.0, doc.out()), S_OK);
+    ASSERT_TRUE(doc);
+    const double sizes[3] = {10, 20, 30};
+    ASSERT_EQ(swtest::swControl().attachSolid(swtest::swControl().documentCount(), "", "block", sizes, 3), 0);
+    heldC<ISwPartDoc> part;
+    ASSERT_EQ(doc->QueryInterface(ISwPartDoc::iid, reinterpret_cast<void**>(part.out())), S_OK);
+    VARIANT bodies, edges;
+    VariantInit(&bodies);
+    VariantInit(&edges);
+    ASSERT_EQ(part->GetBodies2(0, &bodies), S_OK);
+    LONG first = 0;
+    heldC<IDispatch> element, edgeElement;
+    ASSERT_EQ(SafeArrayGetElement(bodies.parray, &first, element.out()), S_OK);
+    VariantClear(&bodies);
+    heldC<ISwBody> body;
+    ASSERT_EQ(element->QueryInterface(ISwBody::iid, reinterpret_cast<void**>(body.out())), S_OK);
+    ASSERT_EQ(body->GetEdges(&edges), S_OK);
+    ASSERT_EQ(SafeArrayGetElement(edges.parray, &first, edgeElement.out()), S_OK);
+    VariantClear(&edges);
+    heldC<ISwEdge> edge;
+    ASSERT_EQ(edgeElement->QueryInterface(ISwEdge::iid, reinterpret_cast<void**>(edge.out())), S_OK);
+
+    heldC<ISwFace> a, b;
+    ASSERT_EQ(edge->GetTwoAdjacentFaces(a.out(), b.out()), S_OK);
+    ASSERT_TRUE(a && b);
+    directChannelC channel(ISwEdge::iid, edge.p);
+    IUnknown* inner = nullptr;
+    void* made = nullptr;
+    ASSERT_EQ(swproxy::factory().CreateProxy(edgeElement.p, ISwEdge::iid, &channel, &inner, &made), S_OK);
+    auto* proxy = static_cast<ISwEdge*>(made);
+    heldC<ISwFace> one, other;
+    *one.out() = *other.out() = reinterpret_cast<ISwFace*>(0x1);
+    EXPECT_EQ(proxy->GetTwoAdjacentFaces(one.out(), other.out()), S_OK);
+    EXPECT_EQ(one.p, a.p);
+    EXPECT_EQ(other.p, b.p);
+    inner->Release();
+  }
+  win32::setRegistryFile(HKEY_LOCAL_MACHINE, "");
+  CoUninitialize();
 }
 
 TEST_F(solidWorksLocalTest, AfterItsExitRequestTheApplicationIsFoundAsOftenAsExitAllows) {

@@ -228,6 +228,15 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   heldC<ISwParameter> parameter;
   ASSERT_EQ(attribute->GetParameter(_bstr_t(u"H").GetBSTR(), parameter.out()), S_OK);
   ASSERT_TRUE(parameter);
+  // A line of a sketch opened on the template's first plane.
+  VARIANT_BOOL selected = VARIANT_FALSE;
+  ASSERT_EQ(
+      doc->SelectByName(_bstr_t(u"Front Plane").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+      S_OK);
+  ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
+  heldC<ISwSketchSegment> segment;
+  ASSERT_EQ(doc->CreateSketchLine(0, 0, 0, 1, 0, 0, segment.out()), S_OK);
+  ASSERT_TRUE(segment);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
                                                        {ISwConfigurationManager::iid, configurations.p},
                                                        {ISwAttributeDef::iid, definition.p},
@@ -236,6 +245,7 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwSurface::iid, surface.p},
                                                        {ISwEdge::iid, edges[0].get()},
                                                        {ISwCurve::iid, curve.p},
+                                                       {ISwSketchSegment::iid, segment.p},
                                                        {ISwMathUtility::iid, utility.p},
                                                        {ISwMathVector::iid, vector.p},
                                                        {ISwPartDoc::iid, part.p},

@@ -6,13 +6,15 @@
 
 // A counter: Add adds step to the object's total and answers it, with what the caller's *calls
 // held plus one written back; Describe answers a text naming the kind of value; Twin the object's
-// child as a counter.
+// child as a counter; Join asks other for its total (Add of 0) and answers the object itself, other
+// and the sum of both totals (E_INVALIDARG for a null other, nothing answered).
 struct IToyCounter : IDispatch {
   static constexpr IID iid{0x7E57AC71, 0x0020, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x20}};
-  virtual HRESULT Add(LONG step, BSTR label, double scale, LONG* calls, LONG* total) = 0;  // 7
-  virtual HRESULT Describe(VARIANT value, VARIANT_BOOL upper, BSTR* text) = 0;             // 8
-  virtual HRESULT Twin(IToyCounter** twin) = 0;                                            // 9
-  virtual HRESULT Values(VARIANT* values) = 0;                                             // 10
+  virtual HRESULT Add(LONG step, BSTR label, double scale, LONG* calls, LONG* total) = 0;              // 7
+  virtual HRESULT Describe(VARIANT value, VARIANT_BOOL upper, BSTR* text) = 0;                         // 8
+  virtual HRESULT Twin(IToyCounter** twin) = 0;                                                        // 9
+  virtual HRESULT Values(VARIANT* values) = 0;                                                         // 10
+  virtual HRESULT Join(IToyCounter* other, IToyCounter** self, IToyCounter** partner, LONG* sum) = 0;  // 11
 };
 
 // Answered by the toy's objects, but no proxy-stub class is registered for it.
@@ -37,6 +39,9 @@ class counterProxyC final : public win32::proxyBaseC<IToyCounter> {
   }
   HRESULT Twin(IToyCounter** twin) override { return call(9, twin); }
   HRESULT Values(VARIANT* values) override { return call(10, values); }
+  HRESULT Join(IToyCounter* other, IToyCounter** self, IToyCounter** partner, LONG* sum) override {
+    return call(11, other, self, partner, sum);
+  }
 };
 
 inline HRESULT counterStub(void* server, ULONG slot, DISPPARAMS* arguments) {
@@ -50,6 +55,8 @@ inline HRESULT counterStub(void* server, ULONG slot, DISPPARAMS* arguments) {
       return win32::callStub(target, &IToyCounter::Twin, arguments);
     case 10:
       return win32::callStub(target, &IToyCounter::Values, arguments);
+    case 11:
+      return win32::callStub(target, &IToyCounter::Join, arguments);
     default:
       return E_NOTIMPL;
   }

@@ -243,6 +243,21 @@ class toyC final : public IToyCounter, public IToyHidden {
     values->parray = array;
     return S_OK;
   }
+  HRESULT Join(IToyCounter* other, IToyCounter** self, IToyCounter** partner, LONG* sum) override {
+    if (!self || !partner || !sum) return E_POINTER;
+    *self = *partner = nullptr;
+    *sum = 0;
+    if (!other) return E_INVALIDARG;
+    LONG calls = 0, theirs = 0;
+    const HRESULT asked = other->Add(0, nullptr, 1.0, &calls, &theirs);
+    if (FAILED(asked)) return asked;
+    AddRef();
+    other->AddRef();
+    *self = this;
+    *partner = other;
+    *sum = total_ + theirs;
+    return S_OK;
+  }
   HRESULT Secret(LONG* value) override {
     *value = 42;
     return S_OK;

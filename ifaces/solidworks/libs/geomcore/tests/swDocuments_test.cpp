@@ -39,41 +39,9 @@ class swDocumentsTest : public swtest::solidWorksTest {
     for (const swtest::journalCallS& call : journal()) names.push_back(call.member);
     return names;
   }
-  // The argument at index (from 0) of each call of member in the journal: a text as it is, a
-  // number as its integer, a flag as BOOL(0) or BOOL(1).
+  // The argument at index (from 0) of each call of member in the journal.
   std::vector<std::string> argumentsOf(const std::string& member, int index) {
-    const std::string path = at("arguments.journal");
-    EXPECT_EQ(swtest::swControl().writeJournal(path.c_str()), 0);
-    IMetaTreeApi& store = swtest::store();
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(store.readFile(path.c_str(), &root), 0u);
-    std::vector<std::string> found;
-    metaTreePtrT entry = nullptr;
-    for ((void)store.getFirstChild(root, &entry); entry; (void)store.getNextSibling(entry, &entry)) {
-      bool named = false;
-      metaTreePtrT field = nullptr;
-      for ((void)store.getFirstChild(entry, &field); field; (void)store.getNextSibling(field, &field)) {
-        std::string key, text;
-        (void)store.getKeyText(field, &key);
-        metaTreePtrT value = nullptr;
-        (void)store.getFirstChild(field, &value);
-        if (key == "MEMBER") named = store.getStringText(value, &text) == 0 && text == member;
-        if (key != "ARGS" || !named) continue;
-        for (int k = 0; k < index && value; ++k) (void)store.getNextSibling(value, &value);
-        double number = 0;
-        std::string element;
-        metaTreePtrT flag = nullptr;
-        if (value && store.getKeyText(value, &element) == 0 && element == "BOOL" &&
-            store.getFirstChild(value, &flag) == 0 && flag && store.getNumber(flag, &number) == 0)
-          found.push_back("BOOL(" + std::to_string(static_cast<long>(number)) + ")");
-        else if (value && store.getStringText(value, &text) == 0)
-          found.push_back(text);
-        else if (value && store.getNumber(value, &number) == 0)
-          found.push_back(std::to_string(static_cast<long>(number)));
-      }
-    }
-    (void)store.releaseNode(root);
-    return found;
+    return swlinktest::journalArguments(at("arguments.journal"), member, index);
   }
 };
 
