@@ -11,8 +11,11 @@
 #include "proe/tkElemtreeRows.h"
 #include "proe/tkFeatures.h"
 #include "proe/tkMates.h"
+#include "tkMatesShared.h"
 
 namespace {
+
+using namespace tkmates;
 
 // The indexes of one member reference, outermost first; false for a reference without an index,
 // with an index that is no positive number, or deeper than a component path reaches.
@@ -55,14 +58,6 @@ bool followIndexes(ProMdl from, const int32_t* indexes, size_t count, ProAsmcomp
   return true;
 }
 
-// The valid model names of the mate's two connection points, first and second member.
-void connectionPointNames(const m3dMateC& mate, mzComStringC& first, mzComStringC& second) {
-  mzComStringC one, two;
-  (void)mate.getMateMembers().getConnPointNames(one, two);
-  first = MakeValidModelName(one, 26);
-  second = MakeValidModelName(two, 26);
-}
-
 // The component feature tree of mode 2: the base rows, then each mate's constraint groups. A
 // group that would pass the table's rows is refused whole.
 constexpr int mode2TableRows = 1024;
@@ -70,14 +65,8 @@ constexpr int mode2TableRows = 1024;
 class mode2TableC {
  public:
   mode2TableC(ProMdl component, ProMatrix position) {
-    ProUtilElemtreeRow modelRow = tkrows::none(1, 612);
-    modelRow.data.type = PRO_VALUE_TYPE_POINTER;
-    modelRow.data.v.p = component;
-    ProUtilElemtreeRow matrixRow = tkrows::none(1, 611);
-    matrixRow.data.type = PRO_VALUE_TYPE_MATRIX;
-    matrixRow.data.v.m = position;
-    (void)append(
-        {tkrows::none(0, 386), tkrows::integer(1, 387, 1000), modelRow, matrixRow, tkrows::none(1, 605)});
+    (void)append({tkrows::none(0, 386), tkrows::integer(1, 387, 1000), modelRow(component),
+                  matrixRow(position), tkrows::none(1, 605)});
   }
   ~mode2TableC() {
     for (ProSelection& selection : selections_) ProSelectionFree(&selection);
@@ -205,66 +194,6 @@ bool appendMateGroups(mode2TableC& table, ProMdl assembly, ProMdl component, con
                        tkrows::selection(3, 608, plane2Sel), tkrows::selection(3, 609, plane1Sel),
                        tkrows::real(3, 610, dir == 1 ? angle : 360 - angle)});
 }
-
-// The position matrix from the X, Y, Z and translation rows of the neutral matrix, logged.
-ProError positionMatrix(const char* text, const matrixC4x4<double>& matrix, ProMatrix position,
-                        mzSourceLocation where = mzSourceLocation::current()) {
-  const auto put = [](const vectorC3d<double>& v, double(&out)[3]) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-  };
-  double x[3], y[3], z[3], t[3];
-  put(matrix.getXVec(), x);
-  put(matrix.getYVec(), y);
-  put(matrix.getZVec(), z);
-  put(matrix.getTVec(), t);
-  return tkCheckedCall(
-      text, [&] { return ProMatrixInit(x, y, z, t, position); }, where);
-}
-
-// The neutral matrix's 16 values as a toolkit matrix.
-void neutralMatrix(const matrixC4x4<double>& matrix, ProMatrix out) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) out[r][c] = matrix.at(r, c);
-}
-
-// Whether the placed component's 16 position values each lie within the tolerance of the neutral
-// matrix's (read without a log entry).
-bool placedAt(const ProAsmcomp* component, const matrixC4x4<double>& matrix, double tolerance) {
-  ProMatrix placed{};
-  if (ProAsmcompPositionGet(component, placed) != PRO_TK_NO_ERROR) return false;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (!(std::fabs(placed[r][c] - matrix.at(r, c)) <= tolerance)) return false;
-  return true;
-}
-
-// Frees the element tree or the selection when the scope ends (no log entry).
-class elementReleaseC {
- public:
-  explicit elementReleaseC(ProElement& element) : element_(element) {}
-  ~elementReleaseC() {
-    if (element_) ProElementFree(&element_);
-  }
-  elementReleaseC(const elementReleaseC&) = delete;
-  elementReleaseC& operator=(const elementReleaseC&) = delete;
-
- private:
-  ProElement& element_;
-};
-class selectionReleaseC {
- public:
-  explicit selectionReleaseC(ProSelection& selection) : selection_(selection) {}
-  ~selectionReleaseC() {
-    if (selection_) ProSelectionFree(&selection_);
-  }
-  selectionReleaseC(const selectionReleaseC&) = delete;
-  selectionReleaseC& operator=(const selectionReleaseC&) = delete;
-
- private:
-  ProSelection& selection_;
-};
 
 }  // namespace
 

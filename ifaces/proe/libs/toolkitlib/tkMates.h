@@ -39,6 +39,35 @@ ProError PlaceComponentWithMode2Mates(ProAssembly assembly, ProMdl component,
                                       const matrixC4x4<double>& posMat, const mateList& mates,
                                       ProAsmcomp* pOutResult);
 #if QUIL_WILDFIRE_VERSION >= 4
+// The joint builders of mode 1: each fills the values its kind uses into the connection-set
+// template (52 rows; the fixed, revolute and prismatic joints use the first 29) and the
+// constraint template (three constraints of 9 rows; 3, 2, 2, 2 and 1 of them by kind), whose rows
+// keep their levels, ids and types. nr goes into each constraint's element 3345. The selections
+// written are the caller's to free. 0; -23 when the mate's components cannot be resolved; -1 when
+// a datum feature, its axis or surface, or a selection cannot be had (nothing written then).
+inline constexpr int tkJointSetRows = 52;
+inline constexpr int tkJointConstraintRows = 9;
+inline constexpr int tkJointConstraints = 3;
+// The templates with their levels, ids and types, values unset.
+void tkJointTemplates(ProUtilElemtreeRow (&componentSet)[tkJointSetRows],
+                      ProUtilElemtreeRow (&constraints)[tkJointConstraints * tkJointConstraintRows]);
+ProError CreateFixedJointFeatureTree(int32_t nr, ProMdl assembly, ProMdl component, const m3dMateC& rotZMate,
+                                     const m3dMateC& transZMate, ProUtilElemtreeRow* pComponentSet,
+                                     ProUtilElemtreeRow* pConstraints);
+ProError CreateRevoluteJointFeatureTree(int32_t nr, ProMdl assembly, ProMdl component,
+                                        const m3dMateC& rotZMate, const m3dMateC& transZMate,
+                                        ProUtilElemtreeRow* pComponentSet, ProUtilElemtreeRow* pConstraints);
+ProError CreateSimplePrismaticJointFeatureTree(int32_t nr, ProMdl assembly, ProMdl component,
+                                               const m3dMateC& rotZMate, const m3dMateC& transZMate,
+                                               ProUtilElemtreeRow* pComponentSet,
+                                               ProUtilElemtreeRow* pConstraints);
+ProError CreateGeneralPrismaticJointFeatureTree(int32_t nr, ProMdl assembly, ProMdl component,
+                                                const m3dMateC& rotZMate, const m3dMateC& transZMate,
+                                                ProUtilElemtreeRow* pComponentSet,
+                                                ProUtilElemtreeRow* pConstraints);
+ProError CreateCylindricJointFeatureTree(int32_t nr, ProMdl assembly, ProMdl component,
+                                         const m3dMateC& rotZMate, const m3dMateC& transZMate,
+                                         ProUtilElemtreeRow* pComponentSet, ProUtilElemtreeRow* pConstraints);
 ProError PlaceComponentWithMode1Mates(ProAssembly assembly, ProMdl component,
                                       const matrixC4x4<double>& initialPosition, const mateList& mates,
                                       ProAsmcomp* pOutResult);

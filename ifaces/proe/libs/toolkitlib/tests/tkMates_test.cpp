@@ -32,7 +32,14 @@ enum : int {
   rotSwapped,
   transIntoSub,
   transOutside,
-  swivel
+  swivel,
+  rotFreeLimited,
+  transFreeMin,
+  rotZero,
+  rotNegative,
+  transFreeMaxDir2,
+  rotNegativeDir2,
+  rotIntoSub
 };
 
 class tkMates : public queriesFixture {
@@ -69,7 +76,7 @@ class tkMates : public queriesFixture {
 
   // The model of data/mates/ retrieved with what it uses copied beside it.
   ProMdl retrieve(const std::string& name, ProMdlType type) const {
-    for (const char* file : {"bush.prt.1", "pin.prt.1", "nox.prt.1", "sub.asm.1", "rig.asm.1"})
+    for (const char* file : {"bush.prt.1", "pin.prt.1", "nox.prt.1", "noy.prt.1", "sub.asm.1", "rig.asm.1"})
       std::filesystem::copy_file(testData + "mates/" + file, root_ + file,
                                  std::filesystem::copy_options::overwrite_existing);
     ProMdl model = nullptr;
@@ -251,5 +258,90 @@ TEST_F(tkMates, ModeTwoRefusesATableThatWouldOverflow) {
   EXPECT_EQ(log.find("ProUtilElemtreeCreate"), std::string::npos);
   EXPECT_EQ(components(rig), 5);
 }
+
+#if QUIL_WILDFIRE_VERSION >= 4
+
+// One joint per kind and the pairing rules: each final table as the stand-in stored it. Cases
+// that make the same joint share their expected file.
+TEST_F(tkMates, ModeOneJointsAreStoredAsTheirKindsGiveThem) {
+  struct caseS {
+    const char* model;
+    std::vector<int> mates;
+    const char* expected;
+  };
+  const std::vector<int> ninefold = [] {
+    std::vector<int> made;
+    for (int k = 0; k < 9; ++k) made.insert(made.end(), {transDir1, rotDir1});
+    return made;
+  }();
+  const std::vector<caseS> cases = {
+      {"pin", {transDir1, rotDir1}, "joint-fixed.asm.expected"},
+      {"pin", {transDir1, rotFree}, "joint-revolute.asm.expected"},
+      {"pin", {transDir1, rotFreeLimited}, "joint-revolute-limits.asm.expected"},
+      {"pin", {transFreeMin, rotZero}, "joint-simple-prismatic.asm.expected"},
+      {"pin", {transFreeMin, rotNegative}, "joint-general-prismatic-dir1.asm.expected"},
+      {"pin", {transFreeMaxDir2, rotNegativeDir2}, "joint-general-prismatic-dir2.asm.expected"},
+      {"pin", {transFreeMin, rotFreeLimited}, "joint-cylindric.asm.expected"},
+      // The second translation replaces the first; other kinds and other connections wait.
+      {"pin", {transFreeDir1, transDir1, rotDir1}, "joint-fixed.asm.expected"},
+      {"pin", {transDir1, swivel, transDir2, rotDir1}, "joint-fixed.asm.expected"},
+      {"pin", {transDir1, rotDir1, transDir2}, "joint-fixed.asm.expected"},
+      {"pin", {}, "joint-none.asm.expected"},
+      // Two connections interleaved: each joint takes its own connection's values.
+      {"pin", {transDir1, transIntoSub, rotDir1, rotIntoSub}, "joint-two-connections.asm.expected"},
+      // Without Y planes both prismatic joints fail; the fixed and revolute joints are built.
+      {"noy",
+       {transFreeMin, rotZero, transFreeMin, rotNegative, transDir1, rotDir1, transDir1, rotFree},
+       "joint-noy.asm.expected"},
+      // The ninth fixed joint would pass the 256 rows of the connection sets.
+      {"pin", ninefold, "joint-eight-fixed.asm.expected"},
+  };
+  for (const caseS& c : cases) {
+    restart();
+    ProMdl rig = retrieve("rig", PRO_MDL_ASSEMBLY);
+    ProMdl placed = retrieve(c.model, PRO_MDL_PART);
+    ProAsmcomp made{};
+    const std::string log = logText([&] {
+      EXPECT_EQ(PlaceComponentWithMode1Mates(rig, placed, position(), mates(c.mates), &made), PRO_TK_NO_ERROR)
+          << c.expected;
+    });
+    EXPECT_TRUE(savedAs(rig, c.expected)) << c.expected;
+    const bool dropped =
+        log.find("joint dropped, it would pass the connection sets' 256 rows") != std::string::npos;
+    EXPECT_EQ(dropped, c.mates.size() == ninefold.size()) << c.expected;
+  }
+}
+
+// A shift within 1e-5 is accepted; a failed creation or a larger shift ends in the insertion by
+// position, whose failure is -1.
+TEST_F(tkMates, ModeOnePositionCheckFallsBackToInsertion) {
+  struct caseS {
+    double shift;
+    int failingCreation;
+    ProError status;
+    const char* journal;
+  };
+  const std::vector<caseS> cases = {
+      {5e-6, 0, PRO_TK_NO_ERROR, "mode1-within.journal"},
+      {2e-5, 0, PRO_TK_NO_ERROR, "mode1-shifted.journal"},
+      {0.0, 1, PRO_TK_NO_ERROR, "mode1-not-created.journal"},
+      {2e-5, 3, PRO_TK_GENERAL_ERROR, "mode1-insertion-fails.journal"},
+  };
+  for (const caseS& c : cases) {
+    restart();
+    ProMdl rig = retrieve("rig", PRO_MDL_ASSEMBLY);
+    ProMdl pin = retrieve("pin", PRO_MDL_PART);
+    if (c.shift != 0.0) quilProeControl()->offsetNextPlacement(3, 1, c.shift);
+    if (c.failingCreation)
+      quilProeControl()->addRule("ProFeatureCreate", c.failingCreation, PRO_TK_GENERAL_ERROR);
+    ProAsmcomp made{};
+    EXPECT_EQ(PlaceComponentWithMode1Mates(rig, pin, position(), mates({transDir1, rotDir1}), &made),
+              c.status)
+        << c.journal;
+    EXPECT_TRUE(journalAs(c.journal)) << c.journal;
+  }
+}
+
+#endif
 
 }  // namespace
