@@ -41,6 +41,11 @@ struct matrixC4x4 {
   }
   vectorC3d<T> getTranslation() const { return getRow(3); }
   void setTranslation(const vectorC3d<T>& t) { setRow(3, t); }
+  // The rows under the names the CAD placements read them by: X, Y, Z axis and translation.
+  vectorC3d<T> getXVec() const { return getRow(0); }
+  vectorC3d<T> getYVec() const { return getRow(1); }
+  vectorC3d<T> getZVec() const { return getRow(2); }
+  vectorC3d<T> getTVec() const { return getTranslation(); }
 
   // out = b × a: out(r, c) = Σk b(r, k)·a(k, c). A point transformed by out is transformed by b
   // first, then by a. out may be a or b.

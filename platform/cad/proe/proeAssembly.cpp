@@ -27,7 +27,8 @@ enum {
   componentConstraint = 606,
   constraintType = 607,
   compReference = 608,
-  asmReference = 609
+  asmReference = 609,
+  componentPosition = 611
 };
 constexpr double tolerance = 1e-9;
 
@@ -303,10 +304,48 @@ bool placementOfPath(const selectionS& selection, frameS& out) {
   return bottom == ownerOf(selection);
 }
 
+namespace {
+
+// The shift the next component placement takes (offsetNextPlacement), none when not pending.
+struct placementOffsetS {
+  bool pending = false;
+  int row = 0, column = 0;
+  double delta = 0;
+};
+placementOffsetS& placementOffset() {
+  static placementOffsetS offset;
+  return offset;
+}
+
+void applyPlacementOffset(frameS& placement) {
+  placementOffsetS& offset = placementOffset();
+  if (!offset.pending) return;
+  offset.pending = false;
+  vec3T* rows[4] = {&placement.x, &placement.y, &placement.z, &placement.origin};
+  (*rows[offset.row])[offset.column] += offset.delta;
+}
+
+}  // namespace
+
+void resetPlacementOffset() { placementOffset() = {}; }
+void offsetNextPlacement(int32_t row, int32_t column, double delta) {
+  if (row < 0 || row > 3 || column < 0 || column > 2) return;
+  placementOffset() = {true, row, column, delta};
+}
+
 bool placeComponent(proMdlS& model, featureS& feature, ProErrorlist* errors) {
   (void)model;
   std::vector<constraintS> constraints;
   const std::vector<rowS>& rows = feature.tree;
+  // A tree with its position matrix (element 611) keeps its constraint sets as given, unsolved,
+  // and lies at the matrix.
+  for (const rowS& row : rows)
+    if (row.level == 1 && row.id == componentPosition && row.value.type == PRO_VALUE_TYPE_MATRIX) {
+      feature.component.placement = frameOfMatrix(row.value.m);
+      feature.component.constraints.clear();
+      applyPlacementOffset(feature.component.placement);
+      return true;
+    }
   for (size_t k = 0; k < rows.size(); ++k) {
     if (rows[k].id != componentConstraint) continue;
     constraintS c;
@@ -333,6 +372,7 @@ bool placeComponent(proMdlS& model, featureS& feature, ProErrorlist* errors) {
     return false;
   }
   feature.component.placement = placement;
+  applyPlacementOffset(feature.component.placement);
   return true;
 }
 

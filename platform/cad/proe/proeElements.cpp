@@ -146,6 +146,7 @@ bool validValueType(ProValueDataType type) {
     case PRO_VALUE_TYPE_POINTER:
     case PRO_VALUE_TYPE_WSTRING:
     case PRO_VALUE_TYPE_SELECTION:
+    case PRO_VALUE_TYPE_MATRIX:
     case PRO_VALUE_TYPE_COLLECTION:
       return true;
     default:
@@ -179,6 +180,11 @@ bool contentOf(const ProValueData& data, valueS& out) {
       out.r = *picked;
       break;
     }
+    case PRO_VALUE_TYPE_MATRIX:
+      if (!data.v.m) return false;
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.m[r][c] = data.v.m[r][c];
+      break;
     default:
       break;
   }
@@ -207,6 +213,9 @@ ProValueData dataOf(proValueS& held) {
       break;
     case PRO_VALUE_TYPE_SELECTION:
       data.v.r = newSelection(held.content.r);
+      break;
+    case PRO_VALUE_TYPE_MATRIX:
+      data.v.m = held.content.m;
       break;
     default:
       break;

@@ -76,6 +76,11 @@ struct writerS {
         case PRO_VALUE_TYPE_SELECTION:
           selection(line, row.value.r);
           break;
+        case PRO_VALUE_TYPE_MATRIX:
+          if (metaTreePtrT matrix = element(line, "MATRIX"))
+            for (const auto& matrixRow : row.value.m)
+              for (double d : matrixRow) number(matrix, d);
+          break;
         case PRO_VALUE_TYPE_POINTER:
           // A model a pointer names is kept by name; another pointer is kept in session only.
           if (const proMdlS* model = standinC::get().live(static_cast<ProMdl>(pointerOf(row.value)))) {
@@ -219,6 +224,12 @@ struct readerS {
           if (!isKey(value, "SELECTION")) return fail(where + ": " + what);
           if (!selection(value, row.value.r)) return false;
           break;
+        case PRO_VALUE_TYPE_MATRIX: {
+          std::vector<double> n;
+          held = isKey(value, "MATRIX") && numbersOf(store, value, 16, n);
+          for (size_t k = 0; held && k < 16; ++k) row.value.m[k / 4][k % 4] = n[k];
+          break;
+        }
         case PRO_VALUE_TYPE_POINTER:
           if (isKey(value, "MODEL")) {
             metaTreePtrT part = firstOf(store, value);

@@ -308,6 +308,7 @@ void standinC::reset() {
   resetServer();
   resetUser();
   resetPlacementDialog();
+  resetPlacementOffset();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -478,7 +479,8 @@ const proeControlS controlTable{
     controlReset,     controlAddRule,        controlWriteJournal,      controlReadControlFile,
     controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
-    setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog};
+    setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog,
+    offsetNextPlacement};
 // clang-format on
 
 }  // namespace

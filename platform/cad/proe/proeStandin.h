@@ -49,6 +49,7 @@ struct valueS {
   ProMdlType modelType = PRO_MDL_UNUSED;
   std::u16string w;
   selectionS r;
+  double m[4][4] = {};
 };
 
 // An element tree kept flat: rows in tree order, each one level below its parent row.
@@ -630,4 +631,8 @@ void addMousePick(ProMouseButton button, double x, double y, double z);
 // of a fresh session does.
 void resetPlacementDialog();
 void setPlacementDialog(int32_t placed);
+// The next component placed from its tree lies shifted by delta in one value of its placement
+// (row 0 to 3, column 0 to 2); a reset drops a pending shift (proeAssembly.cpp).
+void resetPlacementOffset();
+void offsetNextPlacement(int32_t row, int32_t column, double delta);
 }  // namespace proe

@@ -189,6 +189,8 @@ enum {
   PRO_VALUE_TYPE_POINTER = 3,
   PRO_VALUE_TYPE_WSTRING = 5,
   PRO_VALUE_TYPE_SELECTION = 6,
+  // A placement matrix: the value points at 4 rows of 4 doubles, copied when the value is set.
+  PRO_VALUE_TYPE_MATRIX = 7,
   // The stand-in's own: an element that holds a collection.
   PRO_VALUE_TYPE_COLLECTION = 10,
 };
@@ -201,6 +203,7 @@ typedef struct {
     void* p;
     char16_t* w;
     ProSelection r;
+    double (*m)[4];
   } v;
 } ProValueData;
 

@@ -21,17 +21,6 @@ ProError notBuilt(const char* operation, mzSourceLocation where = mzSourceLocati
 
 }  // namespace
 
-ProError PlaceComponentWithMode2Mates(ProAssembly, ProMdl, const matrixC4x4<double>&, const mateList&,
-                                      ProAsmcomp*) {
-  return notBuilt("PlaceComponentWithMode2Mates");
-}
-#if QUIL_WILDFIRE_VERSION >= 4
-ProError PlaceComponentWithMode1Mates(ProAssembly, ProMdl, const matrixC4x4<double>&, const mateList&,
-                                      ProAsmcomp*) {
-  return notBuilt("PlaceComponentWithMode1Mates");
-}
-#endif
-
 ProError CreateCoordinatePattern(ProMdl, const ProFeature*, const blockListT<matrixC4x4<double>>&,
                                  ProPattern*) {
   return notBuilt("CreateCoordinatePattern");

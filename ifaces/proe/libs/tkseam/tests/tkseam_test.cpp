@@ -63,10 +63,6 @@ std::vector<rowS> operations() {
   const vectorC2d<double> p2(1, 2);
   const mzComStringC text("text");
   return {
-      {"PlaceComponentWithMode1Mates",
-       [=](outputsS& o) { return PlaceComponentWithMode1Mates(model, model, position, mates, &o.feature); }},
-      {"PlaceComponentWithMode2Mates",
-       [=](outputsS& o) { return PlaceComponentWithMode2Mates(model, model, position, mates, &o.feature); }},
       {"CreateCoordinatePattern",
        [=](outputsS& o) {
          blockListT<matrixC4x4<double>> positions;
