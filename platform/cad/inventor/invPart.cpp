@@ -975,77 +975,16 @@ std::vector<loopT> sketchLoops(autoObjectC& sketch, const autoObjectC* skip = nu
 
 // ---- faces and edges ----
 
-// A face keeps its surface, range and loop as numbers: "Surface" (kind, frame 12, radius, angle,
-// low 2, high 2, outward), "Loop" (ten numbers an element); an edge its curve, "Curve" (kind,
-// start, end, frame 12, radius, low, high).
-constexpr size_t surfaceNumbers = 20, elementNumbers = 10, curveNumbers = 22;
+// A face keeps its surface, range and loop as the core's numbers under "Surface", an edge its
+// curve under "Curve".
 void keepFace(autoObjectC& object, const faceS& face) {
-  std::vector<double> s{static_cast<double>(face.surface.kind)};
-  const std::vector<double> f = frameNumbers(face.surface.frame);
-  s.insert(s.end(), f.begin(), f.end());
-  s.insert(s.end(), {face.surface.radius, face.surface.angle, face.low[0], face.low[1], face.high[0],
-                     face.high[1], face.outward ? 1.0 : 0.0});
-  object.setProperty("Surface", numbersValue(s));
-  if (!face.loop) return;
-  std::vector<double> loop;
-  for (const loopElementS& e : *face.loop)
-    loop.insert(loop.end(), {static_cast<double>(e.kind), e.start[0], e.start[1], e.end[0], e.end[1],
-                             e.centre[0], e.centre[1], e.radius, e.startAngle, e.sweep});
-  object.setProperty("Loop", numbersValue(loop));
+  object.setProperty("Surface", numbersValue(cadauto::numbersOf(face)));
 }
-faceS faceOf(const autoObjectC& object) {
-  const std::vector<double> s = numbersIn(object.property("Surface"));
-  faceS face;
-  if (s.size() != surfaceNumbers) return face;
-  face.surface.kind = static_cast<surfaceS::kindE>(s[0]);
-  face.surface.frame = frameIn({s.begin() + 1, s.begin() + 13});
-  face.surface.radius = s[13];
-  face.surface.angle = s[14];
-  face.low = {s[15], s[16]};
-  face.high = {s[17], s[18]};
-  face.outward = s[19] != 0;
-  if (object.hasProperty("Loop")) {
-    const std::vector<double> l = numbersIn(object.property("Loop"));
-    loopT loop;
-    for (size_t k = 0; k + elementNumbers <= l.size(); k += elementNumbers) {
-      loopElementS e;
-      e.kind = static_cast<loopElementS::kindE>(l[k]);
-      e.start = {l[k + 1], l[k + 2]};
-      e.end = {l[k + 3], l[k + 4]};
-      e.centre = {l[k + 5], l[k + 6]};
-      e.radius = l[k + 7];
-      e.startAngle = l[k + 8];
-      e.sweep = l[k + 9];
-      loop.push_back(e);
-    }
-    face.loop = std::move(loop);
-  }
-  return face;
-}
+faceS faceOf(const autoObjectC& object) { return cadauto::faceOf(numbersIn(object.property("Surface"))); }
 void keepEdge(autoObjectC& object, const edgeS& edge) {
-  std::vector<double> c{static_cast<double>(edge.kind)};
-  putVector(c, edge.start);
-  putVector(c, edge.end);
-  const std::vector<double> f = frameNumbers(edge.frame);
-  c.insert(c.end(), f.begin(), f.end());
-  c.insert(c.end(), {edge.radius, edge.low, edge.high});
-  object.setProperty("Curve", numbersValue(c));
+  object.setProperty("Curve", numbersValue(cadauto::numbersOf(edge)));
 }
-edgeS edgeOf(const autoObjectC& object) {
-  const std::vector<double> c = numbersIn(object.property("Curve"));
-  edgeS edge;
-  if (c.size() != curveNumbers) return edge;
-  edge.kind = static_cast<edgeS::kindE>(c[0]);
-  edge.start = vectorAt(c, 1);
-  edge.end = vectorAt(c, 4);
-  edge.frame = frameIn({c.begin() + 7, c.begin() + 19});
-  edge.radius = c[19];
-  edge.low = c[20];
-  edge.high = c[21];
-  return edge;
-}
-double edgeFirst(const edgeS& e) { return e.kind == edgeS::line ? 0 : e.low; }
-double edgeLast(const edgeS& e) { return e.kind == edgeS::line ? cadauto::length(e.end - e.start) : e.high; }
+edgeS edgeOf(const autoObjectC& object) { return cadauto::edgeOf(numbersIn(object.property("Curve"))); }
 bool wholeCircle(const edgeS& e) {
   return e.kind == edgeS::circle && e.high - e.low >= 2 * std::numbers::pi - 1e-12;
 }
@@ -1120,43 +1059,43 @@ const autoClassS& surfaceEvaluatorClass() {
 }
 
 const autoClassS& curveEvaluatorClass() {
-  static const autoClassS cls = plain(
-      "CurveEvaluator",
-      cadauto::members(
-          // GetEndPoints(start out, end out).
-          autoMemberS{idGetEndPoints,
-                      u"GetEndPoints",
-                      autoKindE::method,
-                      {VT_BYREF | VT_ARRAY | VT_R8, VT_BYREF | VT_ARRAY | VT_R8},
-                      2,
-                      [](autoCallC& call) {
-                        const edgeS edge = edgeOf(*call.object().parent());
-                        const vec3T start = edge.point(edgeFirst(edge)), end = edge.point(edgeLast(edge));
-                        call.setOut(0, numbersValue({start[0], start[1], start[2]}));
-                        call.setOut(1, numbersValue({end[0], end[1], end[2]}));
-                        return S_OK;
-                      }},
-          // GetParamExtents(minimum out, maximum out).
-          autoMemberS{idGetParamExtents,
-                      u"GetParamExtents",
-                      autoKindE::method,
-                      {VT_BYREF | VT_R8, VT_BYREF | VT_R8},
-                      2,
-                      [](autoCallC& call) {
-                        const edgeS edge = edgeOf(*call.object().parent());
-                        call.setOut(0, _variant_t(edgeFirst(edge)));
-                        call.setOut(1, _variant_t(edgeLast(edge)));
-                        return S_OK;
-                      }},
-          // GetParamAtPoint(points, guesses, parameters out): the guesses are taken and not needed.
-          evaluation(idGetCurveParamAtPoint, u"GetParamAtPoint", 0, 2, 3, 3,
-                     [](autoObjectC& edge, const double* p, std::vector<double>& out) {
-                       out.push_back(edgeOf(edge).parameter({p[0], p[1], p[2]}));
-                     }),
-          evaluation(idGetCurvePointAtParam, u"GetPointAtParam", 0, 1, 1, 2,
-                     [](autoObjectC& edge, const double* p, std::vector<double>& out) {
-                       putVector(out, edgeOf(edge).point(p[0]));
-                     })));
+  static const autoClassS cls =
+      plain("CurveEvaluator",
+            cadauto::members(
+                // GetEndPoints(start out, end out).
+                autoMemberS{idGetEndPoints,
+                            u"GetEndPoints",
+                            autoKindE::method,
+                            {VT_BYREF | VT_ARRAY | VT_R8, VT_BYREF | VT_ARRAY | VT_R8},
+                            2,
+                            [](autoCallC& call) {
+                              const edgeS edge = edgeOf(*call.object().parent());
+                              const vec3T start = edge.point(edge.first()), end = edge.point(edge.last());
+                              call.setOut(0, numbersValue({start[0], start[1], start[2]}));
+                              call.setOut(1, numbersValue({end[0], end[1], end[2]}));
+                              return S_OK;
+                            }},
+                // GetParamExtents(minimum out, maximum out).
+                autoMemberS{idGetParamExtents,
+                            u"GetParamExtents",
+                            autoKindE::method,
+                            {VT_BYREF | VT_R8, VT_BYREF | VT_R8},
+                            2,
+                            [](autoCallC& call) {
+                              const edgeS edge = edgeOf(*call.object().parent());
+                              call.setOut(0, _variant_t(edge.first()));
+                              call.setOut(1, _variant_t(edge.last()));
+                              return S_OK;
+                            }},
+                // GetParamAtPoint(points, guesses, parameters out): the guesses are taken and not needed.
+                evaluation(idGetCurveParamAtPoint, u"GetParamAtPoint", 0, 2, 3, 3,
+                           [](autoObjectC& edge, const double* p, std::vector<double>& out) {
+                             out.push_back(edgeOf(edge).parameter({p[0], p[1], p[2]}));
+                           }),
+                evaluation(idGetCurvePointAtParam, u"GetPointAtParam", 0, 1, 1, 2,
+                           [](autoObjectC& edge, const double* p, std::vector<double>& out) {
+                             putVector(out, edgeOf(edge).point(p[0]));
+                           })));
   return cls;
 }
 
@@ -1250,7 +1189,7 @@ const autoClassS& edgeClass() {
                            pointGetter(idPointOnEdge, u"PointOnEdge", "pointOnEdge", pointClass,
                                        [](autoObjectC& o) {
                                          const edgeS e = edgeOf(o);
-                                         return e.point((edgeFirst(e) + edgeLast(e)) / 2);
+                                         return e.point((e.first() + e.last()) / 2);
                                        }),
                            cadauto::childGetter(idCurveEvaluator, u"Evaluator", "evaluator"),
                            cadauto::bagProperty(idGeometryType, u"GeometryType", "GeometryType", VT_I4, true),
@@ -2552,20 +2491,9 @@ const autoClassS& componentDefinitionClass() {
 }
 
 // The distance from the point to the face: to its projection where the face holds it, else to
-// the nearest point of its bounds (its edges sampled, and the range's corners of the projection).
+// the nearest point of its bounds.
 double distanceToFace(autoObjectC& face, const vec3T& point) {
-  const faceS held = faceOf(face);
-  const vec2T uv = held.parameters(point);
-  if (held.holds(uv, boundsWithin)) return cadauto::length(point - held.point(uv));
-  double best = HUGE_VAL;
-  autoObjectC* edges = face.child("edges");
-  for (size_t k = 1; edges && k <= edges->count(); ++k) {
-    const edgeS edge = edgeOf(*edges->item(k));
-    const double first = edgeFirst(edge), last = edgeLast(edge);
-    for (int step = 0; step <= 256; ++step)
-      best = std::min(best, cadauto::length(point - edge.point(first + (last - first) * step / 256)));
-  }
-  return best;
+  return cadauto::length(point - faceOf(face).nearest(point));
 }
 
 }  // namespace
@@ -2642,7 +2570,8 @@ const autoClassS& environmentClass() {
 }
 
 bool attachFace(autoObjectC& documents, const std::string& feature, const std::vector<double>& numbers) {
-  if (numbers.size() != surfaceNumbers - 1) return false;
+  constexpr size_t attachedNumbers = 19;
+  if (numbers.size() != attachedNumbers) return false;
   for (size_t d = 1; d <= documents.count(); ++d) {
     autoObjectC* document = documents.item(d);
     for (const char* kind : featureKinds) {
@@ -2651,14 +2580,11 @@ bool attachFace(autoObjectC& documents, const std::string& feature, const std::v
         autoObjectC* found = held->item(k);
         if (found->name() != feature) continue;
         buildFeature(*found);
-        faceS face;
-        face.surface.kind = static_cast<surfaceS::kindE>(std::clamp(static_cast<int>(numbers[0]), 0, 2));
-        face.surface.frame = frameIn({numbers.begin() + 1, numbers.begin() + 13});
-        face.surface.radius = numbers[13];
-        face.surface.angle = numbers[14];
-        face.low = {numbers[15], numbers[16]};
-        face.high = {numbers[17], numbers[18]};
-        addFace(*found->child("faces"), face, {});
+        // The core's number form of the face: outward, with neither loop nor holes.
+        std::vector<double> form = numbers;
+        form[0] = std::clamp(static_cast<int>(numbers[0]), 0, 2);
+        form.insert(form.end(), {1, 0, 0});
+        addFace(*found->child("faces"), cadauto::faceOf(form), {});
         return true;
       }
     }

@@ -43,7 +43,7 @@ autoObjectC* familyDocument(autoObjectC& object) {
 
 std::vector<std::string> variableNames(const autoObjectC& document, const familyS& family) {
   std::vector<_variant_t> names;
-  (void)elementsOf(document.property(family.names), names);
+  (void)arrayElements(document.property(family.names), names);
   std::vector<std::string> out;
   for (const _variant_t& name : names) out.push_back(cadauto::valueText(name));
   return out;

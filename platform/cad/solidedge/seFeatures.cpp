@@ -40,50 +40,9 @@ autoObjectC* objectIn(const VARIANT& given) {
   return autoObjectC::fromDispatch(standinControl(), value.punkVal);
 }
 
-bool elementsOf(const VARIANT& given, std::vector<_variant_t>& elements) {
-  _variant_t value;
-  if (FAILED(cadauto::copyDereferenced(&value, given)) || !(value.vt & VT_ARRAY) || !value.parray)
-    return false;
-  SAFEARRAY* array = value.parray;
-  const VARTYPE type = value.vt & VT_TYPEMASK;
-  LONG low = 0, high = -1;
-  (void)SafeArrayGetLBound(array, 1, &low);
-  (void)SafeArrayGetUBound(array, 1, &high);
-  for (LONG k = low; k <= high; ++k) {
-    _variant_t element;
-    if (type == VT_VARIANT) {
-      if (FAILED(SafeArrayGetElement(array, &k, &element))) return false;
-    } else {
-      VARIANT held;
-      VariantInit(&held);
-      held.llVal = 0;
-      // The element's copy (a new text, one more reference) goes to the variant.
-      if (FAILED(SafeArrayGetElement(array, &k, &held.llVal))) return false;
-      held.vt = type;
-      element.Attach(held);
-    }
-    elements.push_back(std::move(element));
-  }
-  return true;
-}
-
-namespace {
-
-// The place of an object in the document: its journal name below the document's, or its whole
-// journal name when it lies elsewhere; "" for an object of no stand-in.
-std::string placeOf(autoObjectC& document, IUnknown* object) {
-  const autoObjectC* known = autoObjectC::fromDispatch(standinControl(), object);
-  if (!known) return {};
-  const std::string prefix = document.name() + ".";
-  const std::string& name = known->name();
-  return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
-}
-
-}  // namespace
-
 bool objectsIn(const VARIANT& value, autoObjectC& document, std::vector<autoObjectC*>& objects) {
   std::vector<_variant_t> elements;
-  if (!elementsOf(value, elements)) return false;
+  if (!arrayElements(value, elements)) return false;
   for (const _variant_t& element : elements) {
     autoObjectC* object = objectIn(element);
     if (!object || documentOf(object) != &document) return false;
@@ -94,33 +53,7 @@ bool objectsIn(const VARIANT& value, autoObjectC& document, std::vector<autoObje
 
 long arrayLength(const VARIANT& value) {
   std::vector<_variant_t> elements;
-  return elementsOf(value, elements) ? static_cast<long>(elements.size()) : -1;
-}
-
-_variant_t keptValue(autoObjectC& document, const VARIANT& given) {
-  _variant_t value;
-  if (FAILED(cadauto::copyDereferenced(&value, given))) return _variant_t();
-  const VARTYPE type = value.vt & VT_TYPEMASK;
-  if (value.vt & VT_ARRAY) {
-    if (type != VT_VARIANT && type != VT_DISPATCH && type != VT_UNKNOWN) return value;
-    std::vector<_variant_t> elements, kept;
-    (void)elementsOf(value, elements);
-    for (const _variant_t& element : elements) kept.push_back(keptValue(document, element));
-    return arrayOf(type == VT_VARIANT ? VT_VARIANT : VT_BSTR, kept);
-  }
-  if ((value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) && value.punkVal)
-    return _variant_t(placeOf(document, value.punkVal).c_str());
-  return value;
-}
-
-void keepArguments(autoCallC& call, autoObjectC& keeper, autoObjectC& document, const std::string& prefix) {
-  std::vector<_variant_t> types, values;
-  for (size_t k = 0; k < call.member().arguments.size(); ++k) {
-    types.emplace_back(static_cast<long>(call.sent(k).vt));
-    values.push_back(keptValue(document, call.sent(k)));
-  }
-  keeper.setProperty(prefix + "Types", arrayOf(VT_I4, types));
-  keeper.setProperty(prefix + "Arguments", arrayOf(VT_VARIANT, values));
+  return arrayElements(value, elements) ? static_cast<long>(elements.size()) : -1;
 }
 
 autoMemberS statusGetter(DISPID id, std::u16string name) {
@@ -179,7 +112,7 @@ _variant_t dimensionValue(const autoObjectC& dimension) {
   autoObjectC* dimensions = dimension.parent();
   autoObjectC* feature = dimensions ? dimensions->parent() : nullptr;
   std::vector<_variant_t> arguments;
-  if (!feature || !elementsOf(feature->property("Arguments"), arguments)) return _variant_t(0.0);
+  if (!feature || !arrayElements(feature->property("Arguments"), arguments)) return _variant_t(0.0);
   size_t k = 1;
   while (k <= dimensions->count() && dimensions->item(k) != &dimension) ++k;
   const std::optional<size_t> at = valueArgument(arguments.size(), k);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cad/automation/autoClass.h"
+#include "cad/automation/autoKept.h"
 #include "cad/automation/autoObject.h"
 #include "cad/automation/autoValue.h"
 
@@ -61,17 +62,13 @@ cadauto::autoObjectC* objectIn(const VARIANT& value);
 // document.
 bool objectsIn(const VARIANT& value, cadauto::autoObjectC& document,
                std::vector<cadauto::autoObjectC*>& objects);
-// The elements of a one-dimensional array value (through a reference); false for another value.
-bool elementsOf(const VARIANT& value, std::vector<_variant_t>& elements);
 // The number of elements of an array value (through a reference), or -1 for another value.
 long arrayLength(const VARIANT& value);
-// Keeps the call's arguments as the caller sent them in keeper's bag: their types under
-// "<prefix>Types" and their values under "<prefix>Arguments", objects as their places in document.
-void keepArguments(cadauto::autoCallC& call, cadauto::autoObjectC& keeper, cadauto::autoObjectC& document,
-                   const std::string& prefix = {});
-// The value as a document keeps it: read through a reference, objects as their places (the journal
-// name below the document's, "models.1.holes.2"), arrays element by element.
-_variant_t keptValue(cadauto::autoObjectC& document, const VARIANT& value);
+// Arguments kept as places in the document, and the objects found again at them (the core's).
+using cadauto::arrayElements;
+using cadauto::keepArguments;
+using cadauto::keptValue;
+using cadauto::objectAt;
 // A new one-dimensional array of the type (the core's).
 using cadauto::arrayOf;
 // A class that has nothing but its name and, when given, its items' Count and Item.

@@ -246,7 +246,7 @@ const autoClassS& faceClass() {
                                          autoObjectC* feature = faces ? faces->parent() : nullptr;
                                          if (!feature) return E_UNEXPECTED;
                                          std::vector<_variant_t> styles;
-                                         (void)elementsOf(feature->property("FaceStyles"), styles);
+                                         (void)arrayElements(feature->property("FaceStyles"), styles);
                                          styles.resize(faces->count(), _variant_t(""));
                                          for (size_t k = 1; k <= faces->count(); ++k)
                                            if (faces->item(k) == &call.object())
@@ -301,22 +301,6 @@ void addEdge(autoObjectC& edges, const edgeS& edge) {
 }
 
 // ---- building ----
-
-// The object at a place in the document ("profileSets.1.profiles.2"), or null.
-autoObjectC* objectAt(autoObjectC& document, const std::string& place) {
-  autoObjectC* at = &document;
-  size_t from = 0;
-  while (at && from <= place.size()) {
-    const size_t end = std::min(place.find('.', from), place.size());
-    const std::string part = place.substr(from, end - from);
-    from = end + 1;
-    autoObjectC* below = at->child(part);
-    if (!below && !part.empty() && part.find_first_not_of("0123456789") == std::string::npos)
-      below = at->item(std::stoul(part));
-    at = below;
-  }
-  return at;
-}
 
 // The closed loops of a profile's lines, arcs and circles, in its plane's (u, v).
 std::vector<loopT> loopsOf(autoObjectC& profile) {
@@ -453,8 +437,8 @@ void buildLoop(const loopT& loop, const frameS& plane, double low, double high, 
 bool extrusionOf(autoObjectC& feature, std::vector<autoObjectC*>& profiles, double& low, double& high) {
   autoObjectC* document = documentOf(&feature);
   std::vector<_variant_t> arguments, kept;
-  if (!document || !elementsOf(feature.property("Arguments"), arguments) || arguments.size() != 35 ||
-      !extentOf(arguments, low, high) || !elementsOf(arguments[1], kept))
+  if (!document || !arrayElements(feature.property("Arguments"), arguments) || arguments.size() != 35 ||
+      !extentOf(arguments, low, high) || !arrayElements(arguments[1], kept))
     return false;
   for (const _variant_t& place : kept)
     if (autoObjectC* profile = objectAt(*document, cadauto::valueText(place))) profiles.push_back(profile);
@@ -523,7 +507,7 @@ const autoClassS& faceListClass() {
                       1,
                       [](autoCallC& call) {
                         std::vector<_variant_t> found;
-                        (void)elementsOf(call.object().property("Found"), found);
+                        (void)arrayElements(call.object().property("Found"), found);
                         _variant_t index;
                         if (FAILED(VariantChangeType(&index, &call.argument(0), 0, VT_I4)) ||
                             index.lVal < 1 || index.lVal > static_cast<long>(found.size()))

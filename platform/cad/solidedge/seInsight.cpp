@@ -83,7 +83,7 @@ autoObjectC* addEntry(autoObjectC& server, const std::string& name, bool folder)
 // The texts of a file list (count elements of an array of texts); false for another value.
 bool namesOf(const autoCallC& call, std::vector<std::string>& names) {
   std::vector<_variant_t> elements;
-  if (!sestandin::elementsOf(call.argument(1), elements) ||
+  if (!cadauto::arrayElements(call.argument(1), elements) ||
       elements.size() != static_cast<size_t>(call.argument(0).lVal))
     return false;
   for (const _variant_t& element : elements) {

@@ -390,7 +390,7 @@ const autoClassS& variableListClass() {
                                1,
                                [](autoCallC& call) {
                                  std::vector<_variant_t> found;
-                                 (void)elementsOf(call.object().property("Found"), found);
+                                 (void)arrayElements(call.object().property("Found"), found);
                                  const long index = call.argument(0).lVal;
                                  if (index < 1 || index > static_cast<long>(found.size()))
                                    return DISP_E_BADINDEX;

@@ -59,7 +59,7 @@ const holeValueS holeValues[] = {
 // The writes of hole data in order: the member's name, then its value, for every write.
 std::vector<_variant_t> writesOf(const autoObjectC& holeData) {
   std::vector<_variant_t> writes;
-  (void)elementsOf(holeData.property("Writes"), writes);
+  (void)arrayElements(holeData.property("Writes"), writes);
   return writes;
 }
 

@@ -113,7 +113,7 @@ const autoClassS& teamcenterClass() {
                         if (const HRESULT status = statusOf(call, "CheckInStatus"); status != S_OK)
                           return status;
                         std::vector<_variant_t> elements;
-                        if (!sestandin::elementsOf(call.argument(0), elements)) return E_INVALIDARG;
+                        if (!cadauto::arrayElements(call.argument(0), elements)) return E_INVALIDARG;
                         for (const _variant_t& element : elements)
                           if (element.vt != VT_BSTR) return E_INVALIDARG;
                         for (const _variant_t& element : elements) {

@@ -391,6 +391,27 @@ TEST_F(inventorPartTest, facesEdgesAndEvaluatorsOfAnExtrudedCircle) {
                                      {_variant_t(top), _variant_t(point(0.2, 0, 3))})
                                     .result),
             1.0);
+  // Points whose projection falls outside the face are measured to the face's nearest border
+  // point, also between the points an edge would be sampled at.
+  const double turn = 0.01;
+  const struct {
+    IDispatch* face;
+    std::vector<double> from;
+    double distance;
+  } outside[] = {
+      {top, {2 * std::cos(turn), 2 * std::sin(turn), 3}, std::sqrt(1.5 * 1.5 + 1)},
+      {top, {0, -3, 2}, 2.5},
+      {side, {2 * std::cos(turn), 2 * std::sin(turn), 5}, std::sqrt(1.5 * 1.5 + 9)},
+      {side, {0, 1, -1}, std::sqrt(0.25 + 1)},
+      {side, {0, -2, 1}, 1.5},
+  };
+  for (const auto& row : outside)
+    EXPECT_NEAR(static_cast<double>(
+                    call(measure, u"GetMinimumDistance", 0, method,
+                         {_variant_t(row.face), _variant_t(point(row.from[0], row.from[1], row.from[2]))})
+                        .result),
+                row.distance, 1e-12)
+        << row.from[0] << " " << row.from[1] << " " << row.from[2];
 
   // Wrong argument counts, and an array place given as a plain number by reference.
   EXPECT_EQ(call(evaluator, u"GetParamRange", 0, method, {low.reference()}).status, DISP_E_BADPARAMCOUNT);
