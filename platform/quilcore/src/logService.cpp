@@ -20,6 +20,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -340,11 +341,22 @@ class logServiceC final : public quilcore::staticServiceT<mzILogService> {
   void* faultContext_ = nullptr;
 };
 
-// Destroyed when the library is unloaded; the base library stops using the core's services
-// before it unloads the library.
+// Made on first use and destroyed by the library's finaliser, which runs when the library is
+// unloaded (the base library stops using the core's services before it unloads the library) or
+// after every exit handler of the process. A static object would be destroyed among the exit
+// handlers, before the programs' cleanups that still log (the engine release stopping a
+// program's listeners), and their entries would reach a closed log.
+alignas(logServiceC) unsigned char serviceStorage[sizeof(logServiceC)];
+logServiceC* madeService = nullptr;
+
 logServiceC& logService() {
-  static logServiceC service;
-  return service;
+  static logServiceC* const service = madeService = new (serviceStorage) logServiceC();
+  return *service;
+}
+
+__attribute__((destructor)) void destroyLogService() {
+  if (madeService) madeService->~logServiceC();
+  madeService = nullptr;
 }
 
 const quilcoreLogControlS controlTable = {

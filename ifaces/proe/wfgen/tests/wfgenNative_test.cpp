@@ -152,7 +152,7 @@ TEST_F(wfgenMeta3d, ATargetFolderBecomesThePoolPathOfEveryDocumentNoneLeavesThem
   const caseS cases[] = {{"/target", "meta3d/flange-target.psx"}, {"", "meta3d/flange.psx"}};
   for (const caseS& c : cases) {
     ProEWildfireGenerator generator;
-    // The parts' builder is not there yet: the build fails after the set-up.
+    // The root is an assembly, whose builder is not there yet: the build fails after the set-up.
     EXPECT_EQ(generator.ProcessMeta3DV2(mzComStringC(c.target), mzComStringC::fromLocal8Bit(source.c_str())),
               0)
         << c.target;

@@ -253,3 +253,26 @@ TEST_F(wfgenProgram, ANativeJobInASessionWhoseCheckinFailsEndsWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memory tracker's exit report comes after every entry of the log, also on the path that
+// leaves the communication layer to the end of the process: the server done that the engine
+// release runs at exit still reaches the log, before the report.
+TEST_F(wfgenProgram, WithoutASourceTheMemoryReportIsTheLastEntryOfTheLog) {
+  const childResultS result =
+      run({"-NATIVE", "-TD:/out"}, "no-addin-session.hostscript", WFGEN5_PROGRAM, QUIL_INST_DIR,
+          {{"QUILCORE_LOG_TRACE", "1"}, {"MZMEMTRACK_LEAK", "1"}, {"MZMEMTRACK_OUTPUT", log().string()}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string text = fileText(log());
+  const size_t report = text.find("MZMEMTRACK Summary Report");
+  ASSERT_NE(report, std::string::npos) << text;
+  EXPECT_NE(text.find("no filename"), std::string::npos) << text;
+  const size_t done = text.find("QuilCadComm Server Done");
+  EXPECT_NE(done, std::string::npos) << text << result.err;
+  EXPECT_LT(done, report) << text;
+  EXPECT_EQ(result.err.find("Server Done"), std::string::npos) << result.err;
+  EXPECT_EQ(text.find("\n[", report), std::string::npos) << "a log entry after the report:\n" << text;
+}
+
+}  // namespace
