@@ -45,6 +45,11 @@ struct invControlS {
   int32_t (*statusTexts)(char* buffer, int32_t size);
   // The running application's open documents.
   int32_t (*documentCount)();
+  // Adds a failure rule with error information: the call-th call (0: every call) of member of
+  // class fails with status, and a caller through IDispatch gets DISP_E_EXCEPTION with the status,
+  // the description and the source (UTF-8; null or empty: none) in its exception record.
+  void (*addReportingRule)(const char* className, const char* member, int32_t call, int32_t status,
+                           const char* description, const char* source);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.
