@@ -1,5 +1,5 @@
-// The application proxy and its registration with the module's proxy factory. The module links
-// this unit before invlink.cpp, so the proxy class is registered before the plug-in.
+// The application proxy and its registration with the module's proxy factory (priority 80: after
+// the catalogs' table and translation domain, before the plug-in at -1000).
 #include "myAppProxy.h"
 
 #include "QuilCore/loader/mzComLog.h"
@@ -18,6 +18,10 @@ const proxyMemberDescListS myAppProxy::descriptor =
     proxyDescribe<myAppProxy, QuilCadComm::cadApplicationProxyC>("myAppProxy", appProxyMembers);
 
 namespace {
+// The module's proxy factory, made at load: its listener is then among those the engine sorts at
+// the first server init, so the factory registers with the engine at 100 with the catalogs'
+// table, before the proxy class is registered with it (80) and the plug-in (-1000).
+const bool factoryMade = proxyFactoryC::instance() != nullptr;
 proxyAutoRegisterT<myAppProxy> appProxyRegistration;
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "QuilCadWin/comWindows.h"
 
+#include <utility>
 #include <vector>
 
 #include "win32/objbase.h"
@@ -43,10 +44,34 @@ HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer
   DISPPARAMS parameters{reversed.data(), put ? &putId : nullptr, static_cast<UINT>(reversed.size()),
                         put ? 1u : 0u};
   result.Clear();
+  EXCEPINFO exception{};
+  UINT argumentError = 0;
   const HRESULT status = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
-                                        result.GetAddress(), nullptr, nullptr);
+                                        result.GetAddress(), &exception, &argumentError);
+  if (status == DISP_E_EXCEPTION) raiseReportedError(exception);
+  freeExceptionTexts(exception);
   if (FAILED(status)) _com_issue_error(status);
   return status;
+}
+
+void freeExceptionTexts(EXCEPINFO& exception) {
+  SysFreeString(std::exchange(exception.bstrSource, nullptr));
+  SysFreeString(std::exchange(exception.bstrDescription, nullptr));
+  SysFreeString(std::exchange(exception.bstrHelpFile, nullptr));
+}
+
+void raiseReportedError(EXCEPINFO& exception) {
+  if (exception.pfnDeferredFillIn) (void)exception.pfnDeferredFillIn(&exception);
+  // The failure is the record's status; a record with only a dispatch error number stands for
+  // the status of that number, and one with neither for the exception itself.
+  HRESULT status = exception.scode;
+  if (!FAILED(status))
+    status = exception.wCode ? static_cast<HRESULT>(0x80040200u + exception.wCode) : DISP_E_EXCEPTION;
+  // The error takes the record's texts over.
+  _com_error error(status, _bstr_t(std::exchange(exception.bstrDescription, nullptr), false),
+                   _bstr_t(std::exchange(exception.bstrSource, nullptr), false),
+                   _bstr_t(std::exchange(exception.bstrHelpFile, nullptr), false), exception.dwHelpContext);
+  throw error;
 }
 
 dispPtrT dispatchOf(const _variant_t& result) {

@@ -1,8 +1,10 @@
 // Late-bound calls by dispatch id on the automation objects of the CAD systems, as every CAD link
 // makes them: a counted reference of an interface, one call by id with the arguments in the
 // member's declared order, property reads with typed results, indexed reads and collection items,
-// and the VARIANT arguments the members declare. A failing call raises _com_error with its status;
-// a null object raises _com_error(E_POINTER). Calls by name go through dispatchInvokerC.
+// and the VARIANT arguments the members declare. A failing call raises _com_error with its status
+// and the error information the server reported (a call answering DISP_E_EXCEPTION: the status,
+// description, source and help of its EXCEPINFO record); a null object raises
+// _com_error(E_POINTER). Calls by name go through dispatchInvokerC.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +89,12 @@ _variant_t callById(IDispatch* object, DISPID id, WORD kind,
 // The same call into result, answering its success status (S_OK, or another such as S_FALSE).
 HRESULT callByIdStatus(IDispatch* object, DISPID id, WORD kind, std::initializer_list<_variant_t> arguments,
                        _variant_t& result);
+// Raises the _com_error of a call that answered DISP_E_EXCEPTION with the record: its status (the
+// record's scode; else the status of its dispatch error number wCode; else DISP_E_EXCEPTION) and
+// its texts, which the error takes over (a deferred fill-in runs first).
+[[noreturn]] void raiseReportedError(EXCEPINFO& exception);
+// Frees the texts of a record and empties them.
+void freeExceptionTexts(EXCEPINFO& exception);
 // The object a result holds, with one reference (empty when it holds none).
 dispPtrT dispatchOf(const _variant_t& result);
 // The object's interface iid, with one reference; an object without it raises E_POINTER (its use

@@ -22,6 +22,9 @@ class mzIComModuleBroadcast : public mzIUnknown {
   virtual unsigned moduleServerInit() = 0;
   // The module's server-done broadcast on its list (nothing when it is stopped).
   virtual unsigned moduleServerDone() = 0;
+  // The server-init broadcast, with step told the priority of the listeners the walk comes to, on
+  // the calling thread, whenever it changes (the engine journals the steps).
+  virtual unsigned moduleServerInitSteps(void (*step)(void* context, int32_t priority), void* context) = 0;
 };
 
 // The class id of the broadcaster of a list: a byte identifier "lst:" followed by the address.

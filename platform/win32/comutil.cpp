@@ -63,6 +63,13 @@ _bstr_t operator+(const _bstr_t& a, const _bstr_t& b) {
   return out;
 }
 
+_com_error::_com_error(HRESULT code, _bstr_t description, _bstr_t source, _bstr_t helpFile, DWORD helpContext)
+    : code_(code),
+      description_(std::move(description)),
+      errorSource_(std::move(source)),
+      helpFile_(std::move(helpFile)),
+      helpContext_(helpContext) {}
+
 WORD _com_error::WCode() const noexcept {
   const uint32_t code = static_cast<uint32_t>(code_);
   return code >= 0x80040200u && code <= 0x8004FFFFu ? static_cast<WORD>(code - 0x80040200u) : 0;

@@ -1,5 +1,6 @@
 // The compiler's COM support classes: _bstr_t (owns a BSTR), _variant_t (a VARIANT that frees
-// what it holds) and _com_error (the exception of a failed COM call, with its HRESULT).
+// what it holds) and _com_error (the exception of a failed COM call, with its HRESULT and the
+// error information the server reported, if any).
 #pragma once
 
 #include <cstdint>
@@ -73,7 +74,16 @@ class _com_error {
   explicit _com_error(HRESULT code) noexcept : code_(code) {}
   // An error of a call on an interface, which it names.
   _com_error(HRESULT code, const IID& source) noexcept : code_(code), source_(source) {}
+  // An error with the error information the server reported (as a failed IDispatch::Invoke
+  // reports it in its EXCEPINFO record): its description, the name of its source, a help file
+  // and the context in it.
+  _com_error(HRESULT code, _bstr_t description, _bstr_t source, _bstr_t helpFile = {}, DWORD helpContext = 0);
   HRESULT Error() const noexcept { return code_; }
+  // The reported error information; empty texts (and context 0) when the server reported none.
+  _bstr_t Description() const { return description_; }
+  _bstr_t Source() const { return errorSource_; }
+  _bstr_t HelpFile() const { return helpFile_; }
+  DWORD HelpContext() const noexcept { return helpContext_; }
   // The identifier of the interface whose call failed; the null identifier (all zero) when none
   // is named.
   ::GUID GUID() const noexcept { return source_; }
@@ -87,6 +97,10 @@ class _com_error {
  private:
   HRESULT code_;
   ::GUID source_{};
+  _bstr_t description_;
+  _bstr_t errorSource_;
+  _bstr_t helpFile_;
+  DWORD helpContext_ = 0;
   mutable char message_[128] = {};
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,13 +148,27 @@ TEST_F(translatorHostTest, LoadedBeforeTheEngineStartsTheModuleRegistersInPriori
   ASSERT_TRUE(host_.loadModules({"invlink2012.so"}));
   EXPECT_EQ(positionOf("registerResource invlink2012.so", from), -1) << "nothing before the engine starts";
   ASSERT_EQ(host_.control()->start(), 0u);
-  // The proxy class (80) goes to the module's own proxy factory, which the engine does not journal.
+  // The engine journals each priority step of the module's server init as the walk reaches it.
+  const long init = positionOf("serverInit invlink2012.so", from);
+  const long at100 = positionOf("serverInit invlink2012.so at 100", from);
+  const long factory = positionOf("registerFactory invlink2012.so", from);
   const long resource = positionOf("registerResource invlink2012.so", from);
+  const long at90 = positionOf("serverInit invlink2012.so at 90", from);
   const long translation = positionOf("registerTranslation invlink2012", from);
+  const long at80 = positionOf("serverInit invlink2012.so at 80", from);
+  const long atPlugin = positionOf("serverInit invlink2012.so at -1000", from);
   const long plugin = positionOf(registerLine + "PInvPlugin", from);
-  EXPECT_GE(resource, 0);
-  EXPECT_GT(translation, resource) << "100, then 90";
-  EXPECT_GT(plugin, translation) << "then -1000";
+  EXPECT_GE(init, 0);
+  EXPECT_GT(at100, init);
+  EXPECT_GT(factory, at100) << "the proxy factory at 100";
+  EXPECT_GT(resource, at100) << "the catalogs' table at 100";
+  EXPECT_GT(at90, std::max(factory, resource)) << "then 90";
+  EXPECT_GT(translation, at90);
+  EXPECT_GT(at80, translation) << "then the proxy class at 80, into the factory already registered";
+  EXPECT_GT(atPlugin, at80) << "then -1000";
+  EXPECT_GT(plugin, atPlugin);
+  EXPECT_EQ(positionOf("registerFactory invlink2012.so", factory + 1), -1) << "one factory";
+  EXPECT_EQ(positionOf("serverInit invlink2012.so at 100", at100 + 1), -1) << "no listener made late";
   EXPECT_TRUE(host_.formats()->find("PInvPlugin").object);
   const char* const languages[] = {"en", "pt", "cz", "zh", "it", "es", "ja", "ko", "fr", "de", "pl", "ru"};
   for (const char* language : languages) {

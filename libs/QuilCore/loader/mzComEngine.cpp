@@ -5,6 +5,7 @@
 #include "QuilCadSystem/coreLoader.h"
 #include "QuilCadSystem/mzCriticalSection.h"
 #include "QuilCadSystem/mzGlobalCleanup.h"
+#include "QuilCore/loader/mzComServerInitSteps.h"
 #include "QuilCore/loader/mzComServerState.h"
 #include "quilcore/mzIComEngineFactory.h"
 #include "quilcore/mzIComEngineROT.h"
@@ -44,6 +45,10 @@ class moduleBroadcasterC final : public mzIComModuleBroadcast {
   }
   unsigned moduleServerDone() override {
     mzComModuleServerDone();
+    return 0;
+  }
+  unsigned moduleServerInitSteps(void (*step)(void* context, int32_t priority), void* context) override {
+    mzComModuleServerInitSteps(step, context);
     return 0;
   }
 };

@@ -1,8 +1,11 @@
 #include "QuilCore/loader/mzComServerState.h"
 
+#include "QuilCore/loader/mzComServerInitSteps.h"
+
 #include <algorithm>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QuilCadSystem/mzRuntimeLog.h"
@@ -162,13 +165,36 @@ void sortAndRelink(mzComServerStateListS* list) {
   list->last = listeners.back();
 }
 
+namespace {
+// The steps of the server init this thread runs through mzComModuleServerInitSteps.
+struct initStepsS {
+  mzComServerInitStepF step;
+  void* context;
+};
+thread_local const initStepsS* initSteps = nullptr;
+}  // namespace
+
 void serverInitBroadcast(mzComServerStateListS* list) {
   mzCriticalSectionLockC guard(list->lock);
   if (loadState(list) != 0) return;
   storeState(list, 1);
   sortAndRelink(list);
   list->initCursor = list->first;
+  // Only this walk's steps are told, not those of a broadcast a listener starts.
+  const initStepsS* steps = std::exchange(initSteps, nullptr);
+  bool stepped = false;
+  int32_t stepPriority = 0;
   while (mzComServerStateEventC* listener = list->initCursor) {
+    if (steps && (!stepped || listener->priority_ != stepPriority)) {
+      stepped = true;
+      stepPriority = listener->priority_;
+      // Told with the lock released, as a listener is called; the cursor is read again after it,
+      // since the listener may have gone meanwhile (its unlinking moves the cursor on).
+      guard.unlock();
+      steps->step(steps->context, stepPriority);
+      guard.relock();
+      continue;
+    }
     list->initCursor = listener->next_;
     callUnlocked(list, guard, listener, serverInitCall, [](mzComServerStateEventC* l) { l->serverInit(); });
   }
@@ -190,5 +216,19 @@ void serverDoneBroadcast(mzComServerStateListS* list) {
 }
 
 void mzComModuleServerInit() { serverInitBroadcast(mzComModuleServerStateList()); }
+
+void serverInitBroadcastSteps(mzComServerStateListS* list, mzComServerInitStepF step, void* context) {
+  const initStepsS steps{step, context};
+  const initStepsS* outer = std::exchange(initSteps, step ? &steps : nullptr);
+  struct restoreS {
+    const initStepsS* outer;
+    ~restoreS() { initSteps = outer; }
+  } restore{outer};
+  serverInitBroadcast(list);
+}
+
+void mzComModuleServerInitSteps(mzComServerInitStepF step, void* context) {
+  serverInitBroadcastSteps(mzComModuleServerStateList(), step, context);
+}
 
 void mzComModuleServerDone() { serverDoneBroadcast(mzComModuleServerStateList()); }

@@ -313,7 +313,7 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
     } else if (name == "RULE") {
       autoRuleS rule;
       std::string member;
-      bool when = false, action = false;
+      bool when = false, action = false, reports = false;
       for (metaTreePtrT part = in.first(node); part; part = in.next(part)) {
         const std::string what = in.key(part);
         const std::string where = "RULE";
@@ -339,6 +339,11 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
           if (!in.integer(part, where, std::numeric_limits<int32_t>::min(), -1, number)) return false;
           rule.action = autoRuleS::fail;
           rule.status = static_cast<HRESULT>(number);
+        } else if (what == "DESCRIPTION" || what == "SOURCE") {
+          std::string text;
+          if (!in.text(part, where, text)) return false;
+          (what == "DESCRIPTION" ? rule.description : rule.source) = wide(text);
+          reports = true;
         } else if (what == "SFALSE" || what == "NULLRESULT") {
           if (!in.bare(part, where)) return false;
           rule.action = what == "SFALSE" ? autoRuleS::falseOk : autoRuleS::nullResult;
@@ -365,6 +370,8 @@ bool autoControlC::readControlTree(metaTreePtrT first, const std::string& folder
       if (rule.className.empty() || member.empty()) return in.fail("RULE", "CLASS and MEMBER are required");
       if (!when) return in.fail("RULE", "CALL or EVERY is required");
       if (!action) return in.fail("RULE", "one of FAIL, SFALSE, NULLRESULT, OUT, RESULT is required");
+      if (reports && rule.action != autoRuleS::fail)
+        return in.fail("RULE", "DESCRIPTION and SOURCE go with FAIL only");
       rule.member = lowered(wide(member));
       rules_.push_back(std::move(rule));
     } else if (name == "ROOT") {

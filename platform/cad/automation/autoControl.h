@@ -50,6 +50,10 @@ struct autoRuleS {
   HRESULT status = E_FAIL;
   size_t argument = 0;
   _variant_t value{};
+  // Error information a failing call reports with its status (description, source); none when
+  // both are empty.
+  std::u16string description{};
+  std::u16string source{};
 };
 
 class autoControlC {

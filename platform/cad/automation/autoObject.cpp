@@ -11,6 +11,17 @@ namespace {
 
 using callS = win32::automationObjectC::callS;
 
+// A failure with error information as IDispatch::Invoke reports it: DISP_E_EXCEPTION, the status
+// and the texts in the caller's record.
+HRESULT reportFailure(EXCEPINFO& record, HRESULT status, const std::u16string& description,
+                      const std::u16string& source) {
+  record = EXCEPINFO{};
+  record.scode = status;
+  record.bstrDescription = description.empty() ? nullptr : SysAllocString(description.c_str());
+  record.bstrSource = source.empty() ? nullptr : SysAllocString(source.c_str());
+  return DISP_E_EXCEPTION;
+}
+
 char16_t lowerUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 bool sameText(std::u16string_view a, std::u16string_view b) {
@@ -440,7 +451,11 @@ HRESULT autoObjectC::run(const autoClassKeyS& key, callS& call, bool early) {
   if (SUCCEEDED(status)) {
     const std::vector<const autoRuleS*> rules = control_->rulesFor(key.counter, cls_.name, member->name);
     for (const autoRuleS* rule : rules)
-      if (rule->action == autoRuleS::fail) status = rule->status;
+      if (rule->action == autoRuleS::fail) {
+        status = rule->status;
+        checked.errorDescription_ = rule->description;
+        checked.errorSource_ = rule->source;
+      }
     if (SUCCEEDED(status)) {
       try {
         status = member->handler ? member->handler(checked) : S_OK;
@@ -516,6 +531,15 @@ HRESULT autoObjectC::run(const autoClassKeyS& key, callS& call, bool early) {
     VariantClear(call.result);
     *call.result = checked.result_.Detach();
   }
+  if (FAILED(status) && call.exception &&
+      (!checked.errorDescription_.empty() || !checked.errorSource_.empty()))
+    return reportFailure(*call.exception, status, checked.errorDescription_, checked.errorSource_);
+  return status;
+}
+
+HRESULT autoCallC::fail(HRESULT status, std::u16string description, std::u16string source) {
+  errorDescription_ = std::move(description);
+  errorSource_ = std::move(source);
   return status;
 }
 

@@ -80,6 +80,10 @@ class autoCallC {
   // The caller's puArgErr (may be null) and exception record (may be null).
   UINT* argumentError() const { return argumentError_; }
   EXCEPINFO* exception() const { return exception_; }
+  // A failure with error information, for a handler to answer: the call fails with status, and a
+  // caller through IDispatch that passed an exception record gets DISP_E_EXCEPTION with the
+  // record filled (scode status, the description and the source). Answers status.
+  HRESULT fail(HRESULT status, std::u16string description, std::u16string source = {});
 
  private:
   friend class autoObjectC;
@@ -93,6 +97,9 @@ class autoCallC {
   _variant_t result_;
   UINT* argumentError_ = nullptr;
   EXCEPINFO* exception_ = nullptr;
+  // The error information of a failure (fail, or a rule that reports it).
+  std::u16string errorDescription_;
+  std::u16string errorSource_;
 };
 
 class autoObjectC {

@@ -56,6 +56,11 @@ struct invControlS {
   // X, Y, Z and origin), radius, half angle, low u, v, high u, v (19); 0 when attached. Attached
   // faces are not saved.
   int32_t (*attachFace)(const char* feature, const double* numbers, int32_t count);
+  // Adds a failure rule with error information: the call-th call (0: every call) of member of
+  // class fails with status, and a caller through IDispatch gets DISP_E_EXCEPTION with the status,
+  // the description and the source (UTF-8; null or empty: none) in its exception record.
+  void (*addReportingRule)(const char* className, const char* member, int32_t call, int32_t status,
+                           const char* description, const char* source);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -1341,6 +1341,12 @@ std::u16string memberName(const char* member) {
   return name;
 }
 
+// UTF-8 text as UTF-16 (null: empty).
+std::u16string utf16Of(const char* text) {
+  const _bstr_t converted(text ? text : "");
+  return std::u16string(converted.GetBSTR() ? converted.GetBSTR() : u"", converted.length());
+}
+
 const invControlS controlTable = {
     [] { lockedCall([] { control()->reset(); }); },
     [](int32_t running) {
@@ -1429,6 +1435,16 @@ const invControlS controlTable = {
                                     std::vector<double>(numbers, numbers + count))
                  ? 0
                  : 1;
+    },
+    [](const char* className, const char* member, int32_t call, int32_t status, const char* description,
+       const char* source) {
+      control()->addRule({.className = className ? className : "",
+                          .member = memberName(member),
+                          .call = call,
+                          .action = cadauto::autoRuleS::fail,
+                          .status = status,
+                          .description = utf16Of(description),
+                          .source = utf16Of(source)});
     },
 };
 

@@ -126,7 +126,14 @@ unsigned engineC::uninitialize(mzIComEngine** cachedEngine) {
 void engineC::serverInit(const moduleS& module) {
   if (!module.broadcaster) return;
   journalAdd("serverInit " + module.name);
-  module.broadcaster->moduleServerInit();
+  // Each priority step of the module's walk, as it reaches it: "serverInit m.so at 90".
+  std::string name = module.name;
+  module.broadcaster->moduleServerInitSteps(
+      [](void* context, int32_t priority) {
+        journalAdd("serverInit " + *static_cast<const std::string*>(context) + " at " +
+                   std::to_string(priority));
+      },
+      &name);
 }
 
 void engineC::serverDone(const moduleS& module) {

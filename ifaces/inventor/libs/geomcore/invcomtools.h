@@ -3,7 +3,8 @@
 // the dispatch ids and interface ids of the members the link calls. The ids Inventor's type
 // library gives are kept; members the link reaches by their role have the ids of the stand-in's
 // member tables (platform/cad/inventor/MEMBERS.md). A failing call raises _com_error with its
-// status; a call on an empty object raises _com_error(E_POINTER).
+// status and the error information Inventor reported (Description(), Source()); a call on an
+// empty object raises _com_error(E_POINTER).
 #pragma once
 
 #include <cstdint>
