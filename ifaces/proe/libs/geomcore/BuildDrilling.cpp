@@ -35,7 +35,8 @@ ProFeature featureOf(const ProGeomitem& item) {
 // The hole of the drilling on its reference datums, registered with them, its thread and its
 // group: true when made; false when no hole was made (the reference coordinate system's feature
 // then deleted).
-bool buildHole(const m3dFeatDrillingC& mFeature, const matrixC4x4<double>& transform, ProEPartDataC& partData) {
+bool buildHole(const m3dFeatDrillingC& mFeature, const matrixC4x4<double>& transform,
+               ProEPartDataC& partData) {
   const double depth = mFeature.getDepth(), diameter = mFeature.getDiameter();
   const double counterboreDepth = mFeature.getCounterboreDepth();
   const double counterboreDiameter = mFeature.getCounterboreDiameter();
@@ -64,19 +65,22 @@ bool buildHole(const m3dFeatDrillingC& mFeature, const matrixC4x4<double>& trans
                                            &refYPlane, &refZPlane, mFeature, &holeFeature);
         });
   } else {
-    tkLoggedCall("error = CreateDrillingReferences(0, partData->handle, 0, transform, &refCsys, &refXPlane, "
-                 "&refYPlane, &refZPlane)",
-                 [&] {
-                   return CreateDrillingReferences(nullptr, partData.handle, nullptr, transform, &refCsys,
-                                                   &refXPlane, &refYPlane, &refZPlane);
-                 });
+    tkLoggedCall(
+        "error = CreateDrillingReferences(0, partData->handle, 0, transform, &refCsys, &refXPlane, "
+        "&refYPlane, &refZPlane)",
+        [&] {
+          return CreateDrillingReferences(nullptr, partData.handle, nullptr, transform, &refCsys, &refXPlane,
+                                          &refYPlane, &refZPlane);
+        });
     if (notZero(sinkAngle) || notZero(countersinkDepth) || notZero(counterboreDepth))
       error = tkCheckedCall(
-          "error = CreateBlindHoleFeature(partData->handle, &refZPlane, &refXPlane, &refYPlane, depth, diameter, "
-          "counterboreDepth, counterboreDiameter, countersinkDepth, countersinkAngle, sinkAngle, &holeFeature)",
+          "error = CreateBlindHoleFeature(partData->handle, &refZPlane, &refXPlane, &refYPlane, depth, "
+          "diameter, "
+          "counterboreDepth, counterboreDiameter, countersinkDepth, countersinkAngle, sinkAngle, "
+          "&holeFeature)",
           [&] {
-            return CreateBlindHoleFeature(partData.handle, &refZPlane, &refXPlane, &refYPlane, depth, diameter,
-                                          counterboreDepth, counterboreDiameter, countersinkDepth,
+            return CreateBlindHoleFeature(partData.handle, &refZPlane, &refXPlane, &refYPlane, depth,
+                                          diameter, counterboreDepth, counterboreDiameter, countersinkDepth,
                                           countersinkAngle, sinkAngle, &holeFeature);
           });
     else
@@ -84,29 +88,30 @@ bool buildHole(const m3dFeatDrillingC& mFeature, const matrixC4x4<double>& trans
           "error = CreateStraightHoleFeature(partData->handle, &refZPlane, &refXPlane, &refYPlane, depth, "
           "diameter, &holeFeature)",
           [&] {
-            return CreateStraightHoleFeature(partData.handle, &refZPlane, &refXPlane, &refYPlane, depth, diameter,
-                                             &holeFeature);
+            return CreateStraightHoleFeature(partData.handle, &refZPlane, &refXPlane, &refYPlane, depth,
+                                             diameter, &holeFeature);
           });
   }
   ProFeatStatus status = -1;
-  const bool made = error == PRO_TK_NO_ERROR &&
-                    tkCheckedCall("error = ProFeatureStatusGet(&holeFeature, &status)",
-                                  [&] { return ProFeatureStatusGet(&holeFeature, &status); }) == PRO_TK_NO_ERROR &&
-                    status == 0;
+  const bool made =
+      error == PRO_TK_NO_ERROR &&
+      tkCheckedCall("error = ProFeatureStatusGet(&holeFeature, &status)",
+                    [&] { return ProFeatureStatusGet(&holeFeature, &status); }) == PRO_TK_NO_ERROR &&
+      status == 0;
   const ProFeature csysFeature = featureOf(refCsys);
   if (!made) {
     if (csysFeature.id != -1) {
       const ProFeatureDeleteOptions deleteOptions[] = {5};
-      tkLoggedCall("error = ProFeatureDelete(partData->handle, &csysFeature.id, 1, deleteOptions, 1)", [&] {
-        return ProFeatureDelete(partData.handle, &csysFeature.id, 1, deleteOptions, 1);
-      });
+      tkLoggedCall("error = ProFeatureDelete(partData->handle, &csysFeature.id, 1, deleteOptions, 1)",
+                   [&] { return ProFeatureDelete(partData.handle, &csysFeature.id, 1, deleteOptions, 1); });
     }
     return false;
   }
 
   ProFeature group[8];
   int32_t count = 0;
-  const ProFeature references[4] = {csysFeature, featureOf(refZPlane), featureOf(refXPlane), featureOf(refYPlane)};
+  const ProFeature references[4] = {csysFeature, featureOf(refZPlane), featureOf(refXPlane),
+                                    featureOf(refYPlane)};
   for (const ProFeature& reference : references) group[count++] = reference;
   group[count++] = holeFeature;
   ProEBuiltFeatureC* entry = partData.addBuiltFeature(mFeature.getThis(), holeFeature);
@@ -118,12 +123,13 @@ bool buildHole(const m3dFeatDrillingC& mFeature, const matrixC4x4<double>& trans
     const m3dAnnotationThreadC thread(metaops::firstChild(threads.getThis()), false);
     const matrixC4x4<double> position = matrixC4x4<double>::identity();
     const mzComStringC path = partData.threadUdfFile();
-    tkLoggedCall("error = createThreadFeature(0, partData->handle, 0, position, path, thread, &threadFeature, "
-                 "&tmpCsys, &tmpPlane)",
-                 [&] {
-                   return createThreadFeature(nullptr, partData.handle, nullptr, position, path, thread,
-                                              &threadFeature, &tmpCsys, &tmpPlane);
-                 });
+    tkLoggedCall(
+        "error = createThreadFeature(0, partData->handle, 0, position, path, thread, &threadFeature, "
+        "&tmpCsys, &tmpPlane)",
+        [&] {
+          return createThreadFeature(nullptr, partData.handle, nullptr, position, path, thread,
+                                     &threadFeature, &tmpCsys, &tmpPlane);
+        });
     for (const ProFeature* added : {&tmpCsys, &tmpPlane, &threadFeature})
       if (added->id != -1) {
         group[count++] = *added;
@@ -133,8 +139,9 @@ bool buildHole(const m3dFeatDrillingC& mFeature, const matrixC4x4<double>& trans
   // A drilling of a pattern is grouped by the pattern.
   if (!mFeature.getPatternOf().isValidObj()) {
     ProGroup made{};
-    tkLoggedCall("error = CreateGroup(partData->handle, groupFeatures, nGroupFeatures, L\"Drilling\", &group)",
-                 [&] { return CreateGroup(partData.handle, group, count, u"Drilling", &made); });
+    tkLoggedCall(
+        "error = CreateGroup(partData->handle, groupFeatures, nGroupFeatures, L\"Drilling\", &group)",
+        [&] { return CreateGroup(partData.handle, group, count, u"Drilling", &made); });
   }
   return true;
 }
@@ -151,7 +158,8 @@ void ProE3dDrillingBuilderC::execute(metaReaderC& reader, metaTreePtrT node, voi
     const m3dFeatDrillingC mFeature(handedNode(node), false);
     auto* partData = static_cast<ProEPartDataC*>(data);
     // An end counterbore alone becomes a start counterbore.
-    if (notZero(mFeature.getEndCounterboreDepth()) && !notZero(mFeature.getCounterboreDepth())) mFeature.invert();
+    if (notZero(mFeature.getEndCounterboreDepth()) && !notZero(mFeature.getCounterboreDepth()))
+      mFeature.invert();
     const vectorC3d<double> start = mFeature.getStartPoint(), direction = mFeature.getDirection(),
                             orientation = mFeature.getOrientation();
     matrixC4x4<double> transform = matrixC4x4<double>::identity();

@@ -141,8 +141,9 @@ class drillingBuilder : public ::testing::Test {
       fs::copy_file(journal, drillingData + name + ".journal", fs::copy_options::overwrite_existing);
       fs::copy_file(saved, drillingData + name + ".prt.expected", fs::copy_options::overwrite_existing);
     }
-    for (const auto& [file, expected] : {std::pair{written, name + ".expected"}, std::pair{journal, name + ".journal"},
-                                         std::pair{saved, name + ".prt.expected"}}) {
+    for (const auto& [file, expected] :
+         {std::pair{written, name + ".expected"}, std::pair{journal, name + ".journal"},
+          std::pair{saved, name + ".prt.expected"}}) {
       const ::testing::AssertionResult same = proetest::sameTrees(file, drillingData + expected);
       if (!same) return same;
     }
@@ -157,6 +158,8 @@ class drillingBuilder : public ::testing::Test {
   ProEGlobalDataC global_;
   std::unique_ptr<ProEReaderC> reader_;
 };
+
+#if QUIL_WILDFIRE_VERSION >= 4
 
 // Each drilling's way: the hole it makes (its tree in the saved model), the registry with the
 // four references as children, the group or its absence, and where no hole is made the history
@@ -186,7 +189,8 @@ TEST_F(drillingBuilder, DrillingsBecomeHolesOrTheirHistories) {
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.expected);
     fresh(c.name);
-    if (c.holeStatus != 0) quilProeControl()->setFeatureOutcome(911, c.holeStatus, PRO_FEAT_STAT_FAILED_FLAG, 0, 0);
+    if (c.holeStatus != 0)
+      quilProeControl()->setFeatureOutcome(911, c.holeStatus, PRO_FEAT_STAT_FAILED_FLAG, 0, 0);
     if (std::string(c.name) == "THREAD") {
       // The thread's temporary plane (the plate's DTM_END stands for it) and its four parameters.
       ProFeature top{};
@@ -198,6 +202,26 @@ TEST_F(drillingBuilder, DrillingsBecomeHolesOrTheirHistories) {
     EXPECT_TRUE(leftAs(c.expected));
   }
 }
+
+#else
+
+// The Wildfire 3 generator builds every drilling's history: no references, hole, thread or group.
+TEST_F(drillingBuilder, Wildfire3BuildsTheHistoryAlways) {
+  struct caseS {
+    const char* name;
+    const char* expected;
+  };
+  const caseS cases[] = {
+      {"STRAIGHT", "wf3-straight"}, {"THREAD", "wf3-thread"}, {"END_COUNTERSINK_EXTRUDED", "wf3-extruded"}};
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.expected);
+    fresh(c.name);
+    build();
+    EXPECT_TRUE(leftAs(c.expected));
+  }
+}
+
+#endif
 
 // The drilling with only an end counterbore stays turned in the neutral tree.
 TEST_F(drillingBuilder, AnEndCounterboreAloneIsTurnedToTheStart) {
