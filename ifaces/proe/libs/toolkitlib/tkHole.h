@@ -10,7 +10,9 @@
 
 #if QUIL_WILDFIRE_VERSION >= 4
 
+#include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dDrilling.h"
+#include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/m3d/m3dShape.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/math/vectorC2d.h"
@@ -60,6 +62,22 @@ ProError CreateSketchedHoleFeature(ProSelection* targetComponentAsSelection, Pro
 // a sink angle below 60 or above 180, a countersink angle below 60 or from 180, or a conic hole. A
 // drilling with end features only is turned end for end first. Always 0.
 ProError VerifyDrillingMustBeCreatedSketched(const m3dFeatDrillingC& drilling, bool* pRet);
+
+// The negative parts of a placed sub-assembly and their placements: from the model's attribute
+// slots when "NegativePartMode" (section "INTERFACE") is "0", else the document's negative part
+// members with their "MAT". 0, or the reading's status.
+ProError ReadNegativeParts(ProMdl model, const m3dAsmC& document, pageMemC<m3dPartC, 8>& pOutParts,
+                           pageMemC<matrixC4x4<double>, 8>& pOutPositions);
+// The slot pairs <partPrefix>_<n> and <transformPrefix>_<n> of class "QUIL" from n = 0 up to the
+// first pair that cannot be read whole. Always 0.
+ProError ReadDrillingsFromAttributes(ProMdl model, pageMemC<m3dPartC, 8>& pOutParts,
+                                     pageMemC<matrixC4x4<double>, 8>& pOutPositions);
+// One pair: 0, or -23 when a slot cannot be read (a part read before stays in pOutPart).
+ProError ReadDrillingFromAttribute(ProMdl model, const mzComStringC& clazz, const mzComStringC& partPrefix,
+                                   const mzComStringC& transformPrefix, int32_t index, m3dPartC* pOutPart,
+                                   matrixC4x4<double>* pOutTransform);
+// The part's first "DRILLING" item: 0, or -23 when it has none.
+ProError ExtractDrillingFeatureFromPart(const m3dPartC& part, m3dFeatDrillingC* drilling);
 
 // Adds the component path of every hit at or in front of the origin (-1e-8 on) of nine rays along
 // direction (the axis and eight rays a quarter and a half of maxDiameter off it along side and
