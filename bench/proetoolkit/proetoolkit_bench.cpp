@@ -25,6 +25,8 @@
 
 // The ratios of the component benchmarks (components_bench.cpp).
 void componentRatios();
+// The ratios of the hole benchmarks (hole_bench.cpp).
+void holeRatios();
 
 namespace {
 
@@ -117,6 +119,7 @@ void ratios() {
   benchratio::growth("BM_PositiveChamferEdges", {1000, 10000});
   benchratio::growth("BM_NegativeChamferEdges", {1000, 10000});
   componentRatios();
+  holeRatios();
 }
 
 }  // namespace

@@ -260,6 +260,46 @@ TEST_F(tkHole, WhichDrillingsMustBeSketched) {
   }
 }
 
+// The components the nine rays of a drilling hit on the stand-in's pair (the block at the origin,
+// split placed at (50, 10, 20)): each path once, hits from -1e-8 on.
+TEST_F(tkHole, RaysFindEachHitComponentOnce) {
+  copyIn("block.prt.1");
+  copyIn("split.prt.1");
+  ProMdl pair = open("pair", PRO_MDL_ASSEMBLY);
+  struct caseS {
+    const char* label;
+    double origin[3];
+    double direction[3];
+    double maxDiameter;
+    std::vector<std::vector<int>> found;
+  };
+  const auto ids = [](const pageMemC<ProAsmcomppath, 8>& list) {
+    std::vector<std::vector<int>> out;
+    for (uint32_t i = 0; i < list.count(); ++i)
+      out.emplace_back(list[i].comp_id_table, list[i].comp_id_table + list[i].table_num);
+    return out;
+  };
+  const caseS cases[] = {
+      // All nine rays down into the block: the block once.
+      {"nine hits", {50, 10, 15}, {0, 0, -2}, 4, {{1}}},
+      // Up from the block's top face: the hit at distance 0 counts.
+      {"at the origin", {5, 5, 10}, {0, 0, 1}, 0, {{1}}},
+      // Up from 0.001 above the top face: both faces are behind.
+      {"behind", {5, 5, 10.001}, {0, 0, 1}, 0, {}},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    double direction[3] = {c.direction[0], c.direction[1], c.direction[2]};
+    double side[3] = {3, 0, 0};
+    pageMemC<ProAsmcomppath, 8> targets;
+    EXPECT_EQ(GetComponentsIntersectedByRay(pair, c.origin, direction, side, 1.0, c.maxDiameter, targets), 0);
+    EXPECT_EQ(ids(targets), c.found);
+    // Both directions were made unit vectors in place.
+    EXPECT_DOUBLE_EQ(std::hypot(direction[0], direction[1], direction[2]), 1.0);
+    EXPECT_DOUBLE_EQ(side[0], 1.0);
+  }
+}
+
 TEST_F(tkHole, TargetsBelowTheAssemblyAreRemoved) {
   const auto path = [](std::vector<int> ids) {
     ProAsmcomppath made{};
