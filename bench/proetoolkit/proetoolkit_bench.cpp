@@ -27,6 +27,8 @@
 void componentRatios();
 // The ratios of the reference repair's benchmarks (fixref_bench.cpp).
 void fixrefRatios();
+// The ratios of the hole benchmarks (hole_bench.cpp).
+void holeRatios();
 
 namespace {
 
@@ -120,6 +122,7 @@ void ratios() {
   benchratio::growth("BM_NegativeChamferEdges", {1000, 10000});
   componentRatios();
   fixrefRatios();
+  holeRatios();
 }
 
 }  // namespace

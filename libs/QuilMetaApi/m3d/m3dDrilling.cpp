@@ -140,6 +140,12 @@ void m3dFeatDrillingC::setConic(int32_t value) const {
 }
 void m3dFeatDrillingC::setConeAngle(double value) const { writeDouble(*this, kConeAngle, value); }
 void m3dFeatDrillingC::setSinkAngle(double value) const { writeDouble(*this, kSinkAngle, value); }
+int32_t m3dFeatDrillingC::getConic(attrStateE& state) const {
+  return metaObjIntC(getSafeAttr(mzComStringC("CONIC")), false).get(state);
+}
+double m3dFeatDrillingC::getSinkAngle(attrStateE& state) const {
+  return readDouble(*this, kSinkAngle, state);
+}
 double m3dFeatDrillingC::getEndCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kEndCountersinkAngle, state);
 }

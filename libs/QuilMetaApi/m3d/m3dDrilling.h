@@ -76,6 +76,8 @@ class m3dFeatDrillingC : public metaViewT<m3dFeatDrillingC, m3dFeatGenC> {
   void setConic(int32_t value) const;
   void setConeAngle(double value) const;
   void setSinkAngle(double value) const;
+  int32_t getConic(attrStateE& state = ATTRVALUEREF) const;
+  double getSinkAngle(attrStateE& state = ATTRVALUEREF) const;
   // "INVERTED": 1 after an odd number of invert calls on a drilling that started at 0.
   int32_t getInverted(attrStateE& state = ATTRVALUEREF) const;
   void setInverted(int32_t value) const;

@@ -28,6 +28,9 @@ enum {
 };
 enum {
   holeDiameter = 82,
+  blindHoleDiameter = 1347,
+  holeDepth = 434,
+  blindHoleDepth = 1663,
   holePlacement = 1341,
   holeReference1 = 704,
   holeDistance1 = 706,
@@ -197,7 +200,9 @@ double volumeShare(const cadauto::faceS& face) {
 
 // The length of the line through the point along the direction that lies inside the body: the
 // spans between the faces it crosses, in pairs.
-double lengthInside(const std::vector<placedS>& body, const vec3T& point, const vec3T& direction) {
+// The length of the line inside the body between the parameters from and to along direction.
+double lengthInside(const std::vector<placedS>& body, const vec3T& point, const vec3T& direction, double from,
+                    double to) {
   std::vector<double> depths;
   for (const placedS& part : body)
     if (part.shape.kind == shapeS::surfaceItem)
@@ -207,7 +212,8 @@ double lengthInside(const std::vector<placedS>& body, const vec3T& point, const 
       std::unique(depths.begin(), depths.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }),
       depths.end());
   double inside = 0;
-  for (size_t k = 0; k + 1 < depths.size(); k += 2) inside += depths[k + 1] - depths[k];
+  for (size_t k = 0; k + 1 < depths.size(); k += 2)
+    inside += std::max(0.0, std::min(depths[k + 1], to) - std::max(depths[k], from));
   return inside;
 }
 
@@ -217,10 +223,15 @@ const valueS* treeValue(const std::vector<rowS>& rows, ProElemId id) {
   return nullptr;
 }
 
-// The volume a hole's bore takes from the body: the cylinder of its diameter along the normal of
-// its placement plane, at its distances from its two references, clipped to the body.
+// The volume a hole's bore takes from the body: the cylinder of its diameter (a blind hole's own
+// element) from the point at its distances from its two references on its placement plane against
+// the plane's normal, as deep as its depth (through when it has none), clipped to the body.
 double boreVolume(const std::vector<rowS>& tree, const std::vector<placedS>& body) {
   const valueS* diameter = treeValue(tree, holeDiameter);
+  if (!diameter) diameter = treeValue(tree, blindHoleDiameter);
+  const valueS* depth = treeValue(tree, holeDepth);
+  if (!depth) depth = treeValue(tree, blindHoleDepth);
+  const double deepest = depth && depth->type == PRO_VALUE_TYPE_DOUBLE ? depth->d : HUGE_VAL;
   shapeS plane, references[2];
   const ProElemId refs[2] = {holeReference1, holeReference2}, distances[2] = {holeDistance1, holeDistance2};
   double d[2] = {0, 0};
@@ -241,7 +252,7 @@ double boreVolume(const std::vector<rowS>& tree, const std::vector<placedS>& bod
   vec3T at;
   if (!pointAtDistances(plane, both, d, at)) return 0;
   const double r = diameter->d / 2;
-  return std::numbers::pi * r * r * lengthInside(body, at, plane.face.normal({0, 0}));
+  return std::numbers::pi * r * r * lengthInside(body, at, plane.face.normal({0, 0}), -deepest, 0.0);
 }
 
 double volumeOf(proMdlS& model, int depth) {

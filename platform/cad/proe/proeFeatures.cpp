@@ -339,6 +339,10 @@ bool featureIds(proMdlS& model, const int* ids, int count, std::set<int>& out) {
 
 void resetFeatureRecords() { legacyRecords().clear(); }
 
+bool addMadeFeature(proMdlS& owner, featureS feature, ProFeature* p_feature) {
+  return appendFeature(owner, std::move(feature), {}, p_feature, nullptr);
+}
+
 ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature) {
   std::lock_guard guard(standinC::get().lock());
   proMdlS* owner = solidOf(model);

@@ -480,6 +480,10 @@ void resetFeatureRecords();
 // The control's feature of a type, as ProFeatureCreate makes one from a tree holding only the
 // type (proeFeatures.cpp).
 ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature);
+// A feature made by the caller at the end of the model, as ProFeatureCreate adds one
+// (proeFeatures.cpp), for a caller that already holds the session's lock: false when the geometry
+// refuses its tree.
+bool addMadeFeature(proMdlS& owner, featureS feature, ProFeature* p_feature);
 // The windows and the PDM server (proeWindows.cpp): none at reset; an empty server sets none.
 void resetDisplay();
 void setServer(std::u16string server, std::u16string workspace);

@@ -43,12 +43,6 @@ void throwNotBuilt(const char* className) {
   throw build3dErrorC(mzComStringC(className) + mzComStringC(" not built"));
 }
 
-// The builders of the table whose build is still to come.
-ProE3dForeignFileBuilderC::ProE3dForeignFileBuilderC() : ProE3dBuilderC(mzComStringC("FOEFEAT")) {}
-void ProE3dForeignFileBuilderC::execute(metaReaderC&, metaTreePtrT, void*) {
-  throwNotBuilt("ProE3dForeignFileBuilderC");
-}
-
 namespace {
 
 template <class Handler>

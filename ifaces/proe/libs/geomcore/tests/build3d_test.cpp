@@ -87,8 +87,8 @@ const caseS cases[] = {
     {"ASSEMBLY_STOPS", "build3dHost.psx", "assembly-stops-traced.log", make<stoppingAssemblyC<true>>, 0,
      true},
     {"ASSEMBLY_FAILS", "build3dHost.psx", "assembly-fails.log", make<stoppingAssemblyC<false>>, 0},
-    // the driver's own row of a builder still to come
-    {"NOT_BUILT", "build3dHost.psx", "not-built.log", nullptr, 0},
+    // a builder's stop ends the build: a foreign feature without a file name
+    {"BUILDER_STOPS", "build3dHost.psx", "builder-stops.log", nullptr, 0},
 };
 
 class build3dTest : public ::testing::TestWithParam<caseS> {
