@@ -240,8 +240,11 @@ const autoClassS& componentClass() {
           [](autoObjectC& component) {
             cadauto::attachView<SwComponentViewC>(component, ISwComponent::alsoIid);
           },
-      .schema = {"SWCOMPONENT",
-                 {{autoFieldS::property, "NAME", "Name"}, {autoFieldS::property, "FILE", "File"}}},
+      .schema =
+          {"SWCOMPONENT",
+           {{autoFieldS::property, "NAME", "Name"},
+            {autoFieldS::property, "FILE", "File"},
+            {.kind = autoFieldS::property, .key = "SUPPRESSED", .name = "Suppressed", .optional = true}}},
   };
   return cls;
 }
@@ -342,6 +345,9 @@ bool readComponents(autoObjectC& assembly, const std::string& path, std::string&
   for (size_t k = 1; components && k <= components->count(); ++k) {
     autoObjectC& component = *components->item(k);
     const std::string where = path + ": COMPONENT " + std::to_string(k) + ": ";
+    // A suppressed component has no document loaded.
+    const _variant_t suppressed = component.property("Suppressed");
+    if (suppressed.vt == VT_BOOL && suppressed.boolVal != VARIANT_FALSE) continue;
     const std::string file = cadauto::valueText(component.property("File"));
     if (file.empty() || !app) {
       error = where + (app ? "FILE names no file" : "no application runs");

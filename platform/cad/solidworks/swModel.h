@@ -124,4 +124,22 @@ cadauto::autoObjectC* selectedFace(cadauto::autoObjectC& document, const std::u1
 bool attachSolid(cadauto::autoObjectC& document, const std::string& owner, const std::string& shape,
                  const std::vector<double>& values, std::string& error);
 
+// ---- what a native check-in reads (swCheckinData.cpp) ----
+
+// A feature's display dimensions (its child "dimensions", items of dimensionClass) and their
+// document form; the document's optional fields of units, angle display and summary, and a
+// configuration's parameter names and values.
+const cadauto::autoClassS& dimensionClass();
+void makeDimensions(cadauto::autoObjectC& feature);
+cadauto::autoFieldS featureDimensionsField();
+std::vector<cadauto::autoFieldS> checkinDocumentFields();
+std::vector<cadauto::autoFieldS> configurationParameterFields();
+// The model document's units, bitmap, copy, configurations, summary and preference (ISwModelDoc
+// 850-859), the extension's custom property manager (150), a feature's display dimensions
+// (ISwFeature 60, 61) and the application's activating and closing by path (190, 191).
+std::vector<cadauto::autoMemberS> checkinDocumentMembers();
+cadauto::autoMemberS propertyManagerMember();
+std::vector<cadauto::autoMemberS> dimensions();
+std::vector<cadauto::autoMemberS> documentPathMembers();
+
 }  // namespace swstandin

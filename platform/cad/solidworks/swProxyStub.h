@@ -136,10 +136,10 @@ HRESULT serveOrRefuse(I* target, DISPPARAMS* arguments) {
     }                                                                                            \
   };
 SW_INTERFACES(SW_PROXY_CLASSES)
-// The methods that do not cross are the four known ones (math transform 13, math utility 15,
-// part document 144, edge 37).
+// The methods that do not cross are the five known ones (math transform 13, math utility 15,
+// part document 144, edge 37, feature 61).
 #define SW_PROXY_COUNT_REFUSED(interface) +interface##StubS::refused
-static_assert(0 SW_INTERFACES(SW_PROXY_COUNT_REFUSED) == 4,
+static_assert(0 SW_INTERFACES(SW_PROXY_COUNT_REFUSED) == 5,
               "a method whose arguments do not cross across processes (swProxyStub.h)");
 #undef SW_PROXY_COUNT_REFUSED
 #undef SW_PROXY_CLASSES

@@ -213,7 +213,7 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(1L));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureFacesMember()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -221,6 +221,7 @@ const autoClassS& featureClass() {
             feature.addChild("subFeatures", featuresClass());
             feature.addChild("points", sketchPointsClass());
             feature.addChild("relations", relationsClass());
+            makeDimensions(feature);
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -241,7 +242,8 @@ const autoClassS& featureClass() {
                    .key = "RELATIONS",
                    .name = "relations",
                    .itemClass = &relationClass(),
-                   .optional = true}}},
+                   .optional = true},
+                  featureDimensionsField()}},
   };
   return cls;
 }
@@ -259,7 +261,13 @@ const autoClassS& configurationClass() {
           cadauto::members(bagGetter(ISwConfiguration::iid, u"GetName", "Name"), rootComponentMember()),
       .onCreate =
           [](autoObjectC& configuration) { cadauto::attachView<SwConfigurationViewC>(configuration); },
-      .schema = {"SWCONFIGURATION", {{autoFieldS::property, "NAME", "Name"}}},
+      .schema = {"SWCONFIGURATION",
+                 [] {
+                   std::vector<autoFieldS> fields{{autoFieldS::property, "NAME", "Name"}};
+                   for (autoFieldS& field : configurationParameterFields())
+                     fields.push_back(std::move(field));
+                   return fields;
+                 }()},
   };
   return cls;
 }
@@ -489,7 +497,8 @@ const autoClassS& extensionClass() {
                      [](autoCallC& call) {
                        call.setResult(call.object().child("measure"));
                        return S_OK;
-                     })),
+                     }),
+          propertyManagerMember()),
       .onCreate =
           [](autoObjectC& extension) {
             cadauto::attachView<SwModelDocExtensionViewC>(extension);
@@ -634,7 +643,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
-      rayMembers(),
+      rayMembers(), checkinDocumentMembers(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -679,7 +688,7 @@ void makeDocumentChildren(autoObjectC& document) {
 // assembly's components, then its custom properties (the last two optional, so that a file
 // without them keeps its form).
 cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
-  return {
+  cadauto::autoSchemaS schema{
       std::move(key),
       {{autoFieldS::property, "TITLE", "Title"},
        {.kind = autoFieldS::collection, .key = "FEATURES", .name = "features", .itemClass = &featureClass()},
@@ -693,6 +702,8 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
         .name = "customProperties",
         .itemClass = &customPropertyClass(),
         .optional = true}}};
+  for (autoFieldS& field : checkinDocumentFields()) schema.fields.push_back(std::move(field));
+  return schema;
 }
 
 // Gives each plane of the list and its sub-features its reference-plane interface (after a read).
@@ -799,7 +810,7 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember()),
+          mathUtilityMember(), documentPathMembers()),
       .onCreate =
           [](autoObjectC& app) {
             cadauto::attachView<SwApplicationViewC>(app);

@@ -30,6 +30,8 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
   HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
+  HRESULT ActivateDocument(BSTR path, ISwModelDoc** document) override { return slot(190, document, path); }
+  HRESULT CloseDocument(BSTR path) override { return slot(191, static_cast<void*>(nullptr), path); }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -101,6 +103,22 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
                       VARIANT_BOOL* selected) override {
     return slot(803, selected, x, y, z, dx, dy, dz, radius, type);
   }
+  HRESULT GetLengthUnits(VARIANT* units) override { return slot(850, units); }
+  HRESULT GetAngleUnits(VARIANT* units) override { return slot(851, units); }
+  HRESULT SaveBitmap(BSTR path, LONG width, LONG height, VARIANT_BOOL* saved) override {
+    return slot(852, saved, path, width, height);
+  }
+  HRESULT SaveCopyAs(BSTR path, LONG options, VARIANT_BOOL* saved) override {
+    return slot(853, saved, path, options);
+  }
+  HRESULT GetConfigurationCount(LONG* count) override { return slot(854, count); }
+  HRESULT GetConfigurationNames(VARIANT* names) override { return slot(855, names); }
+  HRESULT ConfigurationManager(ISwConfigurationManager** manager) override { return slot(856, manager); }
+  HRESULT ShowConfiguration(BSTR name, VARIANT_BOOL* shown) override { return slot(857, shown, name); }
+  HRESULT GetSummaryInfo(LONG index, BSTR* value) override { return slot(858, value, index); }
+  HRESULT GetDocumentPreferenceInteger(LONG preference, LONG* value) override {
+    return slot(859, value, preference);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -111,6 +129,9 @@ class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExte
     return slot(12, selected, name, type, x, y, z, append, mark, callout, options);
   }
   HRESULT CreateMeasure(ISwMeasure** measure) override { return slot(118, measure); }
+  HRESULT CustomPropertyManager(BSTR configuration, ISwCustomPropertyManager** manager) override {
+    return slot(150, manager, configuration);
+  }
 };
 
 class SwMeasureViewC final : public cadauto::autoViewC<ISwMeasure> {
@@ -160,6 +181,10 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetNextSubFeature(ISwFeature** feature) override { return slot(29, feature); }
   HRESULT SetName(BSTR name) override { return slot(30, static_cast<void*>(nullptr), name); }
   HRESULT GetFaces(VARIANT* faces) override { return slot(31, faces); }
+  HRESULT GetFirstDisplayDimension(IDispatch** dimension) override { return slot(60, dimension); }
+  HRESULT GetNextDisplayDimension(IDispatch* current, IDispatch** dimension) override {
+    return slot(61, dimension, current);
+  }
 };
 
 class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
@@ -277,6 +302,37 @@ class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
   HRESULT GetFirstChild(ISwTreeItem** child) override { return slot(7, child); }
   HRESULT GetNext(ISwTreeItem** next) override { return slot(8, next); }
   HRESULT Object(IDispatch** object) override { return slot(9, object); }
+};
+
+class SwDisplayDimensionViewC final : public cadauto::autoViewC<ISwDisplayDimension> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetDimension(ISwDimension** dimension) override { return slot(7, dimension); }
+};
+
+class SwDimensionViewC final : public cadauto::autoViewC<ISwDimension> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetFullName(BSTR* name) override { return slot(7, name); }
+  HRESULT GetSystemValue(double* value) override { return slot(8, value); }
+  HRESULT GetDimensionType(LONG* type) override { return slot(9, type); }
+};
+
+class SwConfigurationManagerViewC final : public cadauto::autoViewC<ISwConfigurationManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetConfigurationParams(BSTR configuration, VARIANT* names, VARIANT* values,
+                                 VARIANT_BOOL* found) override {
+    return slot(7, found, configuration, names, values);
+  }
+};
+
+class SwCustomPropertyManagerViewC final : public cadauto::autoViewC<ISwCustomPropertyManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetAll(VARIANT* names, VARIANT* types, VARIANT* values, LONG* count) override {
+    return slot(7, count, names, types, values);
+  }
 };
 
 }  // namespace swstandin

@@ -46,7 +46,11 @@
   X(ISwTreeItem)              \
   X(ISwSurface)               \
   X(ISwEdge)                  \
-  X(ISwCurve)
+  X(ISwCurve)                 \
+  X(ISwDisplayDimension)      \
+  X(ISwDimension)             \
+  X(ISwConfigurationManager)  \
+  X(ISwCustomPropertyManager)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -85,7 +89,11 @@ SW_INTERFACES(SW_FORWARD)
   /* role-only: the application's exit request */ \
   M(177, ExitApp, (), ()) \
   /* role-only */ \
-  M(178, GetMathUtility, (ISwMathUtility** utility), (, utility))
+  M(178, GetMathUtility, (ISwMathUtility** utility), (, utility)) \
+  U(179) U10(18) \
+  /* role-only: an open document made the active one by its path, and closed by its path */ \
+  M(190, ActivateDocument, (BSTR path, ISwModelDoc** document), (, path, document)) \
+  M(191, CloseDocument, (BSTR path), (, path))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -176,7 +184,20 @@ struct ISwApplication : IDispatch {
   M(803, SelectByRay, \
     (double x, double y, double z, double dx, double dy, double dz, double radius, LONG type, \
      VARIANT_BOOL* selected), \
-    (, x, y, z, dx, dy, dz, radius, type, selected))
+    (, x, y, z, dx, dy, dz, radius, type, selected)) \
+  U(804) U(805) U(806) U(807) U(808) U(809) U10(81) U10(82) U10(83) U10(84) \
+  /* role-only: the units (arrays of 16-bit integers, element 0 the unit), the view's bitmap, */ \
+  /* a copy by extension, the configurations, the summary fields and a document preference */ \
+  M(850, GetLengthUnits, (VARIANT* units), (, units)) \
+  M(851, GetAngleUnits, (VARIANT* units), (, units)) \
+  M(852, SaveBitmap, (BSTR path, LONG width, LONG height, VARIANT_BOOL* saved), (, path, width, height, saved)) \
+  M(853, SaveCopyAs, (BSTR path, LONG options, VARIANT_BOOL* saved), (, path, options, saved)) \
+  M(854, GetConfigurationCount, (LONG* count), (, count)) \
+  M(855, GetConfigurationNames, (VARIANT* names), (, names)) \
+  M(856, ConfigurationManager, (ISwConfigurationManager** manager), (, manager)) \
+  M(857, ShowConfiguration, (BSTR name, VARIANT_BOOL* shown), (, name, shown)) \
+  M(858, GetSummaryInfo, (LONG index, BSTR* value), (, index, value)) \
+  M(859, GetDocumentPreferenceInteger, (LONG preference, LONG* value), (, preference, value))
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -195,7 +216,11 @@ struct ISwModelDoc : IDispatch {
     (, name, type, x, y, z, append, mark, callout, options, selected)) \
   U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) \
   U10(9) U10(10) U(110) U(111) U(112) U(113) U(114) U(115) U(116) U(117) \
-  M(118, CreateMeasure, (ISwMeasure** measure), (, measure))
+  M(118, CreateMeasure, (ISwMeasure** measure), (, measure)) \
+  U(119) U10(12) U10(13) U10(14) \
+  /* role-only: the custom property manager of a configuration name ("" the document's own) */ \
+  M(150, CustomPropertyManager, (BSTR configuration, ISwCustomPropertyManager** manager), \
+    (, configuration, manager))
 // clang-format on
 struct ISwModelDocExtension : IDispatch {
   static constexpr IID iid{0x99F4D4AF, 0xF268, 0x4EE1, {0x8C, 0x55, 0x04, 0x1F, 0x7B, 0xEC, 0xF8, 0x79}};
@@ -278,7 +303,11 @@ struct ISwConfiguration : IDispatch {
   /* role-only */ \
   M(30, SetName, (BSTR name), (, name)) \
   /* role-only: the feature's faces, an array of objects */ \
-  M(31, GetFaces, (VARIANT* faces), (, faces))
+  M(31, GetFaces, (VARIANT* faces), (, faces)) \
+  U(32) U(33) U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) \
+  /* role-only: the feature's display dimensions, the first and the one after a given one */ \
+  M(60, GetFirstDisplayDimension, (IDispatch** dimension), (, dimension)) \
+  M(61, GetNextDisplayDimension, (IDispatch* current, IDispatch** dimension), (, current, dimension))
 // clang-format on
 struct ISwFeature : IDispatch {
   static constexpr IID iid{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -548,6 +577,50 @@ struct ISwEdge : IDispatch {
 struct ISwCurve : IDispatch {
   static constexpr IID iid{0x83A33D44, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
   SW_METHODS_ISwCurve(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A display dimension of a feature.
+// clang-format off
+#define SW_METHODS_ISwDisplayDimension(M, U, U10, U100) \
+  M(7, GetDimension, (ISwDimension** dimension), (, dimension))
+// clang-format on
+struct ISwDisplayDimension : IDispatch {
+  static constexpr IID iid{0x83A33DA1, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwDisplayDimension(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A dimension: its full name ("D1@Sketch1"), its value in metres or radians, its type.
+// clang-format off
+#define SW_METHODS_ISwDimension(M, U, U10, U100) \
+  M(7, GetFullName, (BSTR* name), (, name)) \
+  M(8, GetSystemValue, (double* value), (, value)) \
+  M(9, GetDimensionType, (LONG* type), (, type))
+// clang-format on
+struct ISwDimension : IDispatch {
+  static constexpr IID iid{0x83A33D3A, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwDimension(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The source of the parameters SolidWorks keeps per configuration.
+// clang-format off
+#define SW_METHODS_ISwConfigurationManager(M, U, U10, U100) \
+  M(7, GetConfigurationParams, (BSTR configuration, VARIANT* names, VARIANT* values, VARIANT_BOOL* found), \
+    (, configuration, names, values, found))
+// clang-format on
+struct ISwConfigurationManager : IDispatch {
+  static constexpr IID iid{0x8DB64337, 0xF36E, 0x47CC, {0xBB, 0xBC, 0xB4, 0xB9, 0x79, 0xD3, 0x15, 0x05}};
+  SW_METHODS_ISwConfigurationManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The custom properties of one configuration name: all of them at once (the count last, -1 for a
+// document that has none).
+// clang-format off
+#define SW_METHODS_ISwCustomPropertyManager(M, U, U10, U100) \
+  M(7, GetAll, (VARIANT* names, VARIANT* types, VARIANT* values, LONG* count), (, names, types, values, count))
+// clang-format on
+struct ISwCustomPropertyManager : IDispatch {
+  static constexpr IID iid{0xF1938D94, 0x0D1F, 0x4E88, {0x98, 0x74, 0x16, 0x4B, 0x1E, 0x65, 0x68, 0xF1}};
+  SW_METHODS_ISwCustomPropertyManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----
