@@ -27,14 +27,28 @@ using cadauto::autoObjectC;
 
 // The array of 16-bit integers a unit query answers: the document's units (default 0, 0).
 _variant_t unitArray(const autoObjectC& document, const char* key) {
-  std::vector<double> units = cadauto::doublesOf(document.property(key));
-  if (units.empty()) {
-    const _variant_t held = document.property(key);
-    if (held.vt == VT_I4) units.push_back(held.lVal);
-  }
-  if (units.empty()) units = {0, 0};
+  const _variant_t held = document.property(key);
   std::vector<_variant_t> values;
-  for (double unit : units) values.emplace_back(static_cast<long>(unit));
+  if ((held.vt & VT_ARRAY) && held.parray) {
+    VARTYPE type = VT_EMPTY;
+    (void)SafeArrayGetVartype(held.parray, &type);
+    LONG low = 0, high = -1;
+    (void)SafeArrayGetLBound(held.parray, 1, &low);
+    (void)SafeArrayGetUBound(held.parray, 1, &high);
+    for (LONG k = low; k <= high; ++k) {
+      _variant_t item;
+      if (type == VT_VARIANT) {
+        (void)SafeArrayGetElement(held.parray, &k, &item);
+      } else {
+        VARIANT raw;
+        VariantInit(&raw);
+        if (SUCCEEDED(SafeArrayGetElement(held.parray, &k, &raw.llVal))) raw.vt = type;
+        item = raw;
+      }
+      if (SUCCEEDED(VariantChangeType(&item, &item, 0, VT_I4))) values.push_back(item);
+    }
+  }
+  if (values.empty()) values = {_variant_t(0L), _variant_t(0L)};
   return cadauto::arrayOf(VT_I2, values);
 }
 
@@ -56,8 +70,7 @@ std::vector<std::u16string> textsOf(const VARIANT& value) {
 
 _variant_t textArray(const std::vector<std::u16string>& texts) {
   std::vector<_variant_t> values;
-  for (const std::u16string& item : texts)
-    values.emplace_back(reinterpret_cast<const wchar_t*>(item.c_str()));
+  for (const std::u16string& item : texts) values.emplace_back(item.c_str());
   return cadauto::arrayOf(VT_BSTR, values);
 }
 
@@ -310,7 +323,7 @@ std::vector<autoMemberS> checkinDocumentMembers() {
                    const std::vector<std::u16string> fields = textsOf(call.object().property("Summary"));
                    const long index = call.argument(0).lVal;
                    call.setResult(index >= 0 && index < static_cast<long>(fields.size())
-                                      ? _variant_t(reinterpret_cast<const wchar_t*>(fields[index].c_str()))
+                                      ? _variant_t(fields[index].c_str())
                                       : _variant_t(u""));
                    return S_OK;
                  }),
@@ -358,19 +371,26 @@ std::vector<autoMemberS> documentPathMembers() {
       if (!text(path).empty() && text(document->property("Path")) == text(path)) return document;
     return nullptr;
   };
-  return cadauto::members(slotMember(app, u"ActivateDocument", {VT_BSTR}, 1,
-                                     [openAt](autoCallC& call) {
-                                       autoObjectC* document = openAt(call.object(), call.argument(0));
-                                       if (document)
-                                         call.object().setProperty("ActiveDocument", call.argument(0));
-                                       call.setResult(document);
-                                       return S_OK;
-                                     }),
-                          slotMember(app, u"CloseDocument", {VT_BSTR}, 1, [openAt](autoCallC& call) {
-                            if (autoObjectC* document = openAt(call.object(), call.argument(0)))
-                              (void)call.object().child("documents")->removeItem(document);
-                            return S_OK;
-                          }));
+  return cadauto::members(
+      // The document last made active by path while it is open, else the first open document.
+      slotMember(app, u"ActiveDoc", {}, 0,
+                 [openAt](autoCallC& call) {
+                   autoObjectC* document = openAt(call.object(), call.object().property("ActiveDocument"));
+                   call.setResult(document ? document : call.object().child("documents")->item(1));
+                   return S_OK;
+                 }),
+      slotMember(app, u"ActivateDocument", {VT_BSTR}, 1,
+                 [openAt](autoCallC& call) {
+                   autoObjectC* document = openAt(call.object(), call.argument(0));
+                   if (document) call.object().setProperty("ActiveDocument", call.argument(0));
+                   call.setResult(document);
+                   return S_OK;
+                 }),
+      slotMember(app, u"CloseDocument", {VT_BSTR}, 1, [openAt](autoCallC& call) {
+        if (autoObjectC* document = openAt(call.object(), call.argument(0)))
+          (void)call.object().child("documents")->removeItem(document);
+        return S_OK;
+      }));
 }
 
 }  // namespace swstandin

@@ -145,4 +145,5 @@
   X(ISwDimension, 8, GetSystemValue, false)                    \
   X(ISwDimension, 9, GetDimensionType, false)                  \
   X(ISwConfigurationManager, 7, GetConfigurationParams, false) \
-  X(ISwCustomPropertyManager, 7, GetAll, false)
+  X(ISwCustomPropertyManager, 7, GetAll, false)                \
+  X(ISwApplication, 192, ActiveDoc, true)

@@ -32,6 +32,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
   HRESULT ActivateDocument(BSTR path, ISwModelDoc** document) override { return slot(190, document, path); }
   HRESULT CloseDocument(BSTR path) override { return slot(191, static_cast<void*>(nullptr), path); }
+  HRESULT ActiveDoc(ISwModelDoc** document) override { return slot(192, document); }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {

@@ -93,7 +93,9 @@ SW_INTERFACES(SW_FORWARD)
   U(179) U10(18) \
   /* role-only: an open document made the active one by its path, and closed by its path */ \
   M(190, ActivateDocument, (BSTR path, ISwModelDoc** document), (, path, document)) \
-  M(191, CloseDocument, (BSTR path), (, path))
+  M(191, CloseDocument, (BSTR path), (, path)) \
+  /* role-only: the active document */ \
+  M(192, ActiveDoc, (ISwModelDoc** document), (, document))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
