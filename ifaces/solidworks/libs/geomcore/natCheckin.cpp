@@ -7,7 +7,6 @@
 #include "QuilCadSystem/mzCLocaleScope.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
-#include "QuilMetaApi/docattr/mExtAttr.h"
 #include "QuilMetaApi/metaObjContainer.h"
 
 namespace {
@@ -99,14 +98,7 @@ void describe(const pShellVarDescSetBaseC& descriptions, const mzComStringC& nam
 // A value entry: VARNAME before VARVALUE, or VARVALUE first.
 void value(const pShellVarValueSetBaseC& values, const mzComStringC& name, const mzComStringC& text,
            bool valueFirst = false) {
-  const pShellVarValueC entry = values.addItem();
-  if (valueFirst) {
-    entry.setVarValue(text);
-    entry.setVarName(name);
-  } else {
-    entry.setVarName(name);
-    entry.setVarValue(text);
-  }
+  appendVarValue(values, name, text, valueFirst);
 }
 
 bool startsWithDollar(const mzComStringC& name) { return name.toStdString().rfind('$', 0) == 0; }
@@ -401,7 +393,8 @@ void swCheckinC::createDocumentPreviews(ISwModelDoc* document, mzComStringC& bit
 }
 
 bool swCheckinC::hasDescription(const pShellVarDescSetBaseC& descriptions, const mzComStringC& name) const {
-  if (!linearSearches_) return variableNames_.count(name.toStdString()) != 0;
+  // The index never holds an empty name; the walk decides for one.
+  if (!linearSearches_ && !name.isEmpty()) return variableNames_.contains(name);
   const int32_t count = descriptions.countItems();
   for (int32_t k = 0; k < count; ++k)
     if (descriptions.getItem(k).getVarName() == name) return true;
@@ -419,12 +412,9 @@ void swCheckinC::getParameters(ISwModelDoc* document, const pShellDocBaseC& entr
     const mzCLocaleScopeC numbers;
     const pShellVariableSetC descriptions = entry.getVariables();
     const pShellCurVarSetC values = entry.getCurVarSet();
-    variableNames_.clear();
-    const int32_t held = descriptions.countItems();
-    for (int32_t k = 0; k < held; ++k)
-      variableNames_.insert(descriptions.getItem(k).getVarName().toStdString());
+    variableNames_ = varDescIndexC(descriptions);
     describeIdentificationNumber(descriptions);
-    variableNames_.insert("IDNR");
+    variableNames_.add(identificationNumber());
     value(values, identificationNumber(), mzComPathC(pathOf(document)).getBaseName());
     ISwFeature* first = nullptr;
     (void)call(document, &ISwModelDoc::FirstFeature, &first);
@@ -488,13 +478,13 @@ void swCheckinC::addDimensionVariable(ISwModelDoc* document, ISwDimension* dimen
   }
   const mzComStringC variable(_bstr_t(name.c_str()));
   if (hasDescription(descriptions, variable)) return;
-  value(values, variable, metaDoubleToString(number, 'g', 14));
+  value(values, variable, checkinNumberText(number));
   const pShellVarDescC description = descriptions.addItem();
   description.setVarName(variable);
   description.setVarUnit(angular ? angleUnit_ : lengthUnit_);
   description.setVarType(mzComStringC("Z"));
   description.setVarDesc(mzComStringC(""));
-  variableNames_.insert(variable.toStdString());
+  variableNames_.add(variable);
 }
 
 bool swCheckinC::getConfParameters(ISwModelDoc* document, const pShellDocBaseC& entry) {

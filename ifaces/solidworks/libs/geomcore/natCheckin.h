@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/pshell/pShellCheckinValues.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "solidworks/swtools.h"
 
@@ -97,6 +97,6 @@ class swCheckinC {
   mzComStringC lengthUnit_;
   mzComStringC angleUnit_;
   bool linearSearches_ = false;
-  // The variable names of the VARIABLES being filled, exactly as written.
-  std::unordered_set<std::string> variableNames_;
+  // The variable names of the VARIABLES being filled.
+  varDescIndexC variableNames_;
 };

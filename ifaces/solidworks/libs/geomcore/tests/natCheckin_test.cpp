@@ -5,8 +5,11 @@
 #include "solidworks/natCheckin.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -371,6 +374,53 @@ TEST_F(natCheckinTest, TheLinearSearchesGiveTheSameRecords) {
     }
     EXPECT_EQ(texts[0], texts[1]);
   }
+}
+
+// Two check-ins in two processes at once: each preview name is reserved by the process that made
+// it, so no two previews share a file.
+TEST_F(natCheckinTest, TwoCheckinsInTwoProcessesGetDistinctPreviewFiles) {
+  heldC<ISwModelDoc> doc;
+  open("sizes.sldprt", 1, doc);
+  pid_t children[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    const std::string listed = at("previews-" + std::to_string(k));
+    children[k] = fork();
+    ASSERT_GE(children[k], 0);
+    if (children[k] == 0) {
+      int status = 1;
+      try {
+        swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
+        std::ofstream out(listed);
+        for (const std::string& file : previewFiles(checkin.start(doc.p, mzComStringC())))
+          out << file << "\n";
+        status = out.good() ? 0 : 1;
+      } catch (...) {
+      }
+      _exit(status);
+    }
+  }
+  // Each child ends within a bound; one that does not is killed and fails the test.
+  for (pid_t child : children) {
+    int status = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        (void)kill(child, SIGKILL);
+        (void)waitpid(child, &status, 0);
+        FAIL() << "a check-in process did not end";
+      }
+      (void)usleep(1000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> files;
+  size_t listed = 0;
+  for (int k = 0; k < 2; ++k) {
+    std::ifstream in(at("previews-" + std::to_string(k)));
+    for (std::string line; std::getline(in, line); ++listed) files.insert(line);
+  }
+  EXPECT_EQ(listed, 16u) << "four previews of each of the three configurations and of the document, twice";
+  EXPECT_EQ(files.size(), listed);
 }
 
 }  // namespace
