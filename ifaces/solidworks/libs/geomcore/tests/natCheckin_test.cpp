@@ -423,4 +423,77 @@ TEST_F(natCheckinTest, TwoCheckinsInTwoProcessesGetDistinctPreviewFiles) {
   EXPECT_EQ(files.size(), listed);
 }
 
+// Every length unit code with its text and millimetres per unit; another code keeps the previous
+// document's; the angle unit text follows element 0 of the angle units.
+TEST_F(natCheckinTest, UnitBasesCountMillimetresPerDocumentUnit) {
+  struct caseS {
+    const char* lengthUnits;
+    const char* angleUnits;
+    const char* lengthText;
+    double unitBase;
+    const char* angleText;
+  };
+  const caseS cases[] = {
+      {"ARRAY(0 0)", "ARRAY(0 0)", "mm", 1.0, "deg"},
+      {"ARRAY(1 0)", "ARRAY(3 0)", "cm", 10.0, "rad"},
+      {"ARRAY(2 0)", "ARRAY(1 0)", "m", 1000.0, "deg"},
+      {"ARRAY(3 0)", "ARRAY(3 0)", "inch", 25.4, "rad"},
+      {"ARRAY(4 0)", "ARRAY(0 0)", "feet", 304.8, "deg"},
+      // An unknown code: the texts and the base of the document before (feet).
+      {"ARRAY(9 0)", "ARRAY(3 0)", "feet", 304.8, "rad"},
+  };
+  swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
+  int made = 0;
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.lengthUnits);
+    const std::string file = "units" + std::to_string(++made) + ".sldprt";
+    variant("angles.sldprt", file, "LENGTHUNITS( ARRAY(0 0) )\n  ANGLEUNITS( ARRAY(3 0) )",
+            std::string("LENGTHUNITS( ") + c.lengthUnits + " )\n  ANGLEUNITS( " + c.angleUnits + " )");
+    heldC<ISwModelDoc> doc;
+    open(file, 1, doc);
+    checkin.getUnitBases(doc.p);
+    EXPECT_EQ(checkin.lengthUnit(), mzComStringC(c.lengthText));
+    EXPECT_EQ(checkin.unitBase(), c.unitBase);
+    EXPECT_EQ(checkin.angleUnit(), mzComStringC(c.angleText));
+  }
+}
+
+// Each operation the Parts name writes its trace entries under its signature; the second form of
+// start describes the application's active document.
+TEST_F(natCheckinTest, TheOperationsAreTracedAndTheActiveDocumentIsCheckedIn) {
+  void* slot = nullptr;
+  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
+  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
+  const std::string path = at("trace-" + std::to_string(getpid()) + ".log");
+  ASSERT_TRUE(log->setOutputFile(path.c_str()));
+  log->setTracing(true);
+  heldC<ISwModelDoc> sizes, other, pair;
+  open("sizes.sldprt", 1, sizes);
+  open("angles.sldprt", 1, other);
+  open("pair.sldasm", 2, pair);
+  std::optional<pShellHeaderC> record;
+  {
+    swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
+    heldC<ISwModelDoc> active;
+    ASSERT_EQ(app_->ActivateDocument(_bstr_t(at("sizes.sldprt").c_str()).GetBSTR(), active.out()), S_OK);
+    record.emplace(checkin.start(mzComStringC()));
+    (void)checkin.start(pair.p, mzComStringC());
+  }
+  log->reset();
+  EXPECT_TRUE(isExpected(*record, "sizes.psx"));
+  const std::string traced = readText(path);
+  for (const char* signature :
+       {"swCheckinC::swCheckinC", "swCheckinC::~swCheckinC", "swCheckinC::start", "swCheckinC::getPartData",
+        "swCheckinC::getAsmData", "swCheckinC::getUnitBases", "swCheckinC::createDocumentPreviews",
+        "swCheckinC::getParameters", "swCheckinC::getConfParameters", "swCheckinC::creatColumnNames",
+        "swCheckinC::checkInReverseVars"}) {
+    size_t entries = 0;
+    std::istringstream lines(traced);
+    for (std::string line; std::getline(lines, line);)
+      entries += line.rfind("[trace]", 0) == 0 && line.find(signature) != std::string::npos &&
+                 line.find("natCheckin") != std::string::npos;
+    EXPECT_GE(entries, 1u) << signature << ": its entry under the source natCheckin";
+  }
+}
+
 }  // namespace
