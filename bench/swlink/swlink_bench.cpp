@@ -193,6 +193,9 @@ void setup() {
   benchratio::growth("BM_AssemblyCheckinLinear", {100, 1000});
   benchratio::growth("BM_PartCheckin", {500, 5000});
   benchratio::growth("BM_PartCheckinLinear", {500, 5000});
+  // The folder is made before the handler is registered, so that it is still there when the
+  // handler runs.
+  (void)folder();
   std::atexit([] {
     std::error_code ignored;
     fs::remove_all(folder(), ignored);
