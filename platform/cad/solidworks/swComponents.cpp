@@ -359,6 +359,12 @@ bool readComponents(autoObjectC& assembly, const std::string& path, std::string&
     const fs::path named(file);
     const std::string resolved =
         named.is_absolute() ? file : (fs::path(path).parent_path() / named).lexically_normal().string();
+    // A suppressed component whose file is not there stays unloaded (no document), as an
+    // assembly opens with such a member; one whose file is there is loaded, so that it can be
+    // resolved later.
+    const _variant_t suppression = component.property("Suppression");
+    std::error_code missing;
+    if (suppression.vt == VT_I4 && suppression.lVal == 0 && !fs::exists(resolved, missing)) continue;
     std::string failure;
     autoObjectC* document = cadauto::memberDocument(*app, resolved, componentFiles(), failure);
     if (!document) {

@@ -24,13 +24,6 @@ using cadauto::autoObjectC;
 
 // ---- configurations ----
 
-// The document's configuration of that name (exactly), or null.
-autoObjectC* configurationNamed(autoObjectC& document, const std::u16string& name) {
-  for (autoObjectC* configuration : itemsOf(document.child("configurations")))
-    if (text(configuration->property("Name")) == name) return configuration;
-  return nullptr;
-}
-
 const autoClassS& configurationManagerClass() {
   static const autoClassS cls{
       .name = "SwConfigurationManager",
@@ -132,6 +125,12 @@ std::u16string fullName(autoObjectC& component) {
 }
 
 }  // namespace
+
+autoObjectC* configurationNamed(autoObjectC& document, const std::u16string& name) {
+  for (autoObjectC* configuration : itemsOf(document.child("configurations")))
+    if (text(configuration->property("Name")) == name) return configuration;
+  return nullptr;
+}
 
 autoObjectC* activeConfiguration(autoObjectC& document) {
   const std::u16string shown = text(document.property("ActiveConfiguration"));

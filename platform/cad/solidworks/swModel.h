@@ -131,6 +131,8 @@ bool attachSolid(cadauto::autoObjectC& document, const std::string& owner, const
 
 // ---- configurations, summary information, rebuilds, component states (swConfigurations.cpp) ----
 
+// The document's configuration of that name (compared exactly), or null.
+cadauto::autoObjectC* configurationNamed(cadauto::autoObjectC& document, const std::u16string& name);
 // The document's active configuration: the one ShowConfiguration made active, else its first.
 cadauto::autoObjectC* activeConfiguration(cadauto::autoObjectC& document);
 // The configuration form's fields (its name, then its comment and excluded features), the document form's
@@ -184,5 +186,24 @@ std::vector<cadauto::autoMemberS> relationListMembers();
 long sketchStatus(cadauto::autoObjectC& sketch);
 void addSketchStatusRule(long kind, long atLeast, const std::string& entity, long status);
 void resetSketchStatusRules();
+
+// ---- what a native check-in reads (swCheckinData.cpp) ----
+
+// A feature's display dimensions (its child "dimensions", items of dimensionClass) and their
+// document form; the document's optional fields of units and angle display, and a
+// configuration's parameter names and values.
+const cadauto::autoClassS& dimensionClass();
+void makeDimensions(cadauto::autoObjectC& feature);
+cadauto::autoFieldS featureDimensionsField();
+std::vector<cadauto::autoFieldS> checkinDocumentFields();
+std::vector<cadauto::autoFieldS> configurationParameterFields();
+// The model document's configuration parameter source (ISwModelDoc 811), its units, bitmap,
+// copy, configurations and preference (850-855, 859), the extension's custom property manager (150), a
+// feature's display dimensions (ISwFeature 60, 61) and the application's activating and closing by path (190,
+// 191).
+std::vector<cadauto::autoMemberS> checkinDocumentMembers();
+cadauto::autoMemberS propertyManagerMember();
+std::vector<cadauto::autoMemberS> dimensions();
+std::vector<cadauto::autoMemberS> documentPathMembers();
 
 }  // namespace swstandin

@@ -215,7 +215,7 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(sketchStatus(call.object())));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureFacesMember()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -225,6 +225,7 @@ const autoClassS& featureClass() {
             feature.addChild("relations", relationsClass());
             makeAttributeParameters(feature);
             feature.addChild("segments", sketchSegmentsClass());
+            makeDimensions(feature);
           },
       .schema = {"SWFEATURE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -251,7 +252,8 @@ const autoClassS& featureClass() {
                    .name = "segments",
                    .itemClass = &sketchSegmentClass(),
                    .optional = true},
-                  attributeParametersField()}},
+                  attributeParametersField(),
+                  featureDimensionsField()}},
   };
   return cls;
 }
@@ -269,7 +271,13 @@ const autoClassS& configurationClass() {
           cadauto::members(bagGetter(ISwConfiguration::iid, u"GetName", "Name"), rootComponentMember()),
       .onCreate =
           [](autoObjectC& configuration) { cadauto::attachView<SwConfigurationViewC>(configuration); },
-      .schema = {"SWCONFIGURATION", configurationFields()},
+      .schema = {"SWCONFIGURATION",
+                 [] {
+                   std::vector<autoFieldS> fields = configurationFields();
+                   for (autoFieldS& field : configurationParameterFields())
+                     fields.push_back(std::move(field));
+                   return fields;
+                 }()},
   };
   return cls;
 }
@@ -499,7 +507,8 @@ const autoClassS& extensionClass() {
                      [](autoCallC& call) {
                        call.setResult(call.object().child("measure"));
                        return S_OK;
-                     })),
+                     }),
+          propertyManagerMember()),
       .onCreate =
           [](autoObjectC& extension) {
             cadauto::attachView<SwModelDocExtensionViewC>(extension);
@@ -644,7 +653,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
-      rayMembers(), configurationDocumentMembers(),
+      rayMembers(), configurationDocumentMembers(), checkinDocumentMembers(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -692,7 +701,7 @@ void makeDocumentChildren(autoObjectC& document) {
 // assembly's components, then its custom properties and its summary information (the last three
 // optional, so that a file without them keeps its form).
 cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
-  return {
+  cadauto::autoSchemaS schema{
       std::move(key),
       {{autoFieldS::property, "TITLE", "Title"},
        {.kind = autoFieldS::collection, .key = "FEATURES", .name = "features", .itemClass = &featureClass()},
@@ -705,8 +714,10 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
         .key = "CUSTOMPROPERTIES",
         .name = "customProperties",
         .itemClass = &customPropertyClass(),
-        .optional = true},
-       summaryField()}};
+        .optional = true}}};
+  for (autoFieldS& field : checkinDocumentFields()) schema.fields.push_back(std::move(field));
+  schema.fields.push_back(summaryField());
+  return schema;
 }
 
 // Gives each plane of the list and its sub-features its reference-plane interface (after a read).
@@ -826,7 +837,7 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember(), attributeDefinitionMember(),
+          mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,

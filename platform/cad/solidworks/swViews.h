@@ -37,6 +37,9 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
                       ISwModelDoc** document) override {
     return slot(168, document, path, paperSize, width, height);
   }
+  HRESULT ActivateDocument(BSTR path, ISwModelDoc** document) override { return slot(190, document, path); }
+  HRESULT CloseDocument(BSTR path) override { return slot(191, static_cast<void*>(nullptr), path); }
+  HRESULT ActiveDoc(ISwModelDoc** document) override { return slot(192, document); }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -131,6 +134,22 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT ShowConfiguration(BSTR name, VARIANT_BOOL* shown) override { return slot(807, shown, name); }
   HRESULT DocumentRebuild(LONG value, VARIANT_BOOL* done) override { return slot(808, done, value); }
   HRESULT DocumentIntegerCall(LONG value) override { return slot(809, static_cast<void*>(nullptr), value); }
+  HRESULT ConfigurationParamSource(ISwConfigurationParamSource** source) override {
+    return slot(811, source);
+  }
+  HRESULT GetLengthUnits(VARIANT* units) override { return slot(850, units); }
+  HRESULT GetAngleUnits(VARIANT* units) override { return slot(851, units); }
+  HRESULT SaveBitmap(BSTR path, LONG width, LONG height, VARIANT_BOOL* saved) override {
+    return slot(852, saved, path, width, height);
+  }
+  HRESULT SaveCopyAs(BSTR path, LONG options, VARIANT_BOOL* saved) override {
+    return slot(853, saved, path, options);
+  }
+  HRESULT GetConfigurationCount(LONG* count) override { return slot(854, count); }
+  HRESULT GetConfigurationNames(VARIANT* names) override { return slot(855, names); }
+  HRESULT GetDocumentPreferenceInteger(LONG preference, LONG* value) override {
+    return slot(859, value, preference);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -141,6 +160,9 @@ class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExte
     return slot(12, selected, name, type, x, y, z, append, mark, callout, options);
   }
   HRESULT CreateMeasure(ISwMeasure** measure) override { return slot(118, measure); }
+  HRESULT CustomPropertyManager(BSTR configuration, ISwCustomPropertyManager** manager) override {
+    return slot(150, manager, configuration);
+  }
 };
 
 class SwMeasureViewC final : public cadauto::autoViewC<ISwMeasure> {
@@ -193,6 +215,10 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT SetSuppressionInConfiguration(LONG state, LONG option, LONG count, BSTR configuration,
                                         VARIANT_BOOL* done) override {
     return slot(32, done, state, option, count, configuration);
+  }
+  HRESULT GetFirstDisplayDimension(IDispatch** dimension) override { return slot(60, dimension); }
+  HRESULT GetNextDisplayDimension(IDispatch* current, IDispatch** dimension) override {
+    return slot(61, dimension, current);
   }
 };
 
@@ -361,6 +387,37 @@ class SwSketchSegmentViewC final : public cadauto::autoViewC<ISwSketchSegment> {
   using autoViewC::autoViewC;
   HRESULT SetConstructionGeometry(VARIANT_BOOL construction) override {
     return slot(7, static_cast<void*>(nullptr), construction);
+  }
+};
+
+class SwDisplayDimensionViewC final : public cadauto::autoViewC<ISwDisplayDimension> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetDimension(ISwDimension** dimension) override { return slot(7, dimension); }
+};
+
+class SwDimensionViewC final : public cadauto::autoViewC<ISwDimension> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetFullName(BSTR* name) override { return slot(7, name); }
+  HRESULT GetSystemValue(double* value) override { return slot(8, value); }
+  HRESULT GetDimensionType(LONG* type) override { return slot(9, type); }
+};
+
+class SwConfigurationParamSourceViewC final : public cadauto::autoViewC<ISwConfigurationParamSource> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetConfigurationParams(BSTR configuration, VARIANT* names, VARIANT* values,
+                                 VARIANT_BOOL* found) override {
+    return slot(7, found, configuration, names, values);
+  }
+};
+
+class SwCustomPropertyManagerViewC final : public cadauto::autoViewC<ISwCustomPropertyManager> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetAll(VARIANT* names, VARIANT* types, VARIANT* values, LONG* count) override {
+    return slot(7, count, names, types, values);
   }
 };
 

@@ -21,37 +21,41 @@
 // function table stops the compilation, naming that slot.
 //
 // SW_INTERFACES(X): X(interface) once per interface.
-#define SW_INTERFACES(X)      \
-  X(ISwApplication)           \
-  X(ISwModelDoc)              \
-  X(ISwModelDocExtension)     \
-  X(ISwMeasure)               \
-  X(ISwModelView)             \
-  X(ISwFeatureManager)        \
-  X(ISwSelectionManager)      \
-  X(ISwConfiguration)         \
-  X(ISwFeature)               \
-  X(ISwRefPlane)              \
-  X(ISwSketch)                \
-  X(ISwSketchPoint)           \
-  X(ISwMathTransform)         \
-  X(ISwMathUtility)           \
-  X(ISwMathVector)            \
-  X(ISwSketchRelationManager) \
-  X(ISwPartDoc)               \
-  X(ISwAssemblyDoc)           \
-  X(ISwBody)                  \
-  X(ISwFace)                  \
-  X(ISwComponent)             \
-  X(ISwTreeItem)              \
-  X(ISwSurface)               \
-  X(ISwEdge)                  \
-  X(ISwCurve)                 \
-  X(ISwConfigurationManager)  \
-  X(ISwAttribute)             \
-  X(ISwParameter)             \
-  X(ISwAttributeDef)          \
-  X(ISwSketchSegment)
+#define SW_INTERFACES(X)         \
+  X(ISwApplication)              \
+  X(ISwModelDoc)                 \
+  X(ISwModelDocExtension)        \
+  X(ISwMeasure)                  \
+  X(ISwModelView)                \
+  X(ISwFeatureManager)           \
+  X(ISwSelectionManager)         \
+  X(ISwConfiguration)            \
+  X(ISwFeature)                  \
+  X(ISwRefPlane)                 \
+  X(ISwSketch)                   \
+  X(ISwSketchPoint)              \
+  X(ISwMathTransform)            \
+  X(ISwMathUtility)              \
+  X(ISwMathVector)               \
+  X(ISwSketchRelationManager)    \
+  X(ISwPartDoc)                  \
+  X(ISwAssemblyDoc)              \
+  X(ISwBody)                     \
+  X(ISwFace)                     \
+  X(ISwComponent)                \
+  X(ISwTreeItem)                 \
+  X(ISwSurface)                  \
+  X(ISwEdge)                     \
+  X(ISwCurve)                    \
+  X(ISwConfigurationManager)     \
+  X(ISwAttribute)                \
+  X(ISwParameter)                \
+  X(ISwAttributeDef)             \
+  X(ISwSketchSegment)            \
+  X(ISwDisplayDimension)         \
+  X(ISwDimension)                \
+  X(ISwConfigurationParamSource) \
+  X(ISwCustomPropertyManager)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -98,7 +102,13 @@ SW_INTERFACES(SW_FORWARD)
   /* role-only */ \
   M(178, GetMathUtility, (ISwMathUtility** utility), (, utility)) \
   /* role-only: the definition of attributes of that name */ \
-  M(179, DefineAttribute, (BSTR name, ISwAttributeDef** definition), (, name, definition))
+  M(179, DefineAttribute, (BSTR name, ISwAttributeDef** definition), (, name, definition)) \
+  U10(18) \
+  /* role-only: an open document made the active one by its path, and closed by its path */ \
+  M(190, ActivateDocument, (BSTR path, ISwModelDoc** document), (, path, document)) \
+  M(191, CloseDocument, (BSTR path), (, path)) \
+  /* role-only: the active document */ \
+  M(192, ActiveDoc, (ISwModelDoc** document), (, document))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -217,7 +227,20 @@ struct ISwApplication : IDispatch {
   M(809, DocumentIntegerCall, (LONG value), (, value)) \
   /* role-only: the sketch-editing switch: closes the open sketch, else opens one on the */ \
   /* selected plane or the selected sketch */ \
-  M(810, SketchEditingSwitch, (VARIANT_BOOL value), (, value))
+  M(810, SketchEditingSwitch, (VARIANT_BOOL value), (, value)) \
+    /* role-only: the source of the parameters kept per configuration */ \
+  M(811, ConfigurationParamSource, (ISwConfigurationParamSource** source), (, source)) \
+  U(812) U(813) U(814) U(815) U(816) U(817) U(818) U(819) U10(82) U10(83) U10(84) \
+  /* role-only: the units (arrays of 16-bit integers, element 0 the unit), the view's bitmap, */ \
+  /* a copy by extension, the configurations and a document preference */ \
+  M(850, GetLengthUnits, (VARIANT* units), (, units)) \
+  M(851, GetAngleUnits, (VARIANT* units), (, units)) \
+  M(852, SaveBitmap, (BSTR path, LONG width, LONG height, VARIANT_BOOL* saved), (, path, width, height, saved)) \
+  M(853, SaveCopyAs, (BSTR path, LONG options, VARIANT_BOOL* saved), (, path, options, saved)) \
+  M(854, GetConfigurationCount, (LONG* count), (, count)) \
+  M(855, GetConfigurationNames, (VARIANT* names), (, names)) \
+  U(856) U(857) U(858) \
+  M(859, GetDocumentPreferenceInteger, (LONG preference, LONG* value), (, preference, value))
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -236,7 +259,11 @@ struct ISwModelDoc : IDispatch {
     (, name, type, x, y, z, append, mark, callout, options, selected)) \
   U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) \
   U10(9) U10(10) U(110) U(111) U(112) U(113) U(114) U(115) U(116) U(117) \
-  M(118, CreateMeasure, (ISwMeasure** measure), (, measure))
+  M(118, CreateMeasure, (ISwMeasure** measure), (, measure)) \
+  U(119) U10(12) U10(13) U10(14) \
+  /* role-only: the custom property manager of a configuration name ("" the document's own) */ \
+  M(150, CustomPropertyManager, (BSTR configuration, ISwCustomPropertyManager** manager), \
+    (, configuration, manager))
 // clang-format on
 struct ISwModelDocExtension : IDispatch {
   static constexpr IID iid{0x99F4D4AF, 0xF268, 0x4EE1, {0x8C, 0x55, 0x04, 0x1F, 0x7B, 0xEC, 0xF8, 0x79}};
@@ -323,7 +350,11 @@ struct ISwConfiguration : IDispatch {
   /* role-only: the feature's state in the named configuration (0 suppressed, 1 included) */ \
   M(32, SetSuppressionInConfiguration, \
     (LONG state, LONG option, LONG count, BSTR configuration, VARIANT_BOOL* done), \
-    (, state, option, count, configuration, done))
+    (, state, option, count, configuration, done)) \
+  U(33) U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) \
+  /* role-only: the feature's display dimensions, the first and the one after a given one */ \
+  M(60, GetFirstDisplayDimension, (IDispatch** dimension), (, dimension)) \
+  M(61, GetNextDisplayDimension, (IDispatch* current, IDispatch** dimension), (, current, dimension))
 // clang-format on
 struct ISwFeature : IDispatch {
   static constexpr IID iid{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -686,6 +717,50 @@ struct ISwAttributeDef : IDispatch {
 struct ISwSketchSegment : IDispatch {
   static constexpr IID iid{0x5C0E7A30, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x70}};
   SW_METHODS_ISwSketchSegment(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A display dimension of a feature.
+// clang-format off
+#define SW_METHODS_ISwDisplayDimension(M, U, U10, U100) \
+  M(7, GetDimension, (ISwDimension** dimension), (, dimension))
+// clang-format on
+struct ISwDisplayDimension : IDispatch {
+  static constexpr IID iid{0x83A33DA1, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwDisplayDimension(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A dimension: its full name ("D1@Sketch1"), its value in metres or radians, its type.
+// clang-format off
+#define SW_METHODS_ISwDimension(M, U, U10, U100) \
+  M(7, GetFullName, (BSTR* name), (, name)) \
+  M(8, GetSystemValue, (double* value), (, value)) \
+  M(9, GetDimensionType, (LONG* type), (, type))
+// clang-format on
+struct ISwDimension : IDispatch {
+  static constexpr IID iid{0x83A33D3A, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwDimension(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The source of the parameters SolidWorks keeps per configuration.
+// clang-format off
+#define SW_METHODS_ISwConfigurationParamSource(M, U, U10, U100) \
+  M(7, GetConfigurationParams, (BSTR configuration, VARIANT* names, VARIANT* values, VARIANT_BOOL* found), \
+    (, configuration, names, values, found))
+// clang-format on
+struct ISwConfigurationParamSource : IDispatch {
+  static constexpr IID iid{0x8DB64337, 0xF36E, 0x47CC, {0xBB, 0xBC, 0xB4, 0xB9, 0x79, 0xD3, 0x15, 0x05}};
+  SW_METHODS_ISwConfigurationParamSource(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The custom properties of one configuration name: all of them at once (the count last, -1 for a
+// document that has none).
+// clang-format off
+#define SW_METHODS_ISwCustomPropertyManager(M, U, U10, U100) \
+  M(7, GetAll, (VARIANT* names, VARIANT* types, VARIANT* values, LONG* count), (, names, types, values, count))
+// clang-format on
+struct ISwCustomPropertyManager : IDispatch {
+  static constexpr IID iid{0xF1938D94, 0x0D1F, 0x4E88, {0x98, 0x74, 0x16, 0x4B, 0x1E, 0x65, 0x68, 0xF1}};
+  SW_METHODS_ISwCustomPropertyManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

@@ -237,6 +237,30 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   heldC<ISwSketchSegment> segment;
   ASSERT_EQ(doc->CreateSketchLine(0, 0, 0, 1, 0, 0, segment.out()), S_OK);
   ASSERT_TRUE(segment);
+  // A display dimension, the configurations' parameter source and a custom property manager.
+  heldC<ISwModelDoc> dimensioned;
+  const std::string dimensionedFile =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/dimensioned.sldprt";
+  LONG openErrors = -1, openWarnings = -1;
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(dimensionedFile.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(),
+                               &openErrors, &openWarnings, dimensioned.out()),
+            S_OK);
+  ASSERT_TRUE(dimensioned);
+  heldC<ISwFeature> extrusion;
+  heldC<IDispatch> displayDimension;
+  heldC<ISwDimension> dimension;
+  ASSERT_EQ(dimensioned->FirstFeature(extrusion.out()), S_OK);
+  ASSERT_EQ(extrusion->GetFirstDisplayDimension(displayDimension.out()), S_OK);
+  ASSERT_TRUE(displayDimension);
+  heldC<ISwDisplayDimension> display;
+  ASSERT_EQ(
+      displayDimension->QueryInterface(ISwDisplayDimension::iid, reinterpret_cast<void**>(display.out())),
+      S_OK);
+  ASSERT_EQ(display->GetDimension(dimension.out()), S_OK);
+  heldC<ISwConfigurationParamSource> parameterSource;
+  ASSERT_EQ(dimensioned->ConfigurationParamSource(parameterSource.out()), S_OK);
+  heldC<ISwCustomPropertyManager> propertyManager;
+  ASSERT_EQ(extension->CustomPropertyManager(_bstr_t(u"").GetBSTR(), propertyManager.out()), S_OK);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
                                                        {ISwConfigurationManager::iid, configurations.p},
                                                        {ISwAttributeDef::iid, definition.p},
@@ -266,7 +290,11 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwMeasure::iid, measure.p},
                                                        {ISwSketch::iid, sketch.p},
                                                        {ISwSketchPoint::iid, points[0].get()},
-                                                       {ISwTreeItem::iid, treeRoot.p}};
+                                                       {ISwTreeItem::iid, treeRoot.p},
+                                                       {ISwDisplayDimension::iid, display.p},
+                                                       {ISwDimension::iid, dimension.p},
+                                                       {ISwConfigurationParamSource::iid, parameterSource.p},
+                                                       {ISwCustomPropertyManager::iid, propertyManager.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;

@@ -7,19 +7,6 @@ bool descAlreadyExists(const mzComStringC& name, const pShellVarDescSetBaseC& de
   return found.isValidObj() && !found.getVarName().isEmpty();
 }
 
-varDescIndexC::varDescIndexC(const pShellVarDescSetBaseC& descriptions) {
-  const int32_t count = descriptions.countItems();
-  for (int32_t index = 0; index < count; ++index) add(descriptions.getItem(index).getVarName());
-}
-
-bool varDescIndexC::contains(const mzComStringC& name) const {
-  return !name.isEmpty() && names_.count(name.toStdString()) != 0;
-}
-
-void varDescIndexC::add(const mzComStringC& name) {
-  if (!name.isEmpty()) names_.insert(name.toStdString());
-}
-
 namespace {
 
 constexpr double kNumericPrecision = 9.0;
@@ -171,18 +158,6 @@ void appendVarDescription(const pShellVarDescSetBaseC& set, const checkinVarDesc
     case checkinVarSourceE::documentNumber:
       description.setVarType(textType());
       break;
-  }
-}
-
-void appendVarValue(const pShellVarValueSetBaseC& set, const mzComStringC& name, const mzComStringC& value,
-                    bool valueFirst) {
-  const pShellVarValueC entry = set.addItem();
-  if (valueFirst) {
-    entry.setVarValue(value);
-    entry.setVarName(name);
-  } else {
-    entry.setVarName(name);
-    entry.setVarValue(value);
   }
 }
 

@@ -10,24 +10,15 @@
 #include <vector>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/pshell/pShellCheckinValues.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 
 // Whether the description set holds a VAR of that name (findVar) whose VARNAME is not empty; a
 // VAR with an empty VARNAME never counts.
 bool descAlreadyExists(const mzComStringC& name, const pShellVarDescSetBaseC& descriptions);
 
-// The names of a description set's VARs, kept for one walk over many names: contains answers
-// what descAlreadyExists would (the first VAR of a name decides; an empty name never counts)
-// without walking the set for every name. The names appended through the walk are added.
-class varDescIndexC {
- public:
-  explicit varDescIndexC(const pShellVarDescSetBaseC& descriptions);
-  bool contains(const mzComStringC& name) const;
-  void add(const mzComStringC& name);
-
- private:
-  std::unordered_set<std::string> names_;
-};
+// The index of a description set's names (varDescIndexC) and appendVarValue are the check-ins'
+// shared ones (QuilMetaApi/pshell/pShellCheckinValues.h).
 
 // Where a variable description comes from; each source writes its children in its own order.
 enum class checkinVarSourceE {
@@ -62,9 +53,6 @@ struct checkinVariantS {
 
 // Appends one description to the set, its children in the order of its source.
 void appendVarDescription(const pShellVarDescSetBaseC& set, const checkinVarDescS& variable);
-// Appends one value: VARVALUE before VARNAME when valueFirst, else VARNAME before VARVALUE.
-void appendVarValue(const pShellVarValueSetBaseC& set, const mzComStringC& name, const mzComStringC& value,
-                    bool valueFirst);
 // Fills an empty VARIANT: VARNAME "IDNR", VARVALUE, PREVIEW and BITMAPS when there is a bitmap,
 // PREVIEW3D.
 void writeVariant(const pShellVariantC& entry, const checkinVariantS& variant);

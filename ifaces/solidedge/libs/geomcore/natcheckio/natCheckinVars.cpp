@@ -91,8 +91,6 @@ bool getVarData(IDispatch* varDsp, mzComStringC& varName, double& varValue, mzCo
   });
 }
 
-mzComStringC checkinNumberText(double value) { return metaDoubleToString(value, 'g', 14); }
-
 int32_t buildDocumentVar(IDispatch* docVars, const pShellDocBaseC& checkinDoc, IDispatch* activeDocDsp) {
   return selink::traced("buildDocumentVar( docVars, checkinDoc, activeDocDsp )", [&] {
     const mzCLocaleScopeC numbers;

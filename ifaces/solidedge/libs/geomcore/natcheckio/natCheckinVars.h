@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/pshell/pShellCheckinValues.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "win32/oleauto.h"
 
@@ -26,8 +27,8 @@ double convertFromSi(double value, const mzComStringC& unit);
 bool getVarData(IDispatch* varDsp, mzComStringC& varName, double& varValue, mzComStringC& unit,
                 IDispatch* currentDocument);
 
-// A number as the check-in writes values: format 'g', 14 significant digits.
-mzComStringC checkinNumberText(double value);
+// checkinNumberText, the number as the check-in writes values, is the check-ins' shared one
+// (QuilMetaApi/pshell/pShellCheckinValues.h).
 
 // Describes and values every dimension and variable of the document's variables collection in
 // checkinDoc's VARIABLES and CURVARSET, then its properties (checkInReverseVars); answers 1. Runs
