@@ -93,12 +93,11 @@ ProError placeAnnotatedThread(bool& placed, ProEPartDataC& partData, const mzCom
 }
 
 // The same for a cosmetic thread of the feature's sketch.
-bool placeSpecifiedThread(ProEPartDataC& partData, const mzComStringC& path,
-                          const m3dSketchProfileS& specification, ProFeature& threadFeature,
-                          ProFeature& tmpCsys, ProFeature& tmpPlane) {
+bool placeSpecifiedThread(ProEPartDataC& partData, const mzComStringC& path, const m3dSketchProfileS& profile,
+                          ProFeature& threadFeature, ProFeature& tmpCsys, ProFeature& tmpPlane) {
   threadFeature = ProFeature{PRO_FEATURE, -1, nullptr};
   tmpCsys = tmpPlane = threadFeature;
-  const threadGeometryS thread = threadGeometryOf(specification);
+  const threadGeometryS thread = threadGeometryOf(profile);
   const ProError placed = tkCheckedCall(
       "error = createThreadFeature(0, partData->handle, path, &thread, &threadFeature, &tmpCsys, &tmpPlane)",
       [&] {
@@ -124,8 +123,8 @@ void registerThread(ProEPartDataC& partData, ProEBuiltFeatureC* owner, const Pro
 
 metaTreePtrT handedNode(metaTreePtrT content) { return content ? metaTreeApiC::seek_par(content) : nullptr; }
 
-threadGeometryS threadGeometryOf(const m3dSketchProfileS& specification) {
-  const matrixC4x4<double>& placement = specification.placement;
+threadGeometryS threadGeometryOf(const m3dSketchProfileS& profile) {
+  const matrixC4x4<double>& placement = profile.placement;
   const vectorC3d<double> along = placement.getRow(0), radial = placement.getRow(2);
   const vectorC3d<double> across = along.cross(radial);
   threadGeometryS thread{};
@@ -137,11 +136,11 @@ threadGeometryS threadGeometryOf(const m3dSketchProfileS& specification) {
     out[r][2] = rows[r].z;
     out[r][3] = placement.at(r, 3);
   }
-  thread.threadLen = specification.length;
-  thread.threadDia = specification.threadDiameter;
-  thread.featureDia = specification.bodyDiameter;
-  thread.reserved[0] = specification.overlapStart;
-  thread.reserved[1] = specification.overlapLength;
+  thread.threadLen = profile.length;
+  thread.threadDia = profile.threadDiameter;
+  thread.featureDia = profile.bodyDiameter;
+  thread.reserved[0] = profile.overlapStart;
+  thread.reserved[1] = profile.overlapLength;
   return thread;
 }
 
@@ -227,10 +226,10 @@ void createFeatureThreads(metaReaderC&, ProEGlobalDataC& globalData, ProEPartDat
       if (placed) registerThread(partData, ownerEntry(), threadFeature, tmpCsys, tmpPlane);
     }
     if (annotations > 0 && !failed) return;
-    m3dSketchProfileListT specifications;
-    feature.evaluateUsedSketch(specifications);
-    for (uint32_t k = 0; k < specifications.count(); ++k) {
-      if (placeSpecifiedThread(partData, path, specifications[k], threadFeature, tmpCsys, tmpPlane))
+    m3dSketchProfileListT profiles;
+    feature.evaluateUsedSketch(profiles);
+    for (uint32_t k = 0; k < profiles.count(); ++k) {
+      if (placeSpecifiedThread(partData, path, profiles[k], threadFeature, tmpCsys, tmpPlane))
         registerThread(partData, ownerEntry(), threadFeature, tmpCsys, tmpPlane);
     }
   });

@@ -61,4 +61,4 @@ void createFeatureThreads(metaReaderC& reader, ProEGlobalDataC& globalData, ProE
 // threadAxis × xAxis as the y axis, the placement's origin as the start point (each row with its
 // fourth value); the length, the thread diameter, the diameter of the body line beside it as the
 // feature diameter; then where the body line's overlap begins along the thread and how long it is.
-threadGeometryS threadGeometryOf(const m3dSketchProfileS& specification);
+threadGeometryS threadGeometryOf(const m3dSketchProfileS& profile);

@@ -324,7 +324,7 @@ void bodiesFacesAndProperties(ISwApplication* app) {
 }
 
 TEST_F(solidWorksLocalTest, EveryInterfaceOfTheSlotTableCrossesToTheProgram) {
-  throughTheProgram(bodiesFacesAndProperties);
+  ASSERT_NO_FATAL_FAILURE(throughTheProgram(bodiesFacesAndProperties));
 }
 
 template <class I>
@@ -400,7 +400,7 @@ void objectsInAndOut(ISwApplication* app) {
 }
 
 TEST_F(solidWorksLocalTest, ObjectsCrossToTheProgramInAndOutAtAnyPlace) {
-  throughTheProgram(objectsInAndOut);
+  ASSERT_NO_FATAL_FAILURE(throughTheProgram(objectsInAndOut));
 }
 
 // A channel that hands a proxy's calls straight to the stub of the object in this process.
