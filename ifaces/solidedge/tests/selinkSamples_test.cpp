@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostRun.h"
+#include "hostRunTree.h"
 #include "selinkTestSupport.h"
 #include "solidedge/seDocAttr.h"
 
@@ -51,24 +52,6 @@ std::vector<std::string> filesIn(const fs::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The host's journal with each call cut to its object and member, a call-back keeping its result.
-metaObjectC cutJournal(metaTreePtrT journal) {
-  const metaObjectC cut = metaObjectC::create(mzComStringC("JOURNAL"), true);
-  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call)) {
-    // Owned by the cut journal once appended.
-    const metaObjectC entry = metaObjectC::create(mzComStringC(keyOf(call).c_str()), false);
-    std::vector<const char*> kept = {"OBJECT", "MEMBER"};
-    if (keyOf(call) == "CALLBACK") kept.push_back("RESULT");
-    for (const char* key : kept) {
-      metaTreePtrT copy = nullptr;
-      EXPECT_EQ(store().copyNode(childNamed(call, key), &copy), 0u) << key << " of " << canon(call);
-      EXPECT_EQ(store().appendChild(copy, entry.getThis()), 0u);
-    }
-    EXPECT_EQ(store().appendChild(entry.getThis(), cut.getThis()), 0u);
-  }
-  return cut;
 }
 
 // One run's folder below the test's binary folder: out/ the output folder, temp/ the temporary

@@ -15,6 +15,7 @@
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "hostRun.h"
+#include "hostRunTree.h"
 #include "translator/mzITranslatorPluginV1.h"
 #include "translatorTestSupport.h"
 
@@ -175,15 +176,7 @@ class generatorRunFolderC {
     namespace fs = std::filesystem;
     root_ = fs::path(QUIL_TEST_BIN_DIR) / "generator-runs" / name;
     fs::remove_all(root_);
-    const fs::path bin = root_ / "tree/bin/x86/64";
-    fs::create_directories(bin);
-    // The tree store is linked, not copied: a host in the test's process then shares one store
-    // with the test, whose nodes it is handed.
-    const fs::path built(QUIL_INST_DIR "/bin/x86/64");
-    fs::create_symlink(built / "QuilMetaApi.so", bin / "QuilMetaApi.so");
-    for (const std::string& library :
-         std::vector<std::string>{"QuilCore.so", "quilwin32sys.so", module + ".so"})
-      fs::copy_file(built / library, bin / library);
+    layOutHostTree(root_ / "tree", module);
     for (const std::string& generator : generators) {
       fs::create_directories((root_ / "tree" / generator).parent_path());
       fs::copy_file(QUIL_FAKEGEN, root_ / "tree" / generator);

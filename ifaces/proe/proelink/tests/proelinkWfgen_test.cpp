@@ -23,6 +23,7 @@
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "hostRun.h"
+#include "hostRunTree.h"
 
 namespace {
 
@@ -56,29 +57,13 @@ void normalise(metaTreePtrT node, const std::string& folder) {
     normalise(child, folder);
 }
 
-// A host journal with each call cut to its object and member; the calls of the objects that carry
-// the build's events (the exchange service's call-backs, the dictionary of each call-back's
-// arguments) and of the framework keep their arguments, a call-back its result.
-metaObjectC cutJournal(metaTreePtrT journal) {
-  const metaObjectC cut = metaObjectC::create(mzComStringC("JOURNAL"), true);
-  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call)) {
-    // Owned by the cut journal once appended.
-    const metaObjectC entry = metaObjectC::create(mzComStringC(keyOf(call).c_str()), false);
-    const std::vector<std::string> object = textsOf(childNamed(call, "OBJECT"));
-    std::vector<const char*> kept = {"OBJECT", "MEMBER"};
-    if (object == std::vector<std::string>{"xchg"} ||
-        object == std::vector<std::string>{"scripting.dictionary"} ||
-        object == std::vector<std::string>{"framework"})
-      kept.push_back("ARGS");
-    if (keyOf(call) == "CALLBACK") kept.push_back("RESULT");
-    for (const char* key : kept) {
-      metaTreePtrT copy = nullptr;
-      EXPECT_EQ(store().copyNode(childNamed(call, key), &copy), 0u) << key << " of " << canon(call);
-      EXPECT_EQ(store().appendChild(copy, entry.getThis()), 0u);
-    }
-    EXPECT_EQ(store().appendChild(entry.getThis(), cut.getThis()), 0u);
-  }
-  return cut;
+// The generator's host journal cut down: the calls of the objects that carry the build's events
+// (the exchange service's call-backs, the dictionary of each call-back's arguments) and of the
+// framework keep their arguments.
+metaObjectC cutGeneratorJournal(metaTreePtrT journal) {
+  return cutJournal(journal, [](const std::string& object) {
+    return object == "xchg" || object == "scripting.dictionary" || object == "framework";
+  });
 }
 
 // The stand-in's journal (one string per call) cut to the session's and the models' calls.
@@ -153,13 +138,8 @@ class proelinkWfgenTest : public ::testing::Test {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     root_ = fs::path(QUIL_TEST_BIN_DIR) / "wfgen-runs" / name;
     fs::remove_all(root_);
-    const fs::path bin = root_ / "tree/bin/x86/64";
-    fs::create_directories(bin);
-    const fs::path built(QUIL_INST_DIR "/bin/x86/64");
-    fs::create_symlink(built / "QuilMetaApi.so", bin / "QuilMetaApi.so");
-    for (const char* library : {"QuilCore.so", "quilwin32sys.so", "proelink.so"})
-      fs::copy_file(built / library, bin / library);
-    fs::create_symlink(WFGEN5_PROGRAM, bin / "wfgen5.exe");
+    layOutHostTree(root_ / "tree", "proelink");
+    fs::create_symlink(WFGEN5_PROGRAM, root_ / "tree/bin/x86/64/wfgen5.exe");
     fs::create_directory_symlink(QUIL_INST_DIR "/cad", root_ / "tree/cad");
     for (const char* sub : {"temp", "out", "user", "session"}) fs::create_directories(root_ / sub);
     fs::permissions(root_ / "session", fs::perms::owner_all);
@@ -247,7 +227,7 @@ TEST_F(proelinkWfgenTest, TheGeneratorBuildsAndSavesTheBlockAndEndsTheSession) {
   // The generator's host: the framework's registration, the application and document events in
   // order (the document proxy as system object from DocBeforeCreate on), the context's reads of
   // the CAD system's name and version.
-  expectFile(cutJournal(readNormalised("generator.journal").getThis()), "generator.journal");
+  expectFile(cutGeneratorJournal(readNormalised("generator.journal").getThis()), "generator.journal");
   // The catalog's host: the launcher started the generator of its version with the job file.
   expectFile(readNormalised("host.journal"), "host.journal");
   expectFile(sessionAndModelCalls(readNormalised("proe.journal").getThis()), "proe.journal");
@@ -256,6 +236,8 @@ TEST_F(proelinkWfgenTest, TheGeneratorBuildsAndSavesTheBlockAndEndsTheSession) {
   EXPECT_EQ(configValue(root_ / "user/proeiface.cfg", "Batchhost", "RestartCounter"), "0");
   // The launcher's job file stays (the launcher keeps it); the generator's folder is gone.
   EXPECT_EQ(filesIn("temp"), std::vector<std::string>{"iocOut.ps3"});
+  // The imported file was written into the session's working folder (the run's) and is gone.
+  EXPECT_FALSE(fs::exists(root_ / "block.stp"));
 }
 
 TEST_F(proelinkWfgenTest, TheJobAgainFindsThePartInThePoolAndBuildsNothing) {
