@@ -9,7 +9,6 @@
 // from the run, to be read over).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -155,13 +154,13 @@ class proelinkWfgenTest : public ::testing::Test {
   }
 
   // The host program converts the job, as the catalog runs it; the generator it starts reads the
-  // same host script and journals to generator.journal; both log to run.log.
-  runS convert(const fs::path& job) const {
+  // same host script and journals to generator.journal; both log to run.log. Streams as runHost's.
+  runS convert(const fs::path& job, const std::string& streams = "2>&1") const {
     const std::string d = root_.string();
     return runHost("--inst '" + d + "/tree' --module proelink --host-script '" + wfgenHost +
                        "' --host-journal '" + d + "/host.journal' --convert '" + job.string() +
                        "' --output '" + d + "/out' --result '" + d + "/result.psx'",
-                   "2>&1",
+                   streams,
                    "cd '" + d + "' && env -u PRO_COMM_MSG_EXE TAVORIN='" + d + "/tree' TEMP='" + d +
                        "/temp' TAVORIN_USER='" + d + "/user' QUIL_PROE_SESSION='" + d +
                        "/session' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
@@ -276,7 +275,8 @@ TEST_F(proelinkWfgenTest, AMissingTemplateFailsTheJobWithTheProcessingText) {
   const fs::path missing = root_ / "missing-template.psx";
   ASSERT_EQ(job.saveToFile(mzComStringC(missing.c_str()), 1, 1), 1);
 
-  const runS run = convert(missing);
+  // Standard error alone.
+  const runS run = convert(missing, "2>&1 >/dev/null");
   EXPECT_EQ(run.status, 1) << shown(run);
   EXPECT_TRUE(has(run, "zentrova: response text: " + processingText)) << shown(run);
   EXPECT_NE(fileText(root_ / "run.log")
