@@ -100,7 +100,7 @@ ProError RemovePConAssemblyMembersFromTargets(const ProAsmcomppath& pConAsmPath,
 // over the placed component's pattern. 0 when every drilling was processed (also without negative
 // parts), -1 when a step that stops failed (what was made stays). The negative parts' documents
 // are changed to the root assembly's unit.
-ProError CreateAssemblyDrilling(ProMdl rootModel, const ProAsmcomppath& pConAsmPath, const m3dAsmC& pconDocument,
-                                bool createPatterns, bool useExternalReferences);
+ProError CreateAssemblyDrilling(ProMdl rootModel, const ProAsmcomppath& pConAsmPath,
+                                const m3dAsmC& pconDocument, bool createPatterns, bool useExternalReferences);
 
 #endif

@@ -87,9 +87,10 @@ bool contextSelections(ProMdl pconAsm, const ProAsmcomppath& pConAsmPath, ProMdl
                         }) &&
          !tkCheckedCall("(ProMdlToModelitem(targetModel, &targetModelAsModelitem))",
                         [&] { return ProMdlToModelitem(targetModel, &targetModelAsModelitem); }) &&
-         !tkCheckedCall("(ProSelectionAlloc(&targetPath, &targetModelAsModelitem, &targetCompSelection))", [&] {
-           return ProSelectionAlloc(&targetPath, &targetModelAsModelitem, &targetCompSelection.selection);
-         });
+         !tkCheckedCall(
+             "(ProSelectionAlloc(&targetPath, &targetModelAsModelitem, &targetCompSelection))", [&] {
+               return ProSelectionAlloc(&targetPath, &targetModelAsModelitem, &targetCompSelection.selection);
+             });
 }
 
 // The two releases of the assembly context's selections. false when one fails.
@@ -110,7 +111,8 @@ bool notZero(double value) { return !(value == 0.0); }
 
 // What one drilling reads of itself, lengths in root units.
 struct drillingValuesS {
-  double depth, diameter, countersinkAngle, countersinkDepth, counterboreDiameter, counterboreDepth, sinkAngle;
+  double depth, diameter, countersinkAngle, countersinkDepth, counterboreDiameter, counterboreDepth,
+      sinkAngle;
 
   explicit drillingValuesS(const m3dFeatDrillingC& drilling)
       : depth(drilling.getDepth()),
@@ -198,9 +200,9 @@ bool drillTarget(const drillingRunS& run, const m3dPartC& part, const m3dFeatDri
     if (tkCheckedCall("(CreateDrillingReferences(&targetCompSelection, rootModel, &pconRootCsysSelection, "
                       "adjustedOffsetMatrix, &refCsys, &refXPlane, &refYPlane, &refZPlane))",
                       [&] {
-                        return CreateDrillingReferences(&targetCompSelection.selection, run.rootModel,
-                                                        &pconRootCsysSelection.selection, adjustedOffsetMatrix,
-                                                        &refCsys, &refXPlane, &refYPlane, &refZPlane);
+                        return CreateDrillingReferences(
+                            &targetCompSelection.selection, run.rootModel, &pconRootCsysSelection.selection,
+                            adjustedOffsetMatrix, &refCsys, &refXPlane, &refYPlane, &refZPlane);
                       }) ||
         !releaseContextSelections(pconRootCsysSelection, targetCompSelection))
       return false;
@@ -224,12 +226,13 @@ bool drillTarget(const drillingRunS& run, const m3dPartC& part, const m3dFeatDri
   if (notZero(values.sinkAngle) || notZero(adjCountersinkDepth) || notZero(adjCounterboreDepth))
     (void)tkLoggedCall(
         "CreateBlindHoleFeature(targetModel, &refZPlane, &refXPlane, &refYPlane, adjDepth, adjDiameter, "
-        "adjCounterboreDepth, adjCounterboreDiameter, adjCountersinkDepth, adjCountersinkAngle, adjSinkAngle, "
+        "adjCounterboreDepth, adjCounterboreDiameter, adjCountersinkDepth, adjCountersinkAngle, "
+        "adjSinkAngle, "
         "&holeFeature)",
         [&] {
-          return CreateBlindHoleFeature(targetModel, &refZPlane, &refXPlane, &refYPlane, adjDepth, adjDiameter,
-                                        adjCounterboreDepth, adjCounterboreDiameter, adjCountersinkDepth,
-                                        adjCountersinkAngle, adjSinkAngle, &holeFeature);
+          return CreateBlindHoleFeature(targetModel, &refZPlane, &refXPlane, &refYPlane, adjDepth,
+                                        adjDiameter, adjCounterboreDepth, adjCounterboreDiameter,
+                                        adjCountersinkDepth, adjCountersinkAngle, adjSinkAngle, &holeFeature);
         });
   else
     (void)tkLoggedCall(
@@ -265,8 +268,9 @@ bool drillTarget(const drillingRunS& run, const m3dPartC& part, const m3dFeatDri
       if (!contextSelections(run.pconAsm, run.pConAsmPath, targetModel, targetPath, pconRootCsysSelection,
                              targetCompSelection))
         return false;
-      (void)createThreadFeature(&targetCompSelection.selection, run.rootModel, &pconRootCsysSelection.selection,
-                                scaledPosition, file, thread, &threadFeature, &tmpCsys, &tmpPlane);
+      (void)createThreadFeature(&targetCompSelection.selection, run.rootModel,
+                                &pconRootCsysSelection.selection, scaledPosition, file, thread,
+                                &threadFeature, &tmpCsys, &tmpPlane);
       if (!releaseContextSelections(pconRootCsysSelection, targetCompSelection)) return false;
     } else {
       (void)createThreadFeature(nullptr, targetModel, nullptr, matrixT::applyThen(scaledPosition, M), file,
@@ -297,8 +301,9 @@ bool drillTarget(const drillingRunS& run, const m3dPartC& part, const m3dFeatDri
     return true;
   }
   ProGroup drillingGroup{};
-  if (tkCheckedCall("(CreateGroup((ProSolid)targetModel, features, nFeatures, drillingGroupName, &drillingGroup))",
-                    [&] { return CreateGroup(targetModel, features, nFeatures, drillingGroupName, &drillingGroup); }))
+  if (tkCheckedCall(
+          "(CreateGroup((ProSolid)targetModel, features, nFeatures, drillingGroupName, &drillingGroup))",
+          [&] { return CreateGroup(targetModel, features, nFeatures, drillingGroupName, &drillingGroup); }))
     return false;
   if (run.createPatterns) {
     ProPattern pattern{};
@@ -311,8 +316,9 @@ bool drillTarget(const drillingRunS& run, const m3dPartC& part, const m3dFeatDri
 
 }  // namespace
 
-ProError CreateAssemblyDrilling(ProMdl rootModel, const ProAsmcomppath& pConAsmPath, const m3dAsmC& pconDocument,
-                                bool createPatterns, bool useExternalReferences) {
+ProError CreateAssemblyDrilling(ProMdl rootModel, const ProAsmcomppath& pConAsmPath,
+                                const m3dAsmC& pconDocument, bool createPatterns,
+                                bool useExternalReferences) {
   // 1. and 2. The placed sub-assembly and its negative parts.
   ProMdl pconAsm = nullptr;
   (void)ProAsmcomppathMdlGet(&pConAsmPath, &pconAsm);
@@ -339,8 +345,9 @@ ProError CreateAssemblyDrilling(ProMdl rootModel, const ProAsmcomppath& pConAsmP
   for (uint32_t i = 0; i < count; ++i) {
     m3dFeatDrillingC* drilling = nullptr;
     if (drillingFeatures.add(m3dFeatDrillingC())) drilling = &drillingFeatures[drillingFeatures.count() - 1];
-    if (!drilling || tkCheckedCall("(ExtractDrillingFeatureFromPart(drillingParts[i], drillingFeatures.addDummy()))",
-                                   [&] { return ExtractDrillingFeatureFromPart(drillingParts[i], drilling); }))
+    if (!drilling ||
+        tkCheckedCall("(ExtractDrillingFeatureFromPart(drillingParts[i], drillingFeatures.addDummy()))",
+                      [&] { return ExtractDrillingFeatureFromPart(drillingParts[i], drilling); }))
       return -1;
   }
 
@@ -359,8 +366,13 @@ ProError CreateAssemblyDrilling(ProMdl rootModel, const ProAsmcomppath& pConAsmP
   }
 
   // 7. From the sub-assembly into the root assembly.
-  drillingRunS run{rootModel,       pConAsmPath,    pconAsm, createPatterns, useExternalReferences,
-                   rootUnitFactor, rowsNormalised(pathTransform(pConAsmPath, true))};
+  drillingRunS run{rootModel,
+                   pConAsmPath,
+                   pconAsm,
+                   createPatterns,
+                   useExternalReferences,
+                   rootUnitFactor,
+                   rowsNormalised(pathTransform(pConAsmPath, true))};
 
   // 8. Every drilling through the components it meets outside the sub-assembly.
   for (uint32_t k = 0; k < count; ++k) {

@@ -78,18 +78,18 @@ int32_t replaceSelection(ProMdl current, blockListT<ProSelection>& selections, P
   return tkTraceScope("replaceSelection(current, selections, newModel)", [&]() -> int32_t {
     if (selections.isEmpty()) return -1;
     int32_t abortCounter = 0;
-    if (tkCheckedCall("error = FilterReplacePositionsWRTReplacementStructure(selections, newModel, abortCounter)",
-                      [&] {
-                        return FilterReplacePositionsWRTReplacementStructure(selections, newModel,
-                                                                             &abortCounter);
-                      }))
+    if (tkCheckedCall(
+            "error = FilterReplacePositionsWRTReplacementStructure(selections, newModel, abortCounter)", [&] {
+              return FilterReplacePositionsWRTReplacementStructure(selections, newModel, &abortCounter);
+            }))
       return 0;
     mzComStringC message;
     if (abortCounter > 0)
       message = countedText("%1x Ersetzen nicht erfolgreich. Kann Bauteil nicht in sich selbst platzieren.",
                             abortCounter);
     if (selections.isEmpty()) {
-      ShowErrorMessage(translateModuleText("Keine Ersetzung durchgef\xfchrt!") + mzComStringC("\n") + message);
+      ShowErrorMessage(translateModuleText("Keine Ersetzung durchgef\xfchrt!") + mzComStringC("\n") +
+                       message);
       return 1;
     }
 
@@ -106,7 +106,8 @@ int32_t replaceSelection(ProMdl current, blockListT<ProSelection>& selections, P
     {
       std::vector<uint32_t> order(count);
       std::iota(order.rbegin(), order.rend(), 0u);
-      std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return depths[a] < depths[b]; });
+      std::stable_sort(order.begin(), order.end(),
+                       [&](uint32_t a, uint32_t b) { return depths[a] < depths[b]; });
       for (uint32_t index : order) tkAppend(ordered, selections[index]);
     }
 
@@ -184,14 +185,14 @@ int32_t GetAsmcomppathPatternMemberPositions(ProMdl root, ProAsmcomppath sourceP
                   return ProFeatureInit(sourceOwner, sourcePath.comp_id_table[sourcePath.table_num - 1],
                                         &sourceComponent);
                 }) ||
-            tkCheckedCall("(ProFeaturePatternGet(&sourceComponent, PRO_FEAT_PATTERN, &pattern))",
-                          [&] { return ProFeaturePatternGet(&sourceComponent, PRO_FEAT_PATTERN, &pattern); }) ||
+            tkCheckedCall(
+                "(ProFeaturePatternGet(&sourceComponent, PRO_FEAT_PATTERN, &pattern))",
+                [&] { return ProFeaturePatternGet(&sourceComponent, PRO_FEAT_PATTERN, &pattern); }) ||
             tkCheckedCall("(ProPatternLeaderGet(&pattern, &patternLeader))",
                           [&] { return ProPatternLeaderGet(&pattern, &patternLeader); }) ||
-            tkCheckedCall("(ProFeatureChildrenGet(&patternLeader, &patternMemberIds, &nPatternMembers))",
-                          [&] {
-                            return ProFeatureChildrenGet(&patternLeader, &patternMemberIds, &nPatternMembers);
-                          }))
+            tkCheckedCall(
+                "(ProFeatureChildrenGet(&patternLeader, &patternMemberIds, &nPatternMembers))",
+                [&] { return ProFeatureChildrenGet(&patternLeader, &patternMemberIds, &nPatternMembers); }))
           return -1;
         // The id array goes on every way out; its release is logged when the walk is through.
         struct idsS {
