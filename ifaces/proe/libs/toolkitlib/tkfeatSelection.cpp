@@ -23,12 +23,11 @@ mzComStringC countedText(const char* text, int32_t count) {
   return translateModuleText(text).replace(mzComStringC("%1"), mzComStringC::number(count));
 }
 
-// The heading, a line break, the message so far and a line break when there is one, then the part.
+// The message so far and a line break when there is one, then the heading, a line break and the
+// part: each count stands under its own heading.
 void addReport(mzComStringC& message, const mzComStringC& part) {
-  mzComStringC report = translateModuleText("Nicht alle Ersetzungen durchgef\xfchrt.") + mzComStringC("\n");
-  if (!message.isEmpty()) report += message + mzComStringC("\n");
-  report += part;
-  message = report;
+  if (!message.isEmpty()) message += mzComStringC("\n");
+  message += translateModuleText("Nicht alle Ersetzungen durchgef\xfchrt.") + mzComStringC("\n") + part;
 }
 
 constexpr int32_t componentFeatureType = 1000;
