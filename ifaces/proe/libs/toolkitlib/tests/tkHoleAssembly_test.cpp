@@ -1,6 +1,7 @@
 // The drilling of a placed sub-assembly's negative parts through an assembly, and the positions of
 // a component's pattern members, against the Pro/TOOLKIT stand-in: the assembly rig of
-// data/asmdrill/ (the hole tests' plate, a rim beside it, the sub-assembly pcon with its lug as the
+// data/asmdrill/ (the hole tests' plate with a bore of diameter 5 at (50, 10) and a datum TP at z 4
+// where a thread there would end, a rim beside it, the sub-assembly pcon with its lug as the
 // leader of a pattern of two) and rigin (the plate and pcon in an inch assembly); the neutral
 // descriptions of pcon in data/asmdrill/cases.psx. The scripted seam answers the reference planes
 // with the target's datums and records the patterns. Saved models, journals and the seam's record
@@ -42,9 +43,8 @@ class tkHoleAssembly : public queriesFixture {
     fresh();
     tkseamScript::reset();
     for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
-    fs::copy_file(testData + "hole/plate.prt.1", root_ + "plate.prt.1");
     for (const std::string& file :
-         std::vector<std::string>{"rim.prt.1", "lug.prt.1", "pcon.asm.1", name + ".asm.1"})
+         std::vector<std::string>{"plate.prt.1", "rim.prt.1", "lug.prt.1", "pcon.asm.1", name + ".asm.1"})
       fs::copy_file(testData + "asmdrill/" + file, root_ + file);
     ProMdl model = nullptr;
     EXPECT_EQ(ProMdlRetrieve(proetest::wide(name).c_str(), PRO_MDL_ASSEMBLY, &model), PRO_TK_NO_ERROR);
@@ -131,7 +131,9 @@ TEST_F(tkHoleAssembly, NothingIsDrilledWithoutATargetOutsideTheSubAssembly) {
 }
 
 // The hole kind by the values: a counterbore diameter without depths is a straight hole, a
-// drill-point angle alone a blind one; a thread whose file is missing leaves the group of five.
+// drill-point angle alone a blind one. A thread whose file is missing: its temporary coordinate
+// system and plane (TP) are made and the bore found, the thread is not, and the group holds the
+// seven features there are.
 // The plate loses the bore's volume.
 TEST_F(tkHoleAssembly, HolesAreMadeByTheirValuesAndGrouped) {
   struct caseS {
@@ -143,6 +145,9 @@ TEST_F(tkHoleAssembly, HolesAreMadeByTheirValuesAndGrouped) {
     ProMdl top = rig("rig");
     ProMdl plate = part(u"plate");
     planesOf(plate);
+    // The thread's temporary plane: the datum at the thread's end.
+    if (c.name == std::string("THREAD"))
+      tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, feature(plate, u"TP"));
     const double before = volumeOf(plate);
     EXPECT_EQ(CreateAssemblyDrilling(top, path(top, {3}), description(c.name), false, false), 0);
     const ProFeature hole = holeOf(plate);
