@@ -237,4 +237,45 @@ TEST_F(tkHoleAssembly, PatternMemberPositionsAreTheComponentChildrenOfTheLeader)
   EXPECT_TRUE(none.isEmpty());
 }
 
+// The steps whose failure stops the drilling (-1, what was made stays) and those whose failure
+// only leaves their work undone.
+TEST_F(tkHoleAssembly, WhichFailuresStopTheDrilling) {
+  struct caseS {
+    const char* label;
+    const char* description;
+    const char* failing;  // the stand-in function that fails, null: none
+    int call;
+    bool patterns, external;
+    int planes;  // reference planes answered
+    ProError result;
+    bool holeLeft;
+  };
+  const caseS cases[] = {
+      {"the root's unit", "STRAIGHT", "ProMdlPrincipalunitsystemGet", 1, false, false, 3, -1, false},
+      {"the sub-assembly's unit", "STRAIGHT", "ProMdlPrincipalunitsystemGet", 2, false, false, 3, -1, false},
+      {"a negative part without a drilling", "BARE", nullptr, 0, false, false, 3, -1, false},
+      {"the target's unit", "STRAIGHT", "ProMdlPrincipalunitsystemGet", 3, false, false, 3, -1, false},
+      {"the references", "STRAIGHT", nullptr, 0, false, false, 1, -1, false},
+      {"the context selection", "STRAIGHT", "ProSelectionAlloc", 1, false, true, 3, -1, false},
+      {"the group", "STRAIGHT", "ProLocalGroupCreate", 1, false, false, 3, -1, true},
+      {"the reference pattern in context", "STRAIGHT", nullptr, 0, true, true, 3, -1, true},
+      // The hole is not made: it cuts nothing and its coordinate system goes; the run goes on.
+      {"the hole", "STRAIGHT", "ProFeatureCreate", 2, false, false, 3, 0, false},
+      // The coordinate-system pattern branch looks at no status.
+      {"the patterns in the part", "STRAIGHT", nullptr, 0, true, false, 3, 0, true},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    ProMdl top = rig("rig");
+    ProMdl plate = part(u"plate");
+    const char16_t* planes[] = {u"ZP", u"XP", u"YP"};
+    for (int k = 0; k < c.planes; ++k)
+      tkseamScript::answer("CreatePlaneOnCsys", PRO_TK_NO_ERROR, feature(plate, planes[k]));
+    if (c.failing) quilProeControl()->addRule(c.failing, c.call, PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(CreateAssemblyDrilling(top, path(top, {3}), description(c.description), c.patterns, c.external),
+              c.result);
+    EXPECT_EQ(holeOf(plate).id != -1, c.holeLeft);
+  }
+}
+
 }  // namespace

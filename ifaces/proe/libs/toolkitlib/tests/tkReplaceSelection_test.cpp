@@ -150,4 +150,30 @@ TEST_F(tkReplaceSelection, AnEmptyListReplacesNothing) {
   EXPECT_TRUE(hostAs("empty.host"));
 }
 
+// A path that cannot be read stops the filter: the positions after it in the list are filtered
+// already, those before it kept; the replacement then replaces nothing and tells nothing. The log
+// holds the calls under their texts and the check of the failing one.
+TEST_F(tkReplaceSelection, AnUnreadablePathStopsTheFilterAndTheReplacement) {
+  ProMdl assembly = top();
+  const std::vector<ProSelection> chosen{component(assembly, {2}), component(assembly, {3}),
+                                         component(assembly, {1, 1})};
+  ProMdl sub = model(u"sub", PRO_MDL_ASSEMBLY);
+  // The walk reads the last path first: the second read is that of the slot.
+  quilProeControl()->addRule("ProSelectionAsmcomppathGet", 2, PRO_TK_GENERAL_ERROR);
+  blockListT<ProSelection> filtered = listOf(chosen);
+  int32_t removed = -1;
+  const std::string log =
+      logText([&] { EXPECT_EQ(FilterReplacePositionsWRTReplacementStructure(filtered, sub, &removed), -1); });
+  EXPECT_EQ(removed, 1);
+  ASSERT_EQ(filtered.count(), 2u);
+  EXPECT_EQ(filtered[0], chosen[0]);
+  EXPECT_EQ(filtered[1], chosen[1]);
+  EXPECT_TRUE(logIs("replace-filter-fails.log", log));
+
+  quilProeControl()->addRule("ProSelectionAsmcomppathGet", 5, PRO_TK_GENERAL_ERROR);
+  blockListT<ProSelection> list = listOf(chosen);
+  EXPECT_EQ(replaceSelection(assembly, list, sub), 0);
+  EXPECT_TRUE(hostAs("empty.host"));
+}
+
 }  // namespace
