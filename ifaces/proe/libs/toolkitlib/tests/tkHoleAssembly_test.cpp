@@ -162,7 +162,9 @@ TEST_F(tkHoleAssembly, HolesAreMadeByTheirValuesAndGrouped) {
 
 // The countersink's outer diameter 7 makes the rays at 3.5 from the axis meet the rim beside the
 // drilling; the bore does not cut it: the message is shown and the coordinate system goes with the
-// planes standing on it and the hole; no group is made.
+// planes standing on it and the hole; no group is made. The rim's datums, which the seam hands out as
+// the planes, select feature 50 in their trees, the coordinate system the drilling makes first, as
+// planes made on it would.
 TEST_F(tkHoleAssembly, AHoleThatCutsNothingIsRemovedAgain) {
   ProMdl top = rig("rig");
   ProMdl rim = part(u"rim");
