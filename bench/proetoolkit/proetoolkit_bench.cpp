@@ -29,6 +29,8 @@ void componentRatios();
 void fixrefRatios();
 // The ratios of the hole benchmarks (hole_bench.cpp).
 void holeRatios();
+// The ratios of the selection replacement's benchmarks (replace_bench.cpp).
+void replaceRatios();
 
 namespace {
 
@@ -123,6 +125,7 @@ void ratios() {
   componentRatios();
   fixrefRatios();
   holeRatios();
+  replaceRatios();
 }
 
 }  // namespace

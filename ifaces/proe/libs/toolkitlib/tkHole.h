@@ -91,4 +91,16 @@ ProError GetComponentsIntersectedByRay(ProSolid rootModel, const double origin[3
 ProError RemovePConAssemblyMembersFromTargets(const ProAsmcomppath& pConAsmPath,
                                               pageMemC<ProAsmcomppath, 8>& targetPaths);
 
+// Drills the negative parts of the sub-assembly placed at pConAsmPath in rootModel (read from its
+// solid's attributes or from pconDocument, as ReadNegativeParts does) into every component outside
+// it that a drilling's rays meet: per target the reference coordinate system (in the assembly
+// context on the sub-assembly's first coordinate system with useExternalReferences, else in the
+// target part), its planes and a straight or blind hole, removed again with a message when it cuts
+// nothing; else the drilling's thread, the group "Drilling" and, with createPatterns, the patterns
+// over the placed component's pattern. 0 when every drilling was processed (also without negative
+// parts), -1 when a step that stops failed (what was made stays). The negative parts' documents
+// are changed to the root assembly's unit.
+ProError CreateAssemblyDrilling(ProMdl rootModel, const ProAsmcomppath& pConAsmPath,
+                                const m3dAsmC& pconDocument, bool createPatterns, bool useExternalReferences);
+
 #endif
