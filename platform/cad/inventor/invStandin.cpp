@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -142,6 +143,7 @@ const kindS kinds[] = {
     {12290, "PartDocument", "INVPART", ".ipt", "Part", "part.ipt"},
     {12291, "AssemblyDocument", "INVASSEMBLY", ".iam", "Assembly", "assembly.iam"},
     {12294, "DesignElementDocument", "INVELEMENT", ".ide", "Element", "element.ide"},
+    {12292, "DrawingDocument", "INVDRAWING", ".idw", "Drawing", "drawing.idw"},
 };
 const kindS* kindOf(long type) {
   for (const kindS& kind : kinds)
@@ -420,10 +422,51 @@ const autoClassS& propertySetClass() {
   return cls;
 }
 
+// The format identifiers the standard property sets are also found by, with their names.
+struct internalNameS {
+  const char16_t* identifier;
+  const char16_t* name;
+};
+const internalNameS internalNames[] = {
+    {u"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}", u"Inventor User Defined Properties"},
+};
+bool sameAsciiText(std::u16string_view a, std::u16string_view b) {
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+           return lower(x) == lower(y);
+         });
+}
+
+// Item(index): a set by position, by name or by the format identifier of a standard set (any case).
+autoMemberS propertySetItem() {
+  return {idItem, u"Item", autoKindE::method, {VT_VARIANT}, 1, [](autoCallC& call) {
+            autoObjectC& sets = call.object();
+            const VARIANT& index = call.argument(0);
+            autoObjectC* found = nullptr;
+            if (index.vt == VT_BSTR) {
+              const std::u16string text = wideText(index);
+              found = sets.itemNamed(text);
+              for (const internalNameS& known : internalNames)
+                if (!found && sameAsciiText(text, known.identifier)) found = sets.itemNamed(known.name);
+            } else {
+              VARIANT position;
+              VariantInit(&position);
+              if (FAILED(VariantChangeType(&position, &index, 0, VT_I4))) {
+                if (call.argumentError()) *call.argumentError() = 0;
+                return DISP_E_TYPEMISMATCH;
+              }
+              if (position.lVal >= 1) found = sets.item(static_cast<size_t>(position.lVal));
+            }
+            if (!found) return DISP_E_BADINDEX;
+            call.setResult(found);
+            return S_OK;
+          }};
+}
+
 const autoClassS& propertySetsClass() {
   static const autoClassS cls{
       .name = "PropertySets",
-      .members = cadauto::members(countedOperation(idCommit, u"Commit", {}, "Commits")),
+      .members = cadauto::members(countedOperation(idCommit, u"Commit", {}, "Commits"), propertySetItem()),
       .collection = cadauto::autoCollectionS{idCount, idItem, true},
   };
   return cls;
@@ -970,12 +1013,42 @@ autoMemberS coordinateSystemMember(DISPID id, std::u16string name,
           }};
 }
 
+// GetCoordinateSystem(origin, x, y, z), each by reference: a point and vectors of the transient
+// geometry take the coordinates; a null object is answered by a new one the matrix holds.
+autoMemberS coordinateSystemGetter() {
+  return {idGetCoordinateSystem,
+          u"GetCoordinateSystem",
+          autoKindE::method,
+          std::vector<VARTYPE>(4, VT_BYREF | VT_DISPATCH),
+          4,
+          [](autoCallC& call) {
+            autoObjectC* objects[4] = {};
+            for (size_t k = 0; k < 4; ++k) {
+              IDispatch* given = *static_cast<IDispatch**>(call.argument(k).byref);
+              const autoClassS& cls = k == 0 ? pointClass() : vectorClass();
+              if (!given) continue;
+              autoObjectC* found = autoObjectC::fromDispatch(control(), given);
+              if (!found || !(&found->cls() == &cls || (k > 0 && &found->cls() == &unitVectorClass())))
+                return E_INVALIDARG;
+              objects[k] = found;
+            }
+            for (size_t k = 0; k < 4; ++k) {
+              if (!objects[k]) {
+                objects[k] = call.object().addItem(k == 0 ? pointClass() : vectorClass());
+                call.setOut(k, _variant_t(objects[k]->dispatch()));
+              }
+              getColumn(call.object(), k == 0 ? 4 : static_cast<long>(k), *objects[k]);
+            }
+            return S_OK;
+          }};
+}
+
 const autoClassS& matrixClass() {
   static const autoClassS cls{
       .name = "Matrix",
       .members = cadauto::members(
           coordinateSystemMember(idSetCoordinateSystem, u"SetCoordinateSystem", setColumn),
-          coordinateSystemMember(idGetCoordinateSystem, u"GetCoordinateSystem", getColumn),
+          coordinateSystemGetter(),
           autoMemberS{idCell,
                       u"Cell",
                       autoKindE::get,
