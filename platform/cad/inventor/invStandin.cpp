@@ -68,6 +68,7 @@ enum : DISPID {
   idViewVisible,
   idViewActivate,
   idSaveAsBitmap,
+  idCloseView,
   idCommit = 90040,
   idSetName,
   idAddProperty,
@@ -533,6 +534,16 @@ const autoClassS& viewClass() {
                         return S_OK;
                       }},
           childGetter(idCamera, u"Camera", "camera"),
+          // Close: the view leaves its collection.
+          autoMemberS{idCloseView,
+                      u"Close",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* views = call.object().parent();
+                        return views && views->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+                      }},
           countedOperation(idDisplay, u"Display3000405", {VT_BOOL}, "Displayed"),
           // SaveAsBitmap(file, width, height): a picture of one colour, 24 bits a pixel.
           autoMemberS{idSaveAsBitmap,
