@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cadWinTestSupport.h"
-#include "inventor/build3d.h"
 #include "invToolsTestSupport.h"
+#include "inventor/build3d.h"
 
 namespace {
 
@@ -95,7 +95,8 @@ TEST_F(invDocumentsTest, AnInactiveDwfAddInIsActivatedAndWritesTheDwfWithTheFour
   const metaObjectC written = readTree(at("bolt.dwf"));
   std::string text = canon(written.getThis());
   const std::string folder = dir_.string() + "/";
-  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder)) text.erase(at, folder.size());
+  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder))
+    text.erase(at, folder.size());
   EXPECT_TRUE(sameTree(parseTree(text).getThis(), fixture().part("DWF_ACTIVATED", "FILE")));
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "inventor/invtools.h"
 #include "invToolsTestSupport.h"
+#include "inventor/invtools.h"
 
 namespace {
 
@@ -25,14 +25,16 @@ const metaFixtureC& fixture() {
                                       double tolerance) {
   for (int k = 0; k < 16; ++k)
     if (!(std::fabs(actual[k] - expected[k]) <= tolerance))
-      return ::testing::AssertionFailure() << "element " << k << ": " << actual[k] << " is not " << expected[k];
+      return ::testing::AssertionFailure()
+             << "element " << k << ": " << actual[k] << " is not " << expected[k];
   return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult near3(const double* actual, std::vector<double> expected, double tolerance) {
   for (int k = 0; k < 3; ++k)
     if (!(std::fabs(actual[k] - expected[static_cast<size_t>(k)]) <= tolerance))
-      return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ")";
+      return ::testing::AssertionFailure()
+             << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -78,8 +80,7 @@ TEST_F(invGeometryTest, SketchPointsFromTheModelAndALineBetweenThem) {
   dispPtrT point;
   createInvPoint(point, a, geometry_.get());
   double coordinates[3] = {};
-  for (int k = 0; k < 3; ++k)
-    coordinates[k] = QuilCadWin::getDouble(point.get(), ids::coordinates::x + k);
+  for (int k = 0; k < 3; ++k) coordinates[k] = QuilCadWin::getDouble(point.get(), ids::coordinates::x + k);
   EXPECT_TRUE(near3(coordinates, {1.5, -2, 0}, 0));
   const metaObjectC saved = this->saved(part.get(), "sketch.ipt");
   EXPECT_TRUE(sameTree(childNamed(saved.getThis(), "SKETCHES"), fixture().part("SKETCH_LINE", "SKETCHES")));
@@ -136,20 +137,22 @@ TEST_F(invFaceTest, APointIsOnTheFaceOnlyWhereItsParametersAreAndWithinAMilliont
     int32_t on;
   };
   const caseS cases[] = {
-      {{3.5, 0.9, 0}, 1},      {{3.5, 0.9, 1e-6}, 0},  {{3.5, 0.9, -1e-6}, 0},
-      {{3.5, 0.9, 5e-7}, 1},   {{2.5, 0.2, 0}, 0},     {{4, 0, 0}, 1},
+      {{3.5, 0.9, 0}, 1},    {{3.5, 0.9, 1e-6}, 0}, {{3.5, 0.9, -1e-6}, 0},
+      {{3.5, 0.9, 5e-7}, 1}, {{2.5, 0.2, 0}, 0},    {{4, 0, 0}, 1},
   };
   for (const caseS& c : cases)
-    EXPECT_EQ(isPointOnFace(c.point, cap.get()), c.on) << c.point[0] << " " << c.point[1] << " " << c.point[2];
+    EXPECT_EQ(isPointOnFace(c.point, cap.get()), c.on)
+        << c.point[0] << " " << c.point[1] << " " << c.point[2];
   EXPECT_THROW(isPointOnFace(cases[0].point, nullptr), _com_error);
 }
 
 TEST_F(invGeometryTest, DistanceFromAPointToACircularEdge) {
   const dispPtrT part = newDocument(12290);
   const dispPtrT sketch = sketchOnXY(part.get());
-  const dispPtrT centre = method(child(sketch.get(), ids::sketch::sketchPoints).get(), ids::sketch::addPoint,
-                                 {_variant_t(method(geometry_.get(), idCreatePoint2d, {_variant_t(1.0), _variant_t(2.0)}).get()),
-                                  ids::vbool(false)});
+  const dispPtrT centre =
+      method(child(sketch.get(), ids::sketch::sketchPoints).get(), ids::sketch::addPoint,
+             {_variant_t(method(geometry_.get(), idCreatePoint2d, {_variant_t(1.0), _variant_t(2.0)}).get()),
+              ids::vbool(false)});
   (void)method(child(sketch.get(), 90136).get(), 90148, {_variant_t(centre.get()), _variant_t(0.5)});
   const dispPtrT cylinder = extrudeSketch(part.get(), sketch.get(), 2);
   // The circle at z = 0 bounds one of the caps.

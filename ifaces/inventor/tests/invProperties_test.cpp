@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cadWinTestSupport.h"
-#include "inventor/invtools.h"
 #include "invToolsTestSupport.h"
+#include "inventor/invtools.h"
 
 namespace {
 
@@ -98,7 +98,8 @@ TEST_F(invPropertiesTest, DifferingValuesArePutMissingOnesAddedAndEqualOnesLeftA
 TEST_F(invPropertiesTest, AKeyNamingNoSetLogsEachAttributeAndTheOtherPairsAreWritten) {
   const logCaptureC log;
   write(copyTree(fixture().part("NO_SET", "IN")));
-  EXPECT_EQ(attrLines(log), (std::vector<std::string>{"Attr 'A' error with value'1", "Attr 'B' error with value'zwei"}));
+  EXPECT_EQ(attrLines(log),
+            (std::vector<std::string>{"Attr 'A' error with value'1", "Attr 'B' error with value'zwei"}));
   EXPECT_TRUE(setsAre("NO_SET"));
 }
 

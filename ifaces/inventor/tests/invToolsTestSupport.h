@@ -53,15 +53,23 @@ class invToolsTest : public invStandinTest {
   static dispPtrT method(IDispatch* object, DISPID id, std::initializer_list<_variant_t> arguments = {}) {
     return ids::dispatchOf(ids::callById(object, id, DISPATCH_METHOD, arguments));
   }
-  dispPtrT newDocument(int32_t type) const { return method(documents_.get(), ids::documents::add, {ids::integer(type)}); }
+  dispPtrT newDocument(int32_t type) const {
+    return method(documents_.get(), ids::documents::add, {ids::integer(type)});
+  }
   dispPtrT point(double x, double y, double z) const {
-    return method(geometry_.get(), ids::transientGeometry::createPoint, {_variant_t(x), _variant_t(y), _variant_t(z)});
+    return method(geometry_.get(), ids::transientGeometry::createPoint,
+                  {_variant_t(x), _variant_t(y), _variant_t(z)});
   }
   dispPtrT vector(double x, double y, double z) const {
-    return method(geometry_.get(), ids::transientGeometry::createVector, {_variant_t(x), _variant_t(y), _variant_t(z)});
+    return method(geometry_.get(), ids::transientGeometry::createVector,
+                  {_variant_t(x), _variant_t(y), _variant_t(z)});
   }
-  static dispPtrT definitionOf(IDispatch* part) { return ids::getObject(part, ids::document::componentDefinition); }
-  static dispPtrT item(IDispatch* collection, int32_t position) { return ids::collection::itemOf(collection, position); }
+  static dispPtrT definitionOf(IDispatch* part) {
+    return ids::getObject(part, ids::document::componentDefinition);
+  }
+  static dispPtrT item(IDispatch* collection, int32_t position) {
+    return ids::collection::itemOf(collection, position);
+  }
   static dispPtrT child(IDispatch* object, DISPID id) { return ids::getObject(object, id); }
 
   // A new sketch on the part's XY plane (its third origin plane).
@@ -79,7 +87,8 @@ class invToolsTest : public invStandinTest {
     std::vector<dispPtrT> made;
     for (const auto& [u, v] : corners) {
       const dispPtrT flat = method(geometry_.get(), idCreatePoint2d, {_variant_t(u), _variant_t(v)});
-      made.push_back(method(points.get(), ids::sketch::addPoint, {_variant_t(flat.get()), ids::vbool(false)}));
+      made.push_back(
+          method(points.get(), ids::sketch::addPoint, {_variant_t(flat.get()), ids::vbool(false)}));
     }
     const dispPtrT lines = child(sketch.get(), ids::sketch::sketchLines);
     for (size_t k = 0; k < made.size(); ++k)
@@ -89,12 +98,15 @@ class invToolsTest : public invStandinTest {
   }
   static dispPtrT extrudeSketch(IDispatch* part, IDispatch* sketch, double depth) {
     const dispPtrT profile = method(child(sketch, idProfiles).get(), idAddForSolid);
-    const dispPtrT extrusions = child(child(definitionOf(part).get(), idPartFeatures).get(), idExtrudeFeatures);
+    const dispPtrT extrusions =
+        child(child(definitionOf(part).get(), idPartFeatures).get(), idExtrudeFeatures);
     return method(extrusions.get(), idAddByDistanceExtent,
                   {_variant_t(profile.get()), _variant_t(depth), ids::integer(20993), ids::integer(20481)});
   }
   // Face k of a feature.
-  static dispPtrT faceOf(IDispatch* feature, int32_t k) { return item(child(feature, idFeatureFaces).get(), k); }
+  static dispPtrT faceOf(IDispatch* feature, int32_t k) {
+    return item(child(feature, idFeatureFaces).get(), k);
+  }
 
   // The document saved as a copy under name in the test's folder, read back.
   metaObjectC saved(IDispatch* document, const std::string& name) const {

@@ -11,9 +11,9 @@
 #include "cad/automation/autoControl.h"
 #include "cad/automation/autoObject.h"
 #include "cadWinTestSupport.h"
+#include "invToolsTestSupport.h"
 #include "inventor/invRelease.h"
 #include "inventor/invtools.h"
-#include "invToolsTestSupport.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ const cadauto::autoClassS& definitionClass() {
 const cadauto::autoClassS& occurrenceClass() {
   static const cadauto::autoClassS cls{
       .name = "OccurrenceOfTest",
-      .members = cadauto::members(cadauto::childGetter(ids::occurrence::definition, u"Definition", "definition")),
+      .members =
+          cadauto::members(cadauto::childGetter(ids::occurrence::definition, u"Definition", "definition")),
   };
   return cls;
 }
@@ -200,8 +201,12 @@ TEST_F(invToolsDocumentTest, LongTextsAreWrittenInNumberedChunksOfAHundredAndLea
     int length;
   };
   const caseS cases[] = {
-      {"LONG_EMPTY", 0, 0}, {"LONG_100", 0, 100}, {"LONG_101", 0, 101},
-      {"LONG_250", 0, 250}, {"LONG_250_AFTER_450", 450, 250}, {"LONG_EMPTY_AFTER_250", 250, 0},
+      {"LONG_EMPTY", 0, 0},
+      {"LONG_100", 0, 100},
+      {"LONG_101", 0, 101},
+      {"LONG_250", 0, 250},
+      {"LONG_250_AFTER_450", 450, 250},
+      {"LONG_EMPTY_AFTER_250", 250, 0},
   };
   for (const caseS& c : cases) {
     const dispPtrT part = newDocument(12290);

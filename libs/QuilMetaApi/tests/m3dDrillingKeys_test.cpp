@@ -46,7 +46,8 @@ TEST(mDocumentCreationOptionAttrMapC, PairKeyIsThePairsKeyElementCreatedWhenMiss
     const mDocumentCreationOptionAttrMapC map(node.getThis(), false);
     const mDocumentCreationOptionAttrMapKeyC key = map.pairKey(map.getItem(0));
     EXPECT_TRUE(key.isValidObj()) << name;
-    EXPECT_EQ(key.getOrEmpty().toStdString(), std::string(name) == "PAIR_KEY" ? "Design Tracking Properties" : "")
+    EXPECT_EQ(key.getOrEmpty().toStdString(),
+              std::string(name) == "PAIR_KEY" ? "Design Tracking Properties" : "")
         << name;
     EXPECT_TRUE(sameTree(node.getThis(), fixture().part(name, "OUT"))) << name;
   }

@@ -174,7 +174,8 @@ int32_t IsDocLoaded(IDispatch* documents, mzComStringC& fileName) {
     // The count is read again at each position: the documents may change while they are looked at.
     for (int32_t position = 1; ids::collection::countOf(documents) >= position; ++position) {
       const ids::dispPtrT document = ids::collection::itemOf(documents, position);
-      const mzComStringC fullName = QuilCadWin::text(ids::getText(document.get(), ids::document::fullFileName));
+      const mzComStringC fullName =
+          QuilCadWin::text(ids::getText(document.get(), ids::document::fullFileName));
       // An unsaved document has an empty name, which an empty file name must not find.
       if (fileName.isEmpty() || !(mzComPathC(fullName).getName() == fileName)) continue;
       mzLogMessage(mzComStringC("file is loaded: ") + fullName);
@@ -199,7 +200,8 @@ ids::dispPtrT dwfAddIn(IDispatch* addIns) {
     const ids::dispPtrT item = ids::collection::itemOf(addIns, position);
     if (!item) _com_issue_error(E_POINTER);
     IDispatch* queried = nullptr;
-    if (FAILED(item->QueryInterface(ids::IID_AddIn, reinterpret_cast<void**>(&queried))) || !queried) continue;
+    if (FAILED(item->QueryInterface(ids::IID_AddIn, reinterpret_cast<void**>(&queried))) || !queried)
+      continue;
     ids::dispPtrT addIn(queried);
     if (QuilCadWin::text(ids::getText(addIn.get(), ids::addIn::description)).contains(mzComStringC("DWF")))
       return addIn;
@@ -226,20 +228,23 @@ void saveAsDWF(const mzComStringC& target, IDispatch* document, IDispatch* appli
       (void)ids::callById(addIn.get(), ids::addIn::activate, DISPATCH_METHOD);
     const ids::dispPtrT factory = ids::getObject(application, ids::application::transientObjects);
     const ids::dispPtrT context = created(factory.get(), ids::transientObjects::createTranslationContext);
-    ids::putProperty(context.get(), ids::translationContext::type, ids::integer(ids::translationContext::dwfExport));
+    ids::putProperty(context.get(), ids::translationContext::type,
+                     ids::integer(ids::translationContext::dwfExport));
     const ids::dispPtrT medium = created(factory.get(), ids::transientObjects::createDataMedium);
     ids::putProperty(medium.get(), ids::dataMedium::fileName, _variant_t(target.toBSTR()));
     const ids::dispPtrT options = created(factory.get(), ids::transientObjects::createNameValueMap);
     if (!document) _com_issue_error(E_POINTER);
-    const bool offered = booleanOf(ids::callById(addIn.get(), ids::addIn::hasOptions, DISPATCH_PROPERTYGET,
-                                                 {_variant_t(document), _variant_t(context.get()),
-                                                  _variant_t(options.get())}));
+    const bool offered = booleanOf(
+        ids::callById(addIn.get(), ids::addIn::hasOptions, DISPATCH_PROPERTYGET,
+                      {_variant_t(document), _variant_t(context.get()), _variant_t(options.get())}));
     if (!offered) return;
     static const struct {
       const char* name;
       int32_t value;
-    } published[] = {
-        {"Publish_All_Sheets", 0}, {"Publish_Component_Props", 1}, {"Publish_Mass_Props", 1}, {"Launch_Viewer", 0}};
+    } published[] = {{"Publish_All_Sheets", 0},
+                     {"Publish_Component_Props", 1},
+                     {"Publish_Mass_Props", 1},
+                     {"Launch_Viewer", 0}};
     for (const auto& option : published)
       (void)ids::callById(options.get(), ids::nameValueMap::add, DISPATCH_METHOD,
                           {_variant_t(mzComStringC(option.name).toBSTR()), ids::integer(option.value)});

@@ -230,7 +230,8 @@ void addInvProperties(const mDocumentCreationOptionsC& opts, const mzComStringC&
       try {
         set = ids::dispatchOf(
             ids::callById(sets.get(), ids::collection::item, DISPATCH_METHOD, {textValue(key)}));
-        if (key == mzComStringC(userDefinedSet)) setLongTextProperty(set.get(), mzComStringC("QUIL_IDENT"), ident);
+        if (key == mzComStringC(userDefinedSet))
+          setLongTextProperty(set.get(), mzComStringC("QUIL_IDENT"), ident);
       } catch (const _com_error&) {
         set.reset();
       }
@@ -284,16 +285,18 @@ void invMatrixToMeta(matrixC4x4<double>& out, IDispatch* matrix) {
 
 void metaMatrixToInv(dispPtrT& out, const matrixC4x4<double>& matrix, IDispatch* transientGeometry) {
   const auto vector = [&](int row) {
-    return callObject(transientGeometry, ids::transientGeometry::createVector,
-                      {_variant_t(matrix.at(row, 0)), _variant_t(matrix.at(row, 1)), _variant_t(matrix.at(row, 2))});
+    return callObject(
+        transientGeometry, ids::transientGeometry::createVector,
+        {_variant_t(matrix.at(row, 0)), _variant_t(matrix.at(row, 1)), _variant_t(matrix.at(row, 2))});
   };
   dispPtrT origin;
   const double at[3] = {matrix[12], matrix[13], matrix[14]};
   createInvPoint(origin, at, transientGeometry);
   const dispPtrT x = vector(0), y = vector(1), z = vector(2);
   dispPtrT made = callObject(transientGeometry, ids::transientGeometry::createMatrix);
-  (void)ids::callById(made.get(), ids::matrix::setCoordinateSystem, DISPATCH_METHOD,
-                      {_variant_t(origin.get()), _variant_t(x.get()), _variant_t(y.get()), _variant_t(z.get())});
+  (void)ids::callById(
+      made.get(), ids::matrix::setCoordinateSystem, DISPATCH_METHOD,
+      {_variant_t(origin.get()), _variant_t(x.get()), _variant_t(y.get()), _variant_t(z.get())});
   out = made;
 }
 
@@ -302,7 +305,8 @@ void createInvPoint(dispPtrT& out, const double point[3], IDispatch* transientGe
                    {_variant_t(point[0]), _variant_t(point[1]), _variant_t(point[2])});
 }
 
-void modelToSketchPoint(dispPtrT& out, IDispatch* sketch, const double point[3], IDispatch* transientGeometry) {
+void modelToSketchPoint(dispPtrT& out, IDispatch* sketch, const double point[3],
+                        IDispatch* transientGeometry) {
   dispPtrT model;
   createInvPoint(model, point, transientGeometry);
   out = callObject(sketch, ids::sketch::modelToSketchSpace, {_variant_t(model.get())});
@@ -310,10 +314,13 @@ void modelToSketchPoint(dispPtrT& out, IDispatch* sketch, const double point[3],
 
 void addSketchLineByPoints(IDispatch* sketch, IDispatch* first, IDispatch* second) {
   const dispPtrT points = ids::getObject(sketch, ids::sketch::sketchPoints);
-  const dispPtrT start = callObject(points.get(), ids::sketch::addPoint, {_variant_t(first), ids::vbool(false)});
-  const dispPtrT end = callObject(points.get(), ids::sketch::addPoint, {_variant_t(second), ids::vbool(false)});
+  const dispPtrT start =
+      callObject(points.get(), ids::sketch::addPoint, {_variant_t(first), ids::vbool(false)});
+  const dispPtrT end =
+      callObject(points.get(), ids::sketch::addPoint, {_variant_t(second), ids::vbool(false)});
   const dispPtrT lines = ids::getObject(sketch, ids::sketch::sketchLines);
-  (void)callObject(lines.get(), ids::sketch::addLineByTwoPoints, {_variant_t(start.get()), _variant_t(end.get())});
+  (void)callObject(lines.get(), ids::sketch::addLineByTwoPoints,
+                   {_variant_t(start.get()), _variant_t(end.get())});
 }
 
 void sampleFacePointAndNormal(IDispatch* face, double point[3], double normal[3]) {
@@ -357,7 +364,8 @@ int32_t isPointOnFace(const double point[3], IDispatch* face) {
   arrayPlaceC at(VT_R8, found), points(VT_R8);
   (void)ids::callById(evaluator.get(), ids::surfaceEvaluator::getPointAtParam, DISPATCH_METHOD,
                       {at.reference(), points.reference()});
-  const double dx = points.number(0) - point[0], dy = points.number(1) - point[1], dz = points.number(2) - point[2];
+  const double dx = points.number(0) - point[0], dy = points.number(1) - point[1],
+               dz = points.number(2) - point[2];
   return std::sqrt(dx * dx + dy * dy + dz * dz) < 1e-6 ? 1 : 0;
 }
 
@@ -379,6 +387,7 @@ double distancePointToEdge(IDispatch* edge, const double point[3]) {
   arrayPlaceC at(VT_R8, {parameters.number(0)}), points(VT_R8);
   (void)ids::callById(evaluator.get(), ids::curveEvaluator::getPointAtParam, DISPATCH_METHOD,
                       {at.reference(), points.reference()});
-  const double dx = points.number(0) - point[0], dy = points.number(1) - point[1], dz = points.number(2) - point[2];
+  const double dx = points.number(0) - point[0], dy = points.number(1) - point[1],
+               dz = points.number(2) - point[2];
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }

@@ -58,7 +58,8 @@ void addInvProperties(const mDocumentCreationOptionsC& opts, const mzComStringC&
 void invMatrixToMeta(matrixC4x4<double>& out, IDispatch* matrix);
 // A new Inventor matrix whose coordinate system is the neutral matrix's (origin from elements 12
 // to 14, axes from rows 0 to 2; the other elements are not read).
-void metaMatrixToInv(invcomtools::dispPtrT& out, const matrixC4x4<double>& matrix, IDispatch* transientGeometry);
+void metaMatrixToInv(invcomtools::dispPtrT& out, const matrixC4x4<double>& matrix,
+                     IDispatch* transientGeometry);
 // A transient point at the coordinates.
 void createInvPoint(invcomtools::dispPtrT& out, const double point[3], IDispatch* transientGeometry);
 // The 2D point of the sketch at the model point.

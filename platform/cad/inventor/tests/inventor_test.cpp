@@ -282,10 +282,11 @@ TEST_F(inventorTest, transientGeometryAndObjects) {
   ASSERT_NE(gotAxes[2], nullptr) << "a null place gets a new vector";
   EXPECT_EQ(coordinates(gotAxes[2]), (std::vector<double>{0.0, 0.0, 1.0}));
   gotAxes[2]->Release();
-  EXPECT_EQ(call(matrix, u"GetCoordinateSystem", 0, DISPATCH_METHOD,
-                 {_variant_t(gotOrigin), _variant_t(gotAxes[0]), _variant_t(gotAxes[1]), _variant_t(gotAxes[0])})
-                .status,
-            DISP_E_TYPEMISMATCH)
+  EXPECT_EQ(
+      call(matrix, u"GetCoordinateSystem", 0, DISPATCH_METHOD,
+           {_variant_t(gotOrigin), _variant_t(gotAxes[0]), _variant_t(gotAxes[1]), _variant_t(gotAxes[0])})
+          .status,
+      DISP_E_TYPEMISMATCH)
       << "objects by value are refused";
   EXPECT_EQ(call(matrix, u"SetCoordinateSystem", 0, DISPATCH_METHOD,
                  {_variant_t(x), _variant_t(x), _variant_t(y), _variant_t(z)})
