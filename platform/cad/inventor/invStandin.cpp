@@ -423,51 +423,25 @@ const autoClassS& propertySetClass() {
   return cls;
 }
 
-// The format identifiers the standard property sets are also found by, with their names.
-struct internalNameS {
-  const char16_t* identifier;
-  const char16_t* name;
-};
-const internalNameS internalNames[] = {
-    {u"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}", u"Inventor User Defined Properties"},
-};
-bool sameAsciiText(std::u16string_view a, std::u16string_view b) {
+// The name of the standard property set a format identifier names (any case), or empty.
+std::u16string standardSetName(std::u16string_view identifier) {
+  static const std::pair<std::u16string_view, std::u16string_view> known[] = {
+      {u"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}", u"Inventor User Defined Properties"},
+  };
   const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
-
-// Item(index): a set by position, by name or by the format identifier of a standard set (any case).
-autoMemberS propertySetItem() {
-  return {idItem, u"Item", autoKindE::method, {VT_VARIANT}, 1, [](autoCallC& call) {
-            autoObjectC& sets = call.object();
-            const VARIANT& index = call.argument(0);
-            autoObjectC* found = nullptr;
-            if (index.vt == VT_BSTR) {
-              const std::u16string text = wideText(index);
-              found = sets.itemNamed(text);
-              for (const internalNameS& known : internalNames)
-                if (!found && sameAsciiText(text, known.identifier)) found = sets.itemNamed(known.name);
-            } else {
-              VARIANT position;
-              VariantInit(&position);
-              if (FAILED(VariantChangeType(&position, &index, 0, VT_I4))) {
-                if (call.argumentError()) *call.argumentError() = 0;
-                return DISP_E_TYPEMISMATCH;
-              }
-              if (position.lVal >= 1) found = sets.item(static_cast<size_t>(position.lVal));
-            }
-            if (!found) return DISP_E_BADINDEX;
-            call.setResult(found);
-            return S_OK;
-          }};
+  for (const auto& [id, name] : known)
+    if (id.size() == identifier.size() &&
+        std::equal(id.begin(), id.end(), identifier.begin(),
+                   [&](char16_t x, char16_t y) { return lower(x) == lower(y); }))
+      return std::u16string(name);
+  return {};
 }
 
 const autoClassS& propertySetsClass() {
   static const autoClassS cls{
       .name = "PropertySets",
-      .members = cadauto::members(countedOperation(idCommit, u"Commit", {}, "Commits"), propertySetItem()),
-      .collection = cadauto::autoCollectionS{idCount, idItem, true},
+      .members = cadauto::members(countedOperation(idCommit, u"Commit", {}, "Commits")),
+      .collection = cadauto::autoCollectionS{idCount, idItem, true, standardSetName},
   };
   return cls;
 }
