@@ -48,7 +48,8 @@ invcomtools::dispPtrT findWorkAxisByName(IDispatch* partDocument, const mzComStr
 void setLongTextProperty(IDispatch* propertySet, const mzComStringC& name, const mzComStringC& text);
 // Writes the attributes of the creation options' attribute map into the property sets their keys
 // name, and the identification text as "QUIL_IDENT" into the user-defined set; a set the document
-// lacks or a property Inventor refuses is logged and skipped.
+// lacks or a property Inventor refuses is logged and skipped. Unlike the other tools it takes over
+// the caller's reference of propSets and releases it on return.
 void addInvProperties(const mDocumentCreationOptionsC& opts, const mzComStringC& ident, IDispatch* propSets);
 
 // ---- geometry ----
