@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +68,7 @@ enum : DISPID {
   idViewVisible,
   idViewActivate,
   idSaveAsBitmap,
+  idCloseView,
   idCommit = 90040,
   idSetName,
   idAddProperty,
@@ -142,6 +144,7 @@ const kindS kinds[] = {
     {12290, "PartDocument", "INVPART", ".ipt", "Part", "part.ipt"},
     {12291, "AssemblyDocument", "INVASSEMBLY", ".iam", "Assembly", "assembly.iam"},
     {12294, "DesignElementDocument", "INVELEMENT", ".ide", "Element", "element.ide"},
+    {12292, "DrawingDocument", "INVDRAWING", ".idw", "Drawing", "drawing.idw"},
 };
 const kindS* kindOf(long type) {
   for (const kindS& kind : kinds)
@@ -420,11 +423,25 @@ const autoClassS& propertySetClass() {
   return cls;
 }
 
+// The name of the standard property set a format identifier names (any case), or empty.
+std::u16string standardSetName(std::u16string_view identifier) {
+  static const std::pair<std::u16string_view, std::u16string_view> known[] = {
+      {u"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}", u"Inventor User Defined Properties"},
+  };
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (const auto& [id, name] : known)
+    if (id.size() == identifier.size() &&
+        std::equal(id.begin(), id.end(), identifier.begin(),
+                   [&](char16_t x, char16_t y) { return lower(x) == lower(y); }))
+      return std::u16string(name);
+  return {};
+}
+
 const autoClassS& propertySetsClass() {
   static const autoClassS cls{
       .name = "PropertySets",
       .members = cadauto::members(countedOperation(idCommit, u"Commit", {}, "Commits")),
-      .collection = cadauto::autoCollectionS{idCount, idItem, true},
+      .collection = cadauto::autoCollectionS{idCount, idItem, true, standardSetName},
   };
   return cls;
 }
@@ -490,6 +507,16 @@ const autoClassS& viewClass() {
                         return S_OK;
                       }},
           childGetter(idCamera, u"Camera", "camera"),
+          // Close: the view leaves its collection.
+          autoMemberS{idCloseView,
+                      u"Close",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* views = call.object().parent();
+                        return views && views->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+                      }},
           countedOperation(idDisplay, u"Display3000405", {VT_BOOL}, "Displayed"),
           // SaveAsBitmap(file, width, height): a picture of one colour, 24 bits a pixel.
           autoMemberS{idSaveAsBitmap,
@@ -970,12 +997,42 @@ autoMemberS coordinateSystemMember(DISPID id, std::u16string name,
           }};
 }
 
+// GetCoordinateSystem(origin, x, y, z), each by reference: a point and vectors of the transient
+// geometry take the coordinates; a null object is answered by a new one the matrix holds.
+autoMemberS coordinateSystemGetter() {
+  return {idGetCoordinateSystem,
+          u"GetCoordinateSystem",
+          autoKindE::method,
+          std::vector<VARTYPE>(4, VT_BYREF | VT_DISPATCH),
+          4,
+          [](autoCallC& call) {
+            autoObjectC* objects[4] = {};
+            for (size_t k = 0; k < 4; ++k) {
+              IDispatch* given = *static_cast<IDispatch**>(call.argument(k).byref);
+              const autoClassS& cls = k == 0 ? pointClass() : vectorClass();
+              if (!given) continue;
+              autoObjectC* found = autoObjectC::fromDispatch(control(), given);
+              if (!found || !(&found->cls() == &cls || (k > 0 && &found->cls() == &unitVectorClass())))
+                return E_INVALIDARG;
+              objects[k] = found;
+            }
+            for (size_t k = 0; k < 4; ++k) {
+              if (!objects[k]) {
+                objects[k] = call.object().addItem(k == 0 ? pointClass() : vectorClass());
+                call.setOut(k, _variant_t(objects[k]->dispatch()));
+              }
+              getColumn(call.object(), k == 0 ? 4 : static_cast<long>(k), *objects[k]);
+            }
+            return S_OK;
+          }};
+}
+
 const autoClassS& matrixClass() {
   static const autoClassS cls{
       .name = "Matrix",
       .members = cadauto::members(
           coordinateSystemMember(idSetCoordinateSystem, u"SetCoordinateSystem", setColumn),
-          coordinateSystemMember(idGetCoordinateSystem, u"GetCoordinateSystem", getColumn),
+          coordinateSystemGetter(),
           autoMemberS{idCell,
                       u"Cell",
                       autoKindE::get,

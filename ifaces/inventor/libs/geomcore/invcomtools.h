@@ -20,6 +20,7 @@ using QuilCadWin::dispatchOf;
 using QuilCadWin::dispPtrT;
 using QuilCadWin::getLong;
 using QuilCadWin::getObject;
+using QuilCadWin::getProperty;
 using QuilCadWin::getText;
 using QuilCadWin::integer;
 using QuilCadWin::itemAt;
@@ -121,5 +122,110 @@ inline constexpr DISPID createTranslationContext = 0x3004901;
 inline constexpr DISPID createDataMedium = 0x3004902;
 inline constexpr DISPID createNameValueMap = 0x3004903;
 }  // namespace transientObjects
+
+// ---- the members the Inventor tools call (invtools.h) ----
+
+// Inventor objects answer their object type (for documents: the document type).
+namespace object {
+inline constexpr DISPID type = 90020;
+// A component definition of this type holds no document of its own: its bodies are not counted.
+inline constexpr int32_t virtualDefinitionType = 100670208;
+}  // namespace object
+
+namespace document {
+inline constexpr DISPID componentDefinition = 0x5000102;
+}  // namespace document
+
+// A component definition: of a part its work axes and bodies, of an assembly its occurrences.
+namespace definition {
+inline constexpr DISPID workAxes = 90102;
+inline constexpr DISPID surfaceBodies = 90106;
+inline constexpr DISPID occurrences = 90300;
+// The document a definition belongs to.
+inline constexpr DISPID document = 90302;
+}  // namespace definition
+
+namespace occurrence {
+inline constexpr DISPID definition = 90301;
+}  // namespace occurrence
+
+namespace workGeometry {
+inline constexpr DISPID name = 90113;
+}  // namespace workGeometry
+
+namespace sketch {
+inline constexpr DISPID sketchPoints = 90133;
+inline constexpr DISPID sketchLines = 90134;
+inline constexpr DISPID modelToSketchSpace = 90140;
+// SketchPoints.Add (2D point, fixed), SketchLines.AddByTwoPoints (two sketch points).
+inline constexpr DISPID addPoint = 90145;
+inline constexpr DISPID addLineByTwoPoints = 90146;
+}  // namespace sketch
+
+namespace transientGeometry {
+inline constexpr DISPID createPoint = 90070;
+inline constexpr DISPID createVector = 90072;
+inline constexpr DISPID createMatrix = 90074;
+}  // namespace transientGeometry
+
+// Transient points and vectors, and the transient matrix.
+namespace coordinates {
+inline constexpr DISPID x = 90080;
+inline constexpr DISPID y = 90081;
+inline constexpr DISPID z = 90082;
+}  // namespace coordinates
+
+namespace matrix {
+inline constexpr DISPID setCoordinateSystem = 90085;
+inline constexpr DISPID getCoordinateSystem = 90086;
+}  // namespace matrix
+
+namespace face {
+inline constexpr DISPID evaluator = 90170;
+}  // namespace face
+
+namespace surfaceEvaluator {
+inline constexpr DISPID getParamRange = 90172;
+inline constexpr DISPID getParamAtPoint = 90173;
+inline constexpr DISPID isParamOnFace = 90174;
+inline constexpr DISPID getPointAtParam = 90175;
+inline constexpr DISPID getNormal = 90176;
+}  // namespace surfaceEvaluator
+
+namespace edge {
+inline constexpr DISPID evaluator = 0x4002c39;
+}  // namespace edge
+
+namespace curveEvaluator {
+inline constexpr DISPID getParamExtents = 0x4001f34;
+inline constexpr DISPID getParamAtPoint = 0x4001f35;
+inline constexpr DISPID getPointAtParam = 0x4001f36;
+}  // namespace curveEvaluator
+
+// Property sets (item by name or identifier: the collection's item), a set and a property.
+namespace propertySet {
+inline constexpr DISPID add = 90042;
+// The property of a name, or empty without failing.
+inline constexpr DISPID find = 90043;
+}  // namespace propertySet
+
+namespace property {
+inline constexpr DISPID value = 90045;
+inline constexpr DISPID remove = 90046;
+}  // namespace property
+
+namespace translationContext {
+inline constexpr DISPID type = 0x3004a01;
+// The context the DWF export runs in.
+inline constexpr int32_t dwfExport = 13059;
+}  // namespace translationContext
+
+namespace dataMedium {
+inline constexpr DISPID fileName = 0x3004b01;
+}  // namespace dataMedium
+
+namespace nameValueMap {
+inline constexpr DISPID add = 0x3004c02;
+}  // namespace nameValueMap
 
 }  // namespace invcomtools
