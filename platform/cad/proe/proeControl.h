@@ -61,9 +61,10 @@ struct proeControlS {
   // then on (not 0: yes, the dialog answers 0; else it answers PRO_TK_USER_ABORT); a fresh session's
   // user places it.
   void (*setPlacementDialog)(int32_t placed);
-  // The next component placed from its tree (ProFeatureCreate) lies shifted by delta in one value
-  // of its placement: row 0 to 3 (X, Y, Z axis, origin), column 0 to 2; other rows or columns are
-  // ignored. A reset drops it.
+  // The next component placed from a tree at its position matrix (element 611; ProFeatureCreate)
+  // lies shifted by delta in one value of its placement: row 0 to 3 (X, Y, Z axis, origin), column
+  // 0 to 2; other rows or columns are ignored. Components placed by solved constraints leave it
+  // pending. A reset drops it.
   void (*offsetNextPlacement)(int32_t row, int32_t column, double delta);
 };
 
