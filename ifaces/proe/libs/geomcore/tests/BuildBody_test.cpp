@@ -449,6 +449,28 @@ TEST_F(bodyBuilders, Protrusions) {
   }
 }
 
+// With "AdjustAccuracyOnFail" the extrusion goes through the toolkit layer's own retries: the
+// control makes it valid only at an accuracy of 0.005 or finer, so the saved part keeps the
+// accuracy at which it became valid.
+TEST_F(bodyBuilders, ToleranceExtrusionKeepsTheAccuracyAtWhichItBecameValid) {
+  fresh(option("adjustaccuracyonfail", "1"), extrusion("BASE", "B", "10.0 0.0 0.0", ""));
+  sketchToMake();
+  tkseamScript::passThrough("CreateExtrudeFeatureTolerance");
+  quilProeControl()->setAccuracyValidity(917, 0.005, 0);
+  std::vector<std::string> log;
+  EXPECT_EQ(build("B", log), "");
+  ProAccuracyType type = 0;
+  double value = 0;
+  ASSERT_EQ(ProSolidAccuracyGet(model_, &type, &value), PRO_TK_NO_ERROR);
+  EXPECT_LE(value, 0.005);
+  EXPECT_GT(value, 0.005 * 0.9);
+  ASSERT_EQ(ProMdlSave(model_), PRO_TK_NO_ERROR);
+  const std::string saved = root_ + "/body.prt.2";
+  const std::string expected = bodyData + "base-accuracy-retried.prt.expected";
+  if (recording()) fs::copy_file(saved, expected, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(proetest::sameTrees(saved, expected));
+}
+
 // The cut's draft operations by their call texts.
 const std::string cutDraft =
     "error = CreateDraftFeature2(partData->handle, draftBasePlane, draftAngle, draftDirection, "
