@@ -431,6 +431,17 @@ TEST_F(bodyBuilders, Protrusions) {
        },
        "ProtrusionBuilder: Couldn't Destroy Sketch. Feature Name: B",
        {}},
+      // The extrusion made by the toolkit layer's own operation on the sketch (its tree and the
+      // sketch's selection in the part).
+      {"base-own-extrusion",
+       "",
+       extrusion("BASE", "B", "10.0 0.0 0.0", ""),
+       [&] {
+         sketchToMake();
+         tkseamScript::passThrough("CreateExtrudeFeature");
+       },
+       "",
+       {}},
   };
   for (const bodyCaseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -614,6 +625,17 @@ TEST_F(bodyBuilders, Cuts) {
        {}},
       {"cut-sketches-stay", option("forcesketchesstay", "1"), draftedCut("0.0", 0), pocket, "", {}},
       // The tolerance form of the revolution with the two accuracies, and the angle's expression.
+      // The revolved cut made by the toolkit layer's own operation about the centre axis made for it
+      // (element 3279 of its tree).
+      {"cut-own-revolution",
+       "",
+       revolution("CUT", "C", "S", ""),
+       [&] {
+         sketchToMake();
+         tkseamScript::passThrough("CreateRevolveFeature");
+       },
+       "",
+       {}},
       {"cut-accuracy",
        option("adjustaccuracyonfail", "1"),
        revolution("CUT", "C", "S", ""),
