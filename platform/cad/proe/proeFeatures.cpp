@@ -406,7 +406,24 @@ ProError ProFeatureSketchedCreate(ProSelection model, ProElement tree, const Pro
           if (!section) return PRO_TK_BAD_INPUTS;
           kept.push_back(*section);
         }
-        return proe::createFeature(model, tree, n_options, kept, p_feature, p_errors, outputs);
+        // A feature the control makes valid only at a finer accuracy than the model's.
+        const proe::accuracyRuleS* rule = nullptr;
+        proe::featureS probe;
+        const proe::selectionS* context = proe::selectionOf(model);
+        proMdlS* owner = context ? proe::ownerOf(*context) : nullptr;
+        if (owner && proe::definitionOf(tree, probe, nullptr)) rule = standin.accuracyRule(probe.type);
+        const bool tooCoarse = rule && owner->solid.accuracy.value > rule->limit;
+        if (tooCoarse && rule->status == PRO_FEAT_ACTIVE) {
+          if (p_errors) p_errors->error_number = 0;
+          return PRO_TK_GENERAL_ERROR;
+        }
+        const ProError status =
+            proe::createFeature(model, tree, n_options, kept, p_feature, p_errors, outputs);
+        if (status == PRO_TK_NO_ERROR && tooCoarse) {
+          proMdlS* made = nullptr;
+          if (proe::featureS* feature = proe::featureOf(p_feature, made)) feature->status = rule->status;
+        }
+        return status;
       });
 }
 
@@ -497,6 +514,15 @@ ProError ProFeatureIsIncomplete(const ProFeature* feature, ProBoolean* p_incompl
       "ProFeatureIsIncomplete", feature, [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
         return proe::answer(p_incomplete, found.incomplete ? PRO_B_TRUE : PRO_B_FALSE, out);
       });
+}
+
+ProError ProFeatureSelectionGet(const ProFeature* feature, ProSelection* p_selection) {
+  return proe::featureQuery("ProFeatureSelectionGet", feature,
+                            [&](proMdlS&, proe::featureS&, std::string&) -> ProError {
+                              if (!p_selection) return PRO_TK_BAD_INPUTS;
+                              *p_selection = proe::newSelection(proe::selectionFor(*feature, nullptr));
+                              return PRO_TK_NO_ERROR;
+                            });
 }
 
 ProError ProFeatureVisibilityGet(const ProFeature* feature, ProBoolean* p_visible) {

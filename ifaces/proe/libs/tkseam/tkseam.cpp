@@ -1,6 +1,7 @@
 // The toolkit layer's later operations before they are built: each writes the log line
 // "not built: " and its name as a logged call, leaves its outputs as they were and answers
-// PRO_TK_GENERAL_ERROR. A generator that reaches one fails the step that needed it.
+// PRO_TK_GENERAL_ERROR. A generator that reaches one fails the step that needed it. The built ones
+// answer with the toolkit layer's own operations.
 #include <string>
 
 #include "proe/nativeCheckin.h"
@@ -82,21 +83,31 @@ ProError CreatePlaneOnCsys(ProSelection, ProMdl, ProCsys, int32_t, double, ProFe
 }
 ProError GetPlaneFromFeature(const ProFeature*, ProSurface*) { return notBuilt("GetPlaneFromFeature"); }
 
-ProError CreateExtrudeFeature(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                              const ProFeature*, ProFeature*) {
-  return notBuilt("CreateExtrudeFeature");
+// The extrusions and revolutions are the toolkit layer's own.
+ProError CreateExtrudeFeature(ProSelection context, ProMdl model, bool positive, double length, int32_t side,
+                              const mzComStringC& lengthExpression, const ProFeature* sketchAsFeature,
+                              ProFeature* feature) {
+  return tkprotrusion::CreateExtrudeFeature(context, model, positive, length, side, lengthExpression,
+                                            sketchAsFeature, feature);
 }
-ProError CreateRevolveFeature(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                              const ProFeature*, const ProFeature*, ProFeature*) {
-  return notBuilt("CreateRevolveFeature");
+ProError CreateRevolveFeature(ProSelection context, ProMdl model, bool positiv, double angle, int32_t side,
+                              const mzComStringC& angleExpr, const ProFeature* sketchAsFeature,
+                              const ProFeature* externalAxisAsFeature, ProFeature* feature) {
+  return tkprotrusion::CreateRevolveFeature(context, model, positiv, angle, side, angleExpr, sketchAsFeature,
+                                            externalAxisAsFeature, feature);
 }
-ProError CreateExtrudeFeatureTolerance(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                                       double, double, const ProFeature*, ProFeature*) {
-  return notBuilt("CreateExtrudeFeatureTolerance");
+ProError CreateExtrudeFeatureTolerance(ProSelection context, ProMdl model, bool positiv, double len,
+                                       int32_t side, const mzComStringC& lenExpr, double minAccuracy,
+                                       double maxAccuracy, const ProFeature* sketch, ProFeature* feature) {
+  return tkprotrusion::CreateExtrudeFeatureTolerance(context, model, positiv, len, side, lenExpr, minAccuracy,
+                                                     maxAccuracy, sketch, feature);
 }
-ProError CreateRevolveFeatureTolerance(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                                       double, double, const ProFeature*, const ProFeature*, ProFeature*) {
-  return notBuilt("CreateRevolveFeatureTolerance");
+ProError CreateRevolveFeatureTolerance(ProSelection context, ProMdl model, bool positiv, double angle,
+                                       int32_t side, const mzComStringC& angleExpr, double minAccuracy,
+                                       double maxAccuracy, const ProFeature* sketch, const ProFeature* axis,
+                                       ProFeature* feature) {
+  return tkprotrusion::CreateRevolveFeatureTolerance(context, model, positiv, angle, side, angleExpr,
+                                                     minAccuracy, maxAccuracy, sketch, axis, feature);
 }
 
 ProError CreateEmptySketchOnPlane(ProSelection, ProMdl, ProSurface, ProSurface, ProFeature*) {

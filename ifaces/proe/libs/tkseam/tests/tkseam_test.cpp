@@ -18,7 +18,6 @@
 #include "proe/tkParameters.h"
 #include "proe/tkPatterns.h"
 #include "proe/tkPlanes.h"
-#include "proe/tkProtrusion.h"
 #include "proe/tkSketches.h"
 #include "tkproeLogSupport.h"
 
@@ -117,24 +116,6 @@ std::vector<rowS> operations() {
       {"CreatePlaneOnCsys",
        [=](outputsS& o) { return CreatePlaneOnCsys(nullptr, model, nullptr, 0, 5.0, &o.feature, 1); }},
       {"GetPlaneFromFeature", [=](outputsS& o) { return GetPlaneFromFeature(&input, &o.surface); }},
-      {"CreateExtrudeFeature",
-       [=](outputsS& o) {
-         return CreateExtrudeFeature(nullptr, model, true, 10.0, 1, text, &input, &o.feature);
-       }},
-      {"CreateRevolveFeature",
-       [=](outputsS& o) {
-         return CreateRevolveFeature(nullptr, model, false, 360.0, 1, text, &input, nullptr, &o.feature);
-       }},
-      {"CreateExtrudeFeatureTolerance",
-       [=](outputsS& o) {
-         return CreateExtrudeFeatureTolerance(nullptr, model, true, 10.0, 2, text, 1e-6, 0.01, &input,
-                                              &o.feature);
-       }},
-      {"CreateRevolveFeatureTolerance",
-       [=](outputsS& o) {
-         return CreateRevolveFeatureTolerance(nullptr, model, true, 90.0, 1, text, 1e-6, 0.01, &input, &input,
-                                              &o.feature);
-       }},
       {"CreateEmptySketchOnPlane",
        [=](outputsS& o) { return CreateEmptySketchOnPlane(nullptr, model, nullptr, nullptr, &o.feature); }},
       {"sectionAddLine", [=](outputsS& o) { return sectionAddLine(nullptr, p1, p2, o.id); }},
