@@ -44,7 +44,7 @@ TEST(inventorChild, RunsAsTheControlFileSays) {
   IDispatch* part = object(call(object(call(app, nullptr, idDocuments, DISPATCH_PROPERTYGET)), u"Add", 0,
                                 DISPATCH_METHOD, {_variant_t(12290L)}));
   IDispatch* units = object(call(part, u"UnitsOfMeasure", 0, DISPATCH_PROPERTYGET));
-  EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, {_variant_t(12.5), _variant_t("mm")})),
+  EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, {_variant_t(1.25), _variant_t("mm")})),
             "12.500 mm");
   // The thread fixture's row gives thread information; another class none.
   IDispatch* threads = object(call(object(call(object(call(part, nullptr, 0x5000102, DISPATCH_PROPERTYGET)),
