@@ -12,6 +12,7 @@
 #include "cad/inventor/invAssembly.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -665,8 +666,8 @@ std::optional<std::string> measureText(const VARIANT& given, const std::string& 
   if (FAILED(VariantChangeType(&value, &value, 0, VT_R8)) || !std::isfinite(value.dblVal))
     return std::nullopt;
   char out[64];
-  std::snprintf(out, sizeof out, "%.15g %s", inUnit(value.dblVal, unit), unit.c_str());
-  return std::string(out);
+  const auto written = std::to_chars(out, out + sizeof out, inUnit(value.dblVal, unit));
+  return std::string(out, written.ptr) + " " + unit;
 }
 
 // After a constraint of the kind in the assembly: the scripted motion that is due.

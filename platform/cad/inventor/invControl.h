@@ -68,6 +68,9 @@ struct invControlS {
   // of its assembly gets the transformation of 16 cells (row by row: columns 1 to 3 the axes, 4
   // the origin); reset drops the rules. 0 when added, 1 for another kind or count.
   int32_t (*addMotion)(const char* kind, int32_t call, int32_t occurrence, const double* cells);
+  // Paths below the folder (UTF-8) are written relative to it in saved documents, as the control
+  // file's ROOT does; reset drops it.
+  void (*setRoot)(const char* folder);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -160,8 +160,9 @@ std::string unitOf(const autoObjectC& parameter) { return text(parameter.propert
 // The text of a value in the unit: the shortest number that reads back, a blank and the unit.
 std::string valueText(double value, const std::string& unit) {
   char out[64];
-  std::snprintf(out, sizeof out, "%.15g", inUnit(value, unit));
-  return unit.empty() || unit == "ul" ? std::string(out) : std::string(out) + " " + unit;
+  const auto written = std::to_chars(out, out + sizeof out, inUnit(value, unit));
+  const std::string number(out, written.ptr);
+  return unit.empty() || unit == "ul" ? number : number + " " + unit;
 }
 
 const autoClassS& expectedValueClass() {

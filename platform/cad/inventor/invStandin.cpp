@@ -1483,6 +1483,10 @@ const invControlS controlTable = {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       return kind && invstandin::addMotion(kind, call, occurrence, cells) ? 0 : 1;
     },
+    [](const char* folder) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      control()->setRoot(folder ? folder : "");
+    },
 };
 
 }  // namespace
