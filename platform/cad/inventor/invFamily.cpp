@@ -379,8 +379,6 @@ bool writeMember(autoObjectC& factoryDocument, const std::string& path, std::str
     }
     field = next;
   }
-  std::error_code failed;
-  fs::create_directories(fs::path(path).parent_path(), failed);
   const bool written = cadauto::writeJournalFile(*store, root, path, error);
   cadauto::releaseChain(*store, root);
   return written;
@@ -398,12 +396,20 @@ autoObjectC* createMember(autoCallC& call, const VARIANT& row, std::string path,
     return nullptr;
   const std::string name = text(rows->item(static_cast<size_t>(position.lVal))->property("Member"));
   const bool assembly = text(factory.property("Kind")) == "assembly";
+  std::error_code failed;
+  if (!path.empty() && !fs::is_directory(fs::absolute(path, failed).parent_path(), failed)) {
+    // A custom member goes to a folder that exists.
+    std::fprintf(stderr, "inventor: %s: the member's folder does not exist\n", path.c_str());
+    status = E_FAIL;
+    return nullptr;
+  }
   if (path.empty()) {
-    // A standard member lies in the folder named after the factory, beside it.
+    // A standard member lies in the folder named after the factory, beside it, made when missing.
     const fs::path factoryFile = text(document->property("FullFileName"));
     status = E_FAIL;
     if (factoryFile.empty() || name.empty()) return nullptr;
     path = (factoryFile.parent_path() / factoryFile.stem() / (name + (assembly ? ".iam" : ".ipt"))).string();
+    fs::create_directories(fs::path(path).parent_path(), failed);
   }
   std::string error;
   autoObjectC* opened = nullptr;
