@@ -7,7 +7,8 @@
 namespace cadauto {
 
 bool autoMotionRulesC::add(autoMotionS rule) {
-  if (!kinds_.count(rule.kind) || rule.call < 1 || rule.occurrence < 1 || rule.placement.size() != 16)
+  if (!kinds_.count(rule.kind) || rule.call < 1 || rule.occurrence < 1 || rule.placement.size() != 16 ||
+      (fits_ && !fits_(rule.placement)))
     return false;
   rules_.push_back(std::move(rule));
   return true;
@@ -35,8 +36,9 @@ bool autoMotionRulesC::read(IMetaTreeApi& store, metaTreePtrT element, std::stri
   }
   if (part) return reader.fail("MOTION", "unexpected " + nodeText(store, part));
   if (!add(rule))
-    return reader.fail("MOTION",
-                       "a kind of constraint, a count and an occurrence from 1 and 16 numbers are expected");
+    return reader.fail(
+        "MOTION",
+        "a kind of constraint, a count and an occurrence from 1 and 16 numbers of a placement are expected");
   return true;
 }
 

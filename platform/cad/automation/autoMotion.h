@@ -5,6 +5,7 @@
 // placement. The placement's 16 numbers are the stand-in's own form of an occurrence's placement.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,9 +23,12 @@ struct autoMotionS {
 
 class autoMotionRulesC {
  public:
-  // The kinds of constraint the stand-in counts.
-  explicit autoMotionRulesC(std::set<std::string> kinds) : kinds_(std::move(kinds)) {}
-  // False for a kind not counted, a count or position below 1, or not 16 numbers.
+  // The kinds of constraint the stand-in counts, and what a placement must be besides 16 numbers
+  // (none: anything).
+  explicit autoMotionRulesC(std::set<std::string> kinds,
+                            std::function<bool(const std::vector<double>&)> fits = {})
+      : kinds_(std::move(kinds)), fits_(std::move(fits)) {}
+  // False for a kind not counted, a count or position below 1, or not 16 numbers that fit.
   bool add(autoMotionS rule);
   // The control file's MOTION( KIND("kind") CALL(n) OCCURRENCE(k) MATRIX( ARRAY(16 numbers) ) );
   // false with a message.
@@ -37,6 +41,7 @@ class autoMotionRulesC {
 
  private:
   std::set<std::string> kinds_;
+  std::function<bool(const std::vector<double>&)> fits_;
   std::vector<autoMotionS> rules_;
   std::vector<std::pair<std::string, long>> counts_;
 };

@@ -10,6 +10,7 @@
 // the second), the entity by its place in that occurrence's document ("workPlanes.4").
 
 #include "cad/inventor/invAssembly.h"
+#include "cad/inventor/invObjects.h"
 
 #include <algorithm>
 #include <charconv>
@@ -90,46 +91,28 @@ constexpr long virtualDefinitionType = 100670208;
 // An occurrence's axes are refused unless they are unit and perpendicular within this.
 constexpr double orthonormalWithin = 1e-9;
 
+bool orthonormal(const std::vector<double>& m);
+
 struct assemblyStateS {
   long version = 2012;
-  cadauto::autoMotionRulesC motion{{"mate", "flush", "angle"}};
+  // Placements as an occurrence takes them: rigid.
+  cadauto::autoMotionRulesC motion{{"mate", "flush", "angle"}, orthonormal};
 };
 assemblyStateS& state() {
   static assemblyStateS* held = new assemblyStateS;
   return *held;
 }
 
-std::string text(const VARIANT& value) { return cadauto::valueText(value); }
+using objects::documentChild;
+using objects::documentOf;
+using objects::getter;
+using objects::objectIn;
+using objects::plain;
+using objects::text;
 
-autoObjectC* objectIn(autoObjectC& caller, const VARIANT& value) {
-  _variant_t held;
-  if (FAILED(cadauto::copyDereferenced(&held, value)) || held.vt != VT_DISPATCH || !held.pdispVal)
-    return nullptr;
-  return autoObjectC::fromDispatch({std::shared_ptr<cadauto::autoControlC>{}, &caller.control()},
-                                   held.pdispVal);
-}
-autoObjectC* documentOf(autoObjectC* object) {
-  for (; object; object = object->parent())
-    if (object->cls().type) return object;
-  return nullptr;
-}
 bool isAssembly(const autoObjectC& document) {
   const _variant_t type = document.property("Type");
   return type.vt == VT_I4 && type.lVal == 12291;
-}
-
-autoClassS plain(const char* name, std::vector<autoMemberS> members = {}, bool collection = false) {
-  autoClassS cls;
-  cls.name = name;
-  cls.members = std::move(members);
-  if (collection) cls.collection = cadauto::autoCollectionS{idCount, idItem, true};
-  return cls;
-}
-autoMemberS getter(DISPID id, std::u16string name, std::function<autoObjectC*(autoObjectC&)> find) {
-  return {id, std::move(name), autoKindE::get, {}, 0, [find](autoCallC& call) {
-            call.setResult(find(call.object()));
-            return S_OK;
-          }};
 }
 
 // ---- matrices ----
@@ -144,7 +127,7 @@ cellsT product(const cellsT& a, const cellsT& b) {
   return out;
 }
 // Columns 1 to 3 unit and perpendicular within the tolerance, and a last row 0 0 0 1.
-bool orthonormal(const cellsT& m) {
+bool orthonormal(const std::vector<double>& m) {
   if (m.size() != 16) return false;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
@@ -762,13 +745,6 @@ std::vector<std::pair<double, autoObjectC*>> assemblyRayHits(autoObjectC& defini
   for (size_t k = 1; occurrences && k <= occurrences->count(); ++k) visit(*occurrences->item(k), 0);
   std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return met;
-}
-
-autoMemberS documentChild(DISPID id, std::u16string name, std::string child) {
-  return getter(id, std::move(name), [child](autoObjectC& object) {
-    autoObjectC* document = documentOf(&object);
-    return document ? document->child(child) : nullptr;
-  });
 }
 
 const autoClassS& assemblyDefinitionClass() {

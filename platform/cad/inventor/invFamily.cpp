@@ -20,6 +20,7 @@
 #include "cad/automation/autoKept.h"
 #include "cad/automation/autoValue.h"
 #include "cad/inventor/invAssembly.h"
+#include "cad/inventor/invObjects.h"
 
 namespace invstandin {
 
@@ -75,39 +76,12 @@ enum : DISPID {
 // The value kind of a text parameter (the Parts' value) and the stand-in's own of a number.
 constexpr long textKind = 11523, numberKind = 90601;
 
-std::string text(const VARIANT& value) { return cadauto::valueText(value); }
-
-autoObjectC* objectIn(autoObjectC& caller, const VARIANT& value) {
-  _variant_t held;
-  if (FAILED(cadauto::copyDereferenced(&held, value)) || held.vt != VT_DISPATCH || !held.pdispVal)
-    return nullptr;
-  return autoObjectC::fromDispatch({std::shared_ptr<cadauto::autoControlC>{}, &caller.control()},
-                                   held.pdispVal);
-}
-autoObjectC* documentOf(autoObjectC* object) {
-  for (; object; object = object->parent())
-    if (object->cls().type) return object;
-  return nullptr;
-}
-autoClassS plain(const char* name, std::vector<autoMemberS> members = {}, bool collection = false) {
-  autoClassS cls;
-  cls.name = name;
-  cls.members = std::move(members);
-  if (collection) cls.collection = cadauto::autoCollectionS{idCount, idItem, true};
-  return cls;
-}
-autoMemberS getter(DISPID id, std::u16string name, std::function<autoObjectC*(autoObjectC&)> find) {
-  return {id, std::move(name), autoKindE::get, {}, 0, [find](autoCallC& call) {
-            call.setResult(find(call.object()));
-            return S_OK;
-          }};
-}
-autoMemberS documentChild(DISPID id, std::u16string name, std::string child) {
-  return getter(id, std::move(name), [child](autoObjectC& object) {
-    autoObjectC* document = documentOf(&object);
-    return document ? document->child(child) : nullptr;
-  });
-}
+using objects::documentChild;
+using objects::documentOf;
+using objects::getter;
+using objects::objectIn;
+using objects::plain;
+using objects::text;
 
 // ---- units ----
 
@@ -619,11 +593,12 @@ bool parseMeasure(const std::string& given, const std::string& unit, double& val
   rest.erase(rest.find_last_not_of(' ') + 1);
   const unitS* own = unitNamed(unit);
   const unitS* written = rest.empty() ? own : unitNamed(rest);
-  if (!written && rest.empty() && (unit.empty() || unit == "ul")) {
+  // A unit the stand-in does not know is taken as it is, written or not.
+  if (!written && (rest.empty() || rest == unit) && !own) {
     value = number;
     return true;
   }
-  if (!written || (own && own->measure != measureE::none && written->measure != own->measure)) return false;
+  if (!written || (own && written != own && written->measure != own->measure)) return false;
   value = number * written->factor;
   return true;
 }

@@ -20,6 +20,12 @@ TEST(autoMotionRulesC, RulesAreDueAfterTheirCallOfTheirKind) {
   EXPECT_FALSE(rules.add({"mate", 0, 2, placement(1)}));
   EXPECT_FALSE(rules.add({"mate", 1, 0, placement(1)}));
   EXPECT_FALSE(rules.add({"mate", 1, 1, {1, 0, 0}}));
+  // A stand-in's own test of a placement: here, no scaling in the first cell.
+  autoMotionRulesC rigid({"mate"}, [](const std::vector<double>& cells) { return cells[0] == 1; });
+  EXPECT_TRUE(rigid.add({"mate", 1, 1, placement(2)}));
+  std::vector<double> scaled = placement(2);
+  scaled[0] = 2;
+  EXPECT_FALSE(rigid.add({"mate", 1, 1, scaled}));
 
   EXPECT_TRUE(rules.made("angle").empty());
   const auto mate = rules.made("mate");
@@ -48,7 +54,8 @@ TEST(autoMotionRulesC, ReadsTheControlFilesMotion) {
       {"MOTION( KIND(\"angle\" \"mate\") CALL(1) OCCURRENCE(2) MATRIX( ARRAY(1.0) ) )",
        "MOTION KIND: one value is expected"},
       {"MOTION( KIND(\"angle\") CALL(1) OCCURRENCE(2) MATRIX( ARRAY(1.0 0 0) ) )",
-       "MOTION: a kind of constraint, a count and an occurrence from 1 and 16 numbers are expected"},
+       "MOTION: a kind of constraint, a count and an occurrence from 1 and 16 numbers of a placement are "
+       "expected"},
       {"MOTION( KIND(\"angle\") CALL(1) OCCURRENCE(2) MATRIX( ARRAY(1.0 0 0 6 0 1 0 0 0 0 1 0 0 0 0 1) ) "
        "EXTRA )",
        "MOTION: unexpected EXTRA"},

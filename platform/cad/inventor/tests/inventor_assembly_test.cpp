@@ -278,6 +278,8 @@ TEST_F(inventorAssemblyTest, constraintsWithOffsetsLimitsAndAPlacementRule) {
   ASSERT_EQ(invControl().addMotion("angle", 1, 2, moved.data()), 0);
   EXPECT_EQ(invControl().addMotion("sliding", 1, 2, moved.data()), 1);
   EXPECT_EQ(invControl().addMotion("angle", 0, 2, moved.data()), 1);
+  const std::vector<double> scaled{2, 0, 0, 6, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_EQ(invControl().addMotion("angle", 1, 2, scaled.data()), 1);
 
   IDispatch* mate = run(constraints, u"AddMate",
                         {_variant_t(p1xy), _variant_t(p2xy), _variant_t("15 mm"), _variant_t(24833L),

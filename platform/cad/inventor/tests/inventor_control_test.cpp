@@ -117,7 +117,8 @@ TEST(inventorControlFile, RefusesABadElementWithAMessage) {
       {"REFUSECOMPUTE(\"47361\")", "REFUSECOMPUTE: holds one integer"},
       {"VERSION(2013)", "VERSION: holds one of the versions 2009, 2010, 2011 and 2012"},
       {"MOTION( KIND(\"slide\") CALL(1) OCCURRENCE(2) MATRIX( ARRAY(1.0 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1) ) )",
-       "MOTION: a kind of constraint, a count and an occurrence from 1 and 16 numbers are expected"},
+       "MOTION: a kind of constraint, a count and an occurrence from 1 and 16 numbers of a placement are "
+       "expected"},
       {"MOTION( KIND(\"angle\") CALL(1) MATRIX( ARRAY(1.0) ) )", "MOTION: OCCURRENCE is expected"},
   };
   for (const auto& bad : cases) {

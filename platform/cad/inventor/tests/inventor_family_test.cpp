@@ -100,6 +100,8 @@ TEST_F(inventorFamilyTest, parametersOfEveryKind) {
   EXPECT_DOUBLE_EQ(static_cast<double>(call(length, u"Value", 0, get).result), 5.08);
   EXPECT_EQ(call(length, u"Expression", 0, put, {_variant_t("45 deg")}).status, E_INVALIDARG);
   EXPECT_EQ(call(length, u"Expression", 0, put, {_variant_t("long")}).status, E_INVALIDARG);
+  EXPECT_EQ(call(item(parameters, _variant_t("Count")), u"Expression", 0, put, {_variant_t("4 mm")}).status,
+            E_INVALIDARG);
   EXPECT_EQ(call(length, u"Value", 0, put, {_variant_t(1.0)}).status, S_OK);
   EXPECT_EQ(text(call(length, u"Expression", 0, get)), "10 mm");
   IDispatch* material = item(parameters, _variant_t("Material"));
