@@ -129,6 +129,9 @@ constexpr CLSID applicationClass{
     0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18}};
 constexpr IID IID_Application{0x70109AA0, 0x63C1, 0x11D2, {0xB7, 0x8B, 0x00, 0x60, 0xB0, 0xEC, 0x02, 0x0B}};
 constexpr IID IID_AddIn{0x6ECCBC87, 0xA50D, 0x11D4, {0x8D, 0xE4, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+// The document interface every kind of document answers (the link asks an occurrence's document
+// for it).
+constexpr IID IID_Document{0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 
 // Document kinds: the document type, the saved form's element, extension, new name and template.
 struct kindS {
@@ -631,6 +634,7 @@ const autoClassS& documentClass(long type) {
     for (const kindS& kind : kinds) {
       autoClassS c;
       c.name = kind.className;
+      c.interfaces = {IID_Document};
       c.type = autoClassS::typeS{kind.type, idDocumentType};
       c.members = documentMembers();
       const bool part = kind.type == kinds[0].type, assembly = kind.type == kinds[1].type;

@@ -20,6 +20,7 @@ constexpr IID IID_WorkPlaneProxy{
 constexpr IID IID_WorkAxisProxy{0x3CBE8AA5, 0x3D92, 0x11D5, {0x8D, 0xEE, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
 constexpr IID IID_WorkPointProxy{
     0x3CBE8AA7, 0x3D92, 0x11D5, {0x8D, 0xEE, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+constexpr IID IID_Document{0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 constexpr IID IID_MateConstraint{
     0xAA044AA2, 0xD685, 0x11D3, {0xB7, 0xA0, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 
@@ -223,6 +224,7 @@ TEST_F(inventorAssemblyTest, occurrencesAndProxiesOfAConnectionPointPart) {
   EXPECT_EQ(static_cast<LONG>(call(shown, u"Type", 0, get).result), 90850);
   EXPECT_EQ(text(call(prop(shown, u"Document"), nullptr, idFullFileName, get)), at("cp.ipt"));
   EXPECT_EQ(prop(shown, u"Parent"), prop(shown, u"Document"));
+  EXPECT_TRUE(answers(prop(shown, u"Document"), IID_Document));
   EXPECT_EQ(static_cast<LONG>(call(definition(assembly), u"Type", 0, get).result), 90851);
   EXPECT_EQ(count(prop(second, u"SubOccurrences")), 0);
 
