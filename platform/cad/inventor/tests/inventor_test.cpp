@@ -96,7 +96,8 @@ TEST_F(inventorTest, propertySetsAndUnits) {
 
   IDispatch* units = object(call(part, u"UnitsOfMeasure", 0, DISPATCH_PROPERTYGET));
   EXPECT_EQ(static_cast<LONG>(call(units, u"LengthUnits", 0, DISPATCH_PROPERTYGET).result), 11269);
-  const std::vector<_variant_t> value{_variant_t(12.5), _variant_t("mm")};
+  // 1.25 cm (the database unit) shown in millimetres.
+  const std::vector<_variant_t> value{_variant_t(1.25), _variant_t("mm")};
   EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, value)), "12,500 mm");
   invControl().setDecimalComma(0);
   EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, value)), "12.500 mm");
