@@ -65,6 +65,9 @@ struct proeControlS {
   // of its placement: row 0 to 3 (X, Y, Z axis, origin), column 0 to 2; other rows or columns are
   // ignored. A reset drops it.
   void (*offsetNextPlacement)(int32_t row, int32_t column, double delta);
+  // The creation options of the last ProFeatureCreate or ProFeatureRedefine (of any outcome), at
+  // most max of them copied into options; answers their count (0 before the first).
+  int32_t (*lastCreationOptions)(int32_t* options, int32_t max);
 };
 
 // The stand-in's control table; never null.

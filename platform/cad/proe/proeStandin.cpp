@@ -480,7 +480,7 @@ const proeControlS controlTable{
     controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
     setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog,
-    offsetNextPlacement};
+    offsetNextPlacement, lastCreationOptions};
 // clang-format on
 
 }  // namespace

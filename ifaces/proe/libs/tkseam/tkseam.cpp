@@ -7,9 +7,7 @@
 #include "proe/tkMates.h"
 #include "proe/tkParameters.h"
 #include "proe/tkPatterns.h"
-#include "proe/tkPlanes.h"
 #include "proe/tkProtrusion.h"
-#include "proe/tkSketches.h"
 
 namespace {
 
@@ -73,15 +71,6 @@ ProError SetOrCreateParameterValue(const ProModelitem*, const mzComStringC&, con
   return notBuilt("SetOrCreateParameterValue");
 }
 
-ProError CreatePlaneOnCsys(ProSelection, ProMdl, ProCsys, int32_t, double, const mzComStringC&, ProFeature*,
-                           int32_t) {
-  return notBuilt("CreatePlaneOnCsys");
-}
-ProError CreatePlaneOnCsys(ProSelection, ProMdl, ProCsys, int32_t, double, ProFeature*, int32_t) {
-  return notBuilt("CreatePlaneOnCsys");
-}
-ProError GetPlaneFromFeature(const ProFeature*, ProSurface*) { return notBuilt("GetPlaneFromFeature"); }
-
 ProError CreateExtrudeFeature(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
                               const ProFeature*, ProFeature*) {
   return notBuilt("CreateExtrudeFeature");
@@ -97,45 +86,6 @@ ProError CreateExtrudeFeatureTolerance(ProSelection, ProMdl, bool, double, int32
 ProError CreateRevolveFeatureTolerance(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
                                        double, double, const ProFeature*, const ProFeature*, ProFeature*) {
   return notBuilt("CreateRevolveFeatureTolerance");
-}
-
-ProError CreateEmptySketchOnPlane(ProSelection, ProMdl, ProSurface, ProSurface, ProFeature*) {
-  return notBuilt("CreateEmptySketchOnPlane");
-}
-ProError sectionAddLine(ProSection, const vectorC2d<double>&, const vectorC2d<double>&, int32_t&) {
-  return notBuilt("sectionAddLine");
-}
-ProError sectionAddCircle(ProSection, const vectorC2d<double>&, double, int32_t&) {
-  return notBuilt("sectionAddCircle");
-}
-ProError sectionAddArc(ProSection, const vectorC2d<double>&, double, double, double, int32_t&) {
-  return notBuilt("sectionAddArc");
-}
-ProError sectionAddCoord(ProSection, const vectorC2d<double>&, int32_t&) {
-  return notBuilt("sectionAddCoord");
-}
-
-// The section object takes no section from the feature yet: it holds none.
-SketchSectionC::SketchSectionC(ProMdl model, const ProFeature* feature) : model_(model) {
-  if (feature) feature_ = *feature;
-  (void)notBuilt("SketchSectionC");
-}
-ProError SketchSectionC::BeginInit() { return notBuilt("SketchSectionC::BeginInit"); }
-ProError SketchSectionC::SetReferences(ProCsys, ProSurface, ProSurface) {
-  return notBuilt("SketchSectionC::SetReferences");
-}
-ProError SketchSectionC::addCoord(const vectorC2d<double>&) { return notBuilt("SketchSectionC::addCoord"); }
-ProError SketchSectionC::addSectionLine(const vectorC2d<double>&, const vectorC2d<double>&) {
-  return notBuilt("SketchSectionC::addSectionLine");
-}
-ProError SketchSectionC::addSectionCircle(const vectorC2d<double>&, double) {
-  return notBuilt("SketchSectionC::addSectionCircle");
-}
-ProError SketchSectionC::addSectionArc(const vectorC2d<double>&, double, double, double) {
-  return notBuilt("SketchSectionC::addSectionArc");
-}
-ProError SketchSectionC::EndInit(const ProFeature*, double, double, double) {
-  return notBuilt("SketchSectionC::EndInit");
 }
 
 ProError ProENativeCheckin::WriteModelShellDocFile(ProMdl, const mzComStringC&) {
