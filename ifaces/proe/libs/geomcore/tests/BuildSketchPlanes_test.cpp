@@ -34,14 +34,16 @@ class sketchOnPlanes : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name) c = c == '/' ? '_' : c;
-    root_ = (fs::path(testing::TempDir()) / ("sketchplanes_" + name + "-" + std::to_string(getpid()))).string() +
-            "/";
+    root_ =
+        (fs::path(testing::TempDir()) / ("sketchplanes_" + name + "-" + std::to_string(getpid()))).string() +
+        "/";
     fs::remove_all(root_);
     fs::create_directories(root_);
     quilProeControl()->reset();
     quilProeControl()->setRoot(root_.c_str());
     ASSERT_EQ(ProDirectoryChange(proetest::wide(root_).c_str()), PRO_TK_NO_ERROR);
-    fs::copy_file(std::string(QUIL_SOURCE_DIR) + "/platform/cad/proe/templates/part.prt.1", root_ + "part.prt.1");
+    fs::copy_file(std::string(QUIL_SOURCE_DIR) + "/platform/cad/proe/templates/part.prt.1",
+                  root_ + "part.prt.1");
     ASSERT_EQ(ProMdlRetrieve(u"part", PRO_MDL_PART, &model_), PRO_TK_NO_ERROR);
     reader_.setUserData(&global_);
   }
@@ -101,6 +103,21 @@ TEST_F(sketchOnPlanesNamed, ConnectionPointsGetTheirPlanesAndAxes) {
   data.handle = model_;
   reader_.exeNode(metaObjectC(part.getThis(), false).findAttr(mzComStringC("CONNECT")), &data, 0);
   EXPECT_TRUE(savedAs("CONNECTIONS"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(sketchOnPlanesNamed, AnOpenSketchIsUndoneOnceAndThenReported) {
+  const m3dPartC part = partOf("OPEN");
+  ProEPartDataC data(part);
+  data.handle = model_;
+  const m3dSketchC sketch(part.getItems().findFeatureByName(mzComStringC("S")).getThis(), false);
+  EXPECT_EQ(ProE3dSketchBuilderC::CreateSketchFeature(reader_, sketch, data), -1);
+  EXPECT_EQ(messageTexts(global_),
+            std::vector<std::string>{"Error: SketchBuilder: Unable to Calculate And Constrain Sketch"});
+  EXPECT_TRUE(savedAs("OPEN"));
 }
 
 }  // namespace
