@@ -41,9 +41,10 @@ class tkSketches : public queriesFixture {
   // A sketch feature on XY, oriented by YZ.
   static ProFeature sketch(ProMdl model) {
     ProFeature made{};
-    EXPECT_EQ(
-        CreateEmptySketchOnPlane(nullptr, model, surface(model, planeXY), surface(model, planeYZ), &made),
-        PRO_TK_NO_ERROR);
+    // One handle after the other, so that the journal's order does not hang on the compiler's.
+    const ProSurface sketchPlane = surface(model, planeXY);
+    const ProSurface directionPlane = surface(model, planeYZ);
+    EXPECT_EQ(CreateEmptySketchOnPlane(nullptr, model, sketchPlane, directionPlane, &made), PRO_TK_NO_ERROR);
     return made;
   }
   // The journal so far as text.
@@ -105,7 +106,10 @@ TEST_F(tkSketches, EntitiesKeepTheirIdsInOrderAndAFailureLeavesNone) {
   ProMdl model = part();
   const ProFeature made = sketch(model);
   SketchSectionC section(model, &made);
-  ASSERT_EQ(section.SetReferences(csys(model), surface(model, planeYZ), surface(model, planeZX)), 0);
+  const ProCsys reference = csys(model);
+  const ProSurface dirPlane = surface(model, planeYZ);
+  const ProSurface refPlane = surface(model, planeZX);
+  ASSERT_EQ(section.SetReferences(reference, dirPlane, refPlane), 0);
   EXPECT_EQ(section.dimRefHori(), 1);
   EXPECT_EQ(section.dimRefVert(), 2);
   EXPECT_EQ(section.addCoord(vec2(1, 2)), PRO_TK_NO_ERROR);
