@@ -81,6 +81,13 @@ class pageMemC {
     return true;
   }
 
+  // Appends a default element (0 for numbers) and answers its slot, which a caller fills later;
+  // null when memory runs out. The slot stays valid while elements are appended.
+  [[nodiscard]] T* addDummy() {
+    if (!add(T())) return nullptr;
+    return &(*this)[count_ - 1];
+  }
+
   // Inserts a copy of value at position (at most count()); the elements from there move up.
   [[nodiscard]] bool insert(uint32_t position, const T& value) {
     if (position > count_) return false;

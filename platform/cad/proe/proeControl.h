@@ -71,6 +71,9 @@ struct proeControlS {
   // feature made) or makes the feature with the feature status given (not 0). The first rule added
   // for a type applies; a reset drops them.
   void (*setAccuracyValidity)(int32_t type, double limit, int32_t status);
+  // The creation options of the last ProFeatureCreate or ProFeatureRedefine (of any outcome), at
+  // most max of them copied into options; answers their count (0 before the first).
+  int32_t (*lastCreationOptions)(int32_t* options, int32_t max);
 };
 
 // The stand-in's control table; never null.

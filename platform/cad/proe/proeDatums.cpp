@@ -58,7 +58,7 @@ enum {
   pointOnSurfaceName = 3031,
   pointOnSurfaceReference = 3034,
 };
-enum { csysType = 979, axisType = 926, pointType = 931 };
+enum { csysType = 979, axisType = 926, pointType = 931, datumPlaneType = 923 };
 
 // The handles handed out, one per item, owned here. Models are never freed (erased ones are kept),
 // so a handle never outlives the model it names; the item is looked up on every use.
@@ -519,6 +519,14 @@ bool makeDatumGeometry(proMdlS& model, featureS& feature, ProErrorlist* errors) 
     item.shape.kind = shapeS::axis;
     outcome = axisOf(feature.tree, item.shape.ends, refusedAt);
     made.push_back({PRO_AXIS, item});
+  } else if (feature.type == datumPlaneType) {
+    geomitemS item;
+    item.type = PRO_SURFACE;
+    const datumPlaneE plane = datumPlaneOf(feature.tree, item.shape, refusedAt);
+    outcome = plane == datumPlaneE::placed    ? madeE::placed
+              : plane == datumPlaneE::refused ? madeE::refused
+                                              : madeE::unplaced;
+    made.push_back({PRO_SURFACE, item});
   } else if (feature.type == pointType) {
     std::vector<std::pair<vec3T, std::u16string>> points;
     outcome = pointsOf(feature.tree, points, refusedAt);
@@ -554,7 +562,9 @@ bool makeDatumGeometry(proMdlS& model, featureS& feature, ProErrorlist* errors) 
     geometry.push_back(std::move(item));
   }
   for (const geomitemS& old : feature.geometry)
-    if (old.type != PRO_CSYS && old.type != PRO_AXIS && old.type != PRO_POINT) geometry.push_back(old);
+    if (old.type != PRO_CSYS && old.type != PRO_AXIS && old.type != PRO_POINT &&
+        !(feature.type == datumPlaneType && old.type == PRO_SURFACE))
+      geometry.push_back(old);
   feature.geometry = std::move(geometry);
   return true;
 }

@@ -237,6 +237,7 @@ bool appendFeature(proMdlS& owner, featureS feature, const std::vector<selection
   if (feature.name.empty()) feature.name = defaultName(u"FEATURE_", feature.id);
   feature.sections = sections;
   makeFlatSurfaceGeometry(owner, feature);
+  makeSketchSection(feature);
   applyOutcome(feature);
   *p_feature = {PRO_FEATURE, feature.id, &owner};
   owner.solid.features.push_back(std::move(feature));
@@ -381,7 +382,7 @@ using proe::standinC;
 
 ProError ProFeatureCreate(ProSelection model, ProElement tree, const ProFeatureCreateOptions* options,
                           int n_options, ProFeature* p_feature, ProErrorlist* p_errors) {
-  (void)options;
+  proe::keepCreationOptions(options, n_options);
   standinC& standin = standinC::get();
   return standin.call(
       "ProFeatureCreate",
@@ -430,7 +431,7 @@ ProError ProFeatureSketchedCreate(ProSelection model, ProElement tree, const Pro
 ProError ProFeatureRedefine(const ProAsmcomppath* path, ProFeature* feature, ProElement tree,
                             const ProFeatureCreateOptions* options, int n_options, ProErrorlist* p_errors) {
   (void)path;
-  (void)options;
+  proe::keepCreationOptions(options, n_options);
   standinC& standin = standinC::get();
   return standin.call("ProFeatureRedefine", standin.item(feature) + ", " + proe::elementText(tree),
                       [&](std::string&) -> ProError {

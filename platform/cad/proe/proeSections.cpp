@@ -41,6 +41,7 @@ int valueCount(int type) {
     case PRO_2D_CIRCLE:
       return 3;
     case PRO_2D_COORD_SYS:
+    case PRO_2D_POINT:
       return 2;
     default:
       return 0;
@@ -58,6 +59,8 @@ const char* entityName(int type) {
       return "CIRCLE";
     case PRO_2D_COORD_SYS:
       return "CSYS";
+    case PRO_2D_POINT:
+      return "POINT";
     default:
       return "UNKNOWN";
   }
@@ -89,6 +92,12 @@ bool valuesOf(const Pro2dEntdef* record, double* values) {
       const auto* csys = reinterpret_cast<const Pro2dCsysdef*>(record);
       values[0] = csys->pos[0];
       values[1] = csys->pos[1];
+      return true;
+    }
+    case PRO_2D_POINT: {
+      const auto* point = reinterpret_cast<const Pro2dPointdef*>(record);
+      values[0] = point->pnt[0];
+      values[1] = point->pnt[1];
       return true;
     }
     default:

@@ -662,3 +662,19 @@ void setPlacementDialog(int32_t placed);
 void resetPlacementOffset();
 void offsetNextPlacement(int32_t row, int32_t column, double delta);
 }  // namespace proe
+
+namespace proe {
+// Datum planes and sketch features (proeSketchPlanes.cpp). A datum plane's tree places its face:
+// normal to an axis of a coordinate system at an offset from its origin, or parallel to a planar
+// face at an offset along its normal, flipped by element 3123; a tree without a reference that has
+// geometry places nothing, a reference of another kind or an axis number outside 1 to 3 is
+// refused (the element in refusedAt).
+enum class datumPlaneE { placed, unplaced, refused };
+datumPlaneE datumPlaneOf(const std::vector<rowS>& rows, shapeS& out, ProElemId& refusedAt);
+// A new sketch feature (type 949) whose tree has the setup element 447 without a section gets a
+// new section in session as the pointer value of element 458, the setup's first child.
+void makeSketchSection(featureS& feature);
+// The creation options of the last feature created or redefined (proeFeatures.cpp).
+void keepCreationOptions(const ProFeatureCreateOptions* options, int count);
+int32_t lastCreationOptions(int32_t* options, int32_t max);
+}  // namespace proe

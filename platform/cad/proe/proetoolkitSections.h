@@ -11,6 +11,7 @@ typedef ProMdl ProSection;
 
 // Entity records, passed as Pro2dEntdef*: the type picks the record.
 enum {
+  PRO_2D_POINT = 1,
   PRO_2D_LINE = 2,
   PRO_2D_CENTER_LINE = 3,
   PRO_2D_ARC = 4,
@@ -21,6 +22,11 @@ typedef double Pro2dPnt[2];
 typedef struct {
   int type;
 } Pro2dEntdef;
+// A point, a reference that takes no part in a solve.
+typedef struct {
+  int type;
+  Pro2dPnt pnt;
+} Pro2dPointdef;
 // A line or a centre line from end1 to end2.
 typedef struct {
   int type;

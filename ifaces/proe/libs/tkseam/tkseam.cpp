@@ -8,9 +8,7 @@
 #include "proe/tkMates.h"
 #include "proe/tkParameters.h"
 #include "proe/tkPatterns.h"
-#include "proe/tkPlanes.h"
 #include "proe/tkProtrusion.h"
-#include "proe/tkSketches.h"
 
 namespace {
 
@@ -74,15 +72,6 @@ ProError SetOrCreateParameterValue(const ProModelitem*, const mzComStringC&, con
   return notBuilt("SetOrCreateParameterValue");
 }
 
-ProError CreatePlaneOnCsys(ProSelection, ProMdl, ProCsys, int32_t, double, const mzComStringC&, ProFeature*,
-                           int32_t) {
-  return notBuilt("CreatePlaneOnCsys");
-}
-ProError CreatePlaneOnCsys(ProSelection, ProMdl, ProCsys, int32_t, double, ProFeature*, int32_t) {
-  return notBuilt("CreatePlaneOnCsys");
-}
-ProError GetPlaneFromFeature(const ProFeature*, ProSurface*) { return notBuilt("GetPlaneFromFeature"); }
-
 // The extrusions and revolutions are the toolkit layer's own.
 ProError CreateExtrudeFeature(ProSelection context, ProMdl model, bool positive, double length, int32_t side,
                               const mzComStringC& lengthExpression, const ProFeature* sketchAsFeature,
@@ -108,45 +97,6 @@ ProError CreateRevolveFeatureTolerance(ProSelection context, ProMdl model, bool 
                                        ProFeature* feature) {
   return tkprotrusion::CreateRevolveFeatureTolerance(context, model, positiv, angle, side, angleExpr,
                                                      minAccuracy, maxAccuracy, sketch, axis, feature);
-}
-
-ProError CreateEmptySketchOnPlane(ProSelection, ProMdl, ProSurface, ProSurface, ProFeature*) {
-  return notBuilt("CreateEmptySketchOnPlane");
-}
-ProError sectionAddLine(ProSection, const vectorC2d<double>&, const vectorC2d<double>&, int32_t&) {
-  return notBuilt("sectionAddLine");
-}
-ProError sectionAddCircle(ProSection, const vectorC2d<double>&, double, int32_t&) {
-  return notBuilt("sectionAddCircle");
-}
-ProError sectionAddArc(ProSection, const vectorC2d<double>&, double, double, double, int32_t&) {
-  return notBuilt("sectionAddArc");
-}
-ProError sectionAddCoord(ProSection, const vectorC2d<double>&, int32_t&) {
-  return notBuilt("sectionAddCoord");
-}
-
-// The section object takes no section from the feature yet: it holds none.
-SketchSectionC::SketchSectionC(ProMdl model, const ProFeature* feature) : model_(model) {
-  if (feature) feature_ = *feature;
-  (void)notBuilt("SketchSectionC");
-}
-ProError SketchSectionC::BeginInit() { return notBuilt("SketchSectionC::BeginInit"); }
-ProError SketchSectionC::SetReferences(ProCsys, ProSurface, ProSurface) {
-  return notBuilt("SketchSectionC::SetReferences");
-}
-ProError SketchSectionC::addCoord(const vectorC2d<double>&) { return notBuilt("SketchSectionC::addCoord"); }
-ProError SketchSectionC::addSectionLine(const vectorC2d<double>&, const vectorC2d<double>&) {
-  return notBuilt("SketchSectionC::addSectionLine");
-}
-ProError SketchSectionC::addSectionCircle(const vectorC2d<double>&, double) {
-  return notBuilt("SketchSectionC::addSectionCircle");
-}
-ProError SketchSectionC::addSectionArc(const vectorC2d<double>&, double, double, double) {
-  return notBuilt("SketchSectionC::addSectionArc");
-}
-ProError SketchSectionC::EndInit(const ProFeature*, double, double, double) {
-  return notBuilt("SketchSectionC::EndInit");
 }
 
 ProError ProENativeCheckin::WriteModelShellDocFile(ProMdl, const mzComStringC&) {

@@ -503,6 +503,8 @@ SketchSectionC::SketchSectionC(ProMdl model, const ProFeature* feature) : model_
   if (feature) feature_ = *feature;
   seamCallC("SketchSectionC").arg("model", model).arg("feature", feature);
 }
+// The scripted object holds no tree of the toolkit's.
+SketchSectionC::~SketchSectionC() = default;
 ProError SketchSectionC::BeginInit() { return seamCallC("SketchSectionC::BeginInit").answer(); }
 ProError SketchSectionC::SetReferences(ProCsys refCsys, ProSurface dirPlane, ProSurface refPlane) {
   return seamCallC("SketchSectionC::SetReferences")

@@ -13,18 +13,34 @@ ProError CreateEmptySketchOnPlane(ProSelection context, ProMdl model, ProSurface
 
 // Entities added to a section; each answers the add's status and writes the new entity's id
 // (angles in radians).
+ProError sectionAddPoint(ProSection section, const vectorC2d<double>& point, int32_t& id);
 ProError sectionAddLine(ProSection section, const vectorC2d<double>& p1, const vectorC2d<double>& p2,
                         int32_t& id);
+// A centre line; in the Wildfire 5 build marked as no construction geometry once added, answering
+// that mark's status.
+ProError sectionAddCenterLine(ProSection section, const vectorC2d<double>& p1, const vectorC2d<double>& p2,
+                              int32_t& id);
 ProError sectionAddCircle(ProSection section, const vectorC2d<double>& center, double radius, int32_t& id);
 ProError sectionAddArc(ProSection section, const vectorC2d<double>& center, double radius, double start,
                        double end, int32_t& id);
+// A coordinate-system point; id written only on success.
 ProError sectionAddCoord(ProSection section, const vectorC2d<double>& point, int32_t& id);
 
+// The features of the model whose type is a sketch's (949), respectively every other one, appended
+// to the list in feature order; the visit's status.
+ProError CollectSketchFeatures(ProMdl model, blockListT<ProFeature>& list);
+ProError CollectOtherFeatures(ProMdl model, blockListT<ProFeature>& list);
+
 // The section of a sketch feature, taken from the feature's element tree, filled with entities
-// and solved; EndInit writes it back into the feature. Each operation answers a status.
+// and solved; EndInit writes it back into the feature. Each operation answers a status. An object
+// whose feature tree or section could not be read answers -1 in each of its later calls, without
+// calling the toolkit.
 class SketchSectionC {
  public:
   SketchSectionC(ProMdl model, const ProFeature* feature);
+  // On a bare section: EndInit solves it and redefines nothing.
+  SketchSectionC(ProMdl model, ProSection section);
+  ~SketchSectionC();
   SketchSectionC(const SketchSectionC&) = delete;
   SketchSectionC& operator=(const SketchSectionC&) = delete;
 
@@ -36,6 +52,9 @@ class SketchSectionC {
   ProError addSectionLine(const vectorC2d<double>& p1, const vectorC2d<double>& p2);
   ProError addSectionCircle(const vectorC2d<double>& center, double radius);
   ProError addSectionArc(const vectorC2d<double>& position, double radius, double start, double end);
+  ProError addSectionCenterLine(const vectorC2d<double>& p1, const vectorC2d<double>& p2);
+  // A point; its id is not kept.
+  ProError addSectionPoint(const vectorC2d<double>& point);
   // Solves the section, lowering and then raising the accuracy, and redefines the feature with it.
   ProError EndInit(const ProFeature* sketchFeature, double defaultAccuracy, double minAccuracy,
                    double maxAccuracy);
@@ -45,12 +64,20 @@ class SketchSectionC {
   ProSection section() const { return section_; }
   const blockListT<int32_t>& ids() const { return ids_; }
   int32_t coordId() const { return coordId_; }
+  int32_t dimRefHori() const { return dimRefHori_; }
+  int32_t dimRefVert() const { return dimRefVert_; }
+  bool hasCenterLine() const { return centerLine_ != 0; }
 
  private:
   ProMdl model_ = nullptr;
   ProFeature feature_{};
   ProElement elemTree_ = nullptr;
   ProSection section_ = nullptr;
+  // Whether the tree and the section were read (or the section given).
+  bool readable_ = false;
+  int32_t centerLine_ = 0;
   blockListT<int32_t> ids_;
   int32_t coordId_ = -1;
+  int32_t dimRefHori_ = -1;
+  int32_t dimRefVert_ = -1;
 };

@@ -1,7 +1,7 @@
 // The model object's construction members called by name as a host script calls them, on the
-// Pro/TOOLKIT stand-in with the toolkit seam the generator programs link (its datum planes not
-// built yet): coordinate systems at a script's transform, the plane member's unnamed coordinate
-// system, offset planes and user-defined features.
+// Pro/TOOLKIT stand-in with the toolkit seam the generator programs link: coordinate systems at a
+// script's transform, the plane member's unnamed coordinate system and its plane, offset planes and
+// user-defined features.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,13 +106,13 @@ TEST_F(wfgenConstruction, ANumberForTheTransformFailsTheCallBeforeTheMemberRuns)
   EXPECT_EQ(featuresOf(model), "979 CS0");
 }
 
-TEST_F(wfgenConstruction, WithoutDatumPlanesThePlaneMemberAnswersEmptyAndItsCoordinateSystemStays) {
+TEST_F(wfgenConstruction, ThePlaneMemberMakesItsCoordinateSystemAndTheNamedPlaneOnIt) {
   const ProMdl model = frame();
   const answerS made = callByName(modelObject(model), "CreateAbsolutePlane", proxyKindMethod,
                                   {mzComVariantC("PLANE_A"), mzComVariantC(atTenTwentyThirty())});
-  EXPECT_EQ(shown(made), "empty");
-  // The new coordinate system has the session's default name.
-  EXPECT_EQ(featuresOf(model), "979 CS0, 979 FEATURE_3");
+  EXPECT_EQ(shown(made), "object ProEFeatureProxy");
+  // The new coordinate system has the session's default name, the plane the member's.
+  EXPECT_EQ(featuresOf(model), "979 CS0, 979 FEATURE_3, 923 PLANE_A");
 }
 
 TEST_F(wfgenConstruction, AnOffsetPlaneOnACoordinateSystemTheModelDoesNotHaveIsEmpty) {

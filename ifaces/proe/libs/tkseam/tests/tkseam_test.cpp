@@ -17,8 +17,6 @@
 #include "proe/tkMates.h"
 #include "proe/tkParameters.h"
 #include "proe/tkPatterns.h"
-#include "proe/tkPlanes.h"
-#include "proe/tkSketches.h"
 #include "tkproeLogSupport.h"
 
 namespace {
@@ -58,8 +56,6 @@ std::vector<rowS> operations() {
   const mateList mates;
   const mExtAttrListC attributes;
   const m3dPartC part;
-  const vectorC2d<double> p1(0, 0);
-  const vectorC2d<double> p2(1, 2);
   const mzComStringC text("text");
   return {
       {"CreateCoordinatePattern",
@@ -111,17 +107,6 @@ std::vector<rowS> operations() {
        [=](outputsS& o) {
          return SetOrCreateParameterValue(&input, mzComStringC("MATERIAL"), text, &o.parameter, o.changed);
        }},
-      {"CreatePlaneOnCsys",
-       [=](outputsS& o) { return CreatePlaneOnCsys(nullptr, model, nullptr, 2, 5.0, text, &o.feature, 0); }},
-      {"CreatePlaneOnCsys",
-       [=](outputsS& o) { return CreatePlaneOnCsys(nullptr, model, nullptr, 0, 5.0, &o.feature, 1); }},
-      {"GetPlaneFromFeature", [=](outputsS& o) { return GetPlaneFromFeature(&input, &o.surface); }},
-      {"CreateEmptySketchOnPlane",
-       [=](outputsS& o) { return CreateEmptySketchOnPlane(nullptr, model, nullptr, nullptr, &o.feature); }},
-      {"sectionAddLine", [=](outputsS& o) { return sectionAddLine(nullptr, p1, p2, o.id); }},
-      {"sectionAddCircle", [=](outputsS& o) { return sectionAddCircle(nullptr, p1, 3.0, o.id); }},
-      {"sectionAddArc", [=](outputsS& o) { return sectionAddArc(nullptr, p1, 3.0, 0.0, 1.5, o.id); }},
-      {"sectionAddCoord", [=](outputsS& o) { return sectionAddCoord(nullptr, p1, o.id); }},
       {"ProENativeCheckin::WriteModelShellDocFile",
        [=](outputsS&) { return ProENativeCheckin::WriteModelShellDocFile(model, "meta.psx"); }},
       {"ProENativeCheckin::WriteUdfShellDocFile",
@@ -147,41 +132,6 @@ TEST(tkseam, EveryOperationAnswersMinusOneWithItsLogLineAndLeavesItsOutputs) {
     EXPECT_TRUE(same(outputs, preset));
     EXPECT_EQ(outputs.feature.id, -1);
   }
-}
-
-// The section object: its constructor notes that it takes no section, each method answers -1
-// with its line, and it keeps no entity.
-TEST(tkseam, TheSectionObjectsOperationsAnswerMinusOneAndKeepNoEntity) {
-  const ProFeature sketch{-1, -1, nullptr};
-  const vectorC2d<double> p1(0, 0);
-  const vectorC2d<double> p2(1, 2);
-  std::vector<ProError> statuses;
-  const auto entries = logOf(true, [&] {
-    SketchSectionC section(nullptr, &sketch);
-    statuses = {section.BeginInit(),
-                section.SetReferences(nullptr, nullptr, nullptr),
-                section.addCoord(p1),
-                section.addSectionLine(p1, p2),
-                section.addSectionCircle(p1, 2.0),
-                section.addSectionArc(p1, 2.0, 0.0, 1.0),
-                section.EndInit(&sketch, 0.0001, 1e-6, 0.01)};
-    EXPECT_EQ(section.ids().count(), 0u);
-    EXPECT_EQ(section.coordId(), -1);
-    EXPECT_EQ(section.section(), nullptr);
-    EXPECT_EQ(section.elementTree(), nullptr);
-  });
-  EXPECT_EQ(statuses, std::vector<ProError>(7, PRO_TK_GENERAL_ERROR));
-  std::vector<std::string> expected;
-  int line = 0;
-  for (const char* name :
-       {"SketchSectionC", "SketchSectionC::BeginInit", "SketchSectionC::SetReferences",
-        "SketchSectionC::addCoord", "SketchSectionC::addSectionLine", "SketchSectionC::addSectionCircle",
-        "SketchSectionC::addSectionArc", "SketchSectionC::EndInit"}) {
-    const std::string place = "tkseam.cpp#" + std::to_string(++line);
-    expected.push_back("[trace] 0 " + place + ": not built: " + name);
-    expected.push_back("[trace] 1 " + place + ": -1");
-  }
-  EXPECT_EQ(joined(normalised(entries)), joined(expected));
 }
 
 }  // namespace
