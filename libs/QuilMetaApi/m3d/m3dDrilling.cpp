@@ -146,6 +146,9 @@ int32_t m3dFeatDrillingC::getConic(attrStateE& state) const {
 double m3dFeatDrillingC::getSinkAngle(attrStateE& state) const {
   return readDouble(*this, kSinkAngle, state);
 }
+double m3dFeatDrillingC::getConeAngle(attrStateE& state) const {
+  return readDouble(*this, kConeAngle, state);
+}
 double m3dFeatDrillingC::getEndCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kEndCountersinkAngle, state);
 }

@@ -78,6 +78,7 @@ class m3dFeatDrillingC : public metaViewT<m3dFeatDrillingC, m3dFeatGenC> {
   void setSinkAngle(double value) const;
   int32_t getConic(attrStateE& state = ATTRVALUEREF) const;
   double getSinkAngle(attrStateE& state = ATTRVALUEREF) const;
+  double getConeAngle(attrStateE& state = ATTRVALUEREF) const;
   // "INVERTED": 1 after an odd number of invert calls on a drilling that started at 0.
   int32_t getInverted(attrStateE& state = ATTRVALUEREF) const;
   void setInverted(int32_t value) const;
