@@ -127,7 +127,8 @@ int32_t readSketchIntoPart(ISwSketch* sketch, const m3dPartC& part, swFeatureNam
   const swPtrC<ISwSketchSegmentEnum> segments =
       answerOf<ISwSketchSegmentEnum>(sketch, &ISwSketch::EnumSketchSegments);
   if (!segments) _com_issue_error(E_POINTER);
-  for (swPtrC<ISwSketchSegment> segment = answerOf<ISwSketchSegment>(segments, &ISwSketchSegmentEnum::NextSegment);
+  for (swPtrC<ISwSketchSegment> segment =
+           answerOf<ISwSketchSegment>(segments, &ISwSketchSegmentEnum::NextSegment);
        segment; segment = answerOf<ISwSketchSegment>(segments, &ISwSketchSegmentEnum::NextSegment)) {
     LONG type = -1;
     VARIANT_BOOL construction = VARIANT_FALSE;
@@ -184,7 +185,8 @@ void measureFeatureExtent(ISwFeature* feature, const matrixC4x4<double>& plane, 
   (void)swcom::call(feature, &ISwFeature::GetFaceCount, &faceCount);
   _variant_t faces;
   (void)swcom::call(feature, &ISwFeature::GetFaces, &faces.GetVARIANT());
-  const std::vector<_variant_t> faceList = faceCount > 0 ? swcom::objectsOf(faces) : std::vector<_variant_t>();
+  const std::vector<_variant_t> faceList =
+      faceCount > 0 ? swcom::objectsOf(faces) : std::vector<_variant_t>();
   for (size_t f = 0; f < faceList.size() && f < static_cast<size_t>(faceCount); ++f) {
     const swPtrC<ISwFace> face = swcom::queryAs<ISwFace>(faceList[f].punkVal);
     LONG edgeCount = 0;
@@ -204,8 +206,8 @@ void measureFeatureExtent(ISwFeature* feature, const matrixC4x4<double>& plane, 
         (void)swcom::call(curve, &ISwCurve::Evaluate, parameter, &point.GetVARIANT());
         double p[3];
         swcom::doublesOf(point, 3, p);
-        const double distance = (p[0] - origin.x) * normal.x + (p[1] - origin.y) * normal.y +
-                                (p[2] - origin.z) * normal.z;
+        const double distance =
+            (p[0] - origin.x) * normal.x + (p[1] - origin.y) * normal.y + (p[2] - origin.z) * normal.z;
         minimum = std::min(minimum, distance);
         maximum = std::max(maximum, distance);
       }

@@ -22,7 +22,6 @@ constexpr double kDrillingPi = 3.1415926;
 
 constexpr VARIANT_BOOL flag(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
-
 // What a body's creation calls take from it: the first "PARAM" value, the direction kind of its
 // three values (2 both ways, 1 reversed, 0 along) and the draft in degrees.
 struct bodyValuesS {
@@ -82,21 +81,24 @@ int32_t createExtrusionFeature(const m3dFeatBodyC& body, const int32_t* isCut, c
   if (isCut && *isCut != 0) {
     typeName = _bstr_t(u"Cut");
     const swPtrC<ISwFeatureManager> creation = creationObjectOf(model);
-    const swPtrC<ISwFeature> made = answerOf<ISwFeature>(creation, &ISwFeatureManager::FeatureCut, single, VARIANT_FALSE, flag(b.kind != 1), 0L, 0L,
-                      v, v, draftOn, draftOn, outward, outward, angle, angle, VARIANT_FALSE, VARIANT_FALSE,
-                      VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE);
+    const swPtrC<ISwFeature> made = answerOf<ISwFeature>(
+        creation, &ISwFeatureManager::FeatureCut, single, VARIANT_FALSE, flag(b.kind != 1), 0L, 0L, v, v,
+        draftOn, draftOn, outward, outward, angle, angle, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
+        VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE);
     feature = made;
     result = made ? 0 : 1;
   } else if (firstFeature && *firstFeature != 0) {
     typeName = _bstr_t(u"Extrusion");
-    result = swcom::call(model, &ISwModelDoc::FeatureExtrusionBase, single, VARIANT_FALSE, flag(b.kind != 0), 0L,
-                         0L, v, v, draftOn, draftOn, outward, outward, angle, angle, VARIANT_FALSE, VARIANT_FALSE);
+    result =
+        swcom::call(model, &ISwModelDoc::FeatureExtrusionBase, single, VARIANT_FALSE, flag(b.kind != 0), 0L,
+                    0L, v, v, draftOn, draftOn, outward, outward, angle, angle, VARIANT_FALSE, VARIANT_FALSE);
   } else {
     typeName = _bstr_t(u"Boss");
     const swPtrC<ISwFeatureManager> creation = creationObjectOf(model);
-    const swPtrC<ISwFeature> made = answerOf<ISwFeature>(creation, &ISwFeatureManager::FeatureExtrusion, single, VARIANT_FALSE, flag(b.kind != 0), 0L,
-                      0L, v, v, draftOn, draftOn, outward, outward, angle, angle, VARIANT_FALSE, VARIANT_FALSE,
-                      VARIANT_FALSE, VARIANT_FALSE, mergeOf(multibody), VARIANT_FALSE, VARIANT_TRUE);
+    const swPtrC<ISwFeature> made = answerOf<ISwFeature>(
+        creation, &ISwFeatureManager::FeatureExtrusion, single, VARIANT_FALSE, flag(b.kind != 0), 0L, 0L, v,
+        v, draftOn, draftOn, outward, outward, angle, angle, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE,
+        VARIANT_FALSE, mergeOf(multibody), VARIANT_FALSE, VARIANT_TRUE);
     feature = made;
     result = made ? 0 : 1;
   }
@@ -110,9 +112,9 @@ int32_t createExtrusionFeature(const m3dFeatBodyC& body, const int32_t* isCut, c
   return result;
 }
 
-int32_t createRevolutionFeature(const m3dFeatBodyC& body, const int32_t* isCut, const int32_t* /*firstFeature*/,
-                                swPtrC<ISwModelDoc> model, _bstr_t& typeName, swPtrC<ISwFeature>& feature,
-                                const int32_t* multibody) {
+int32_t createRevolutionFeature(const m3dFeatBodyC& body, const int32_t* isCut,
+                                const int32_t* /*firstFeature*/, swPtrC<ISwModelDoc> model, _bstr_t& typeName,
+                                swPtrC<ISwFeature>& feature, const int32_t* multibody) {
   const bodyValuesS b = valuesOf(body, false);
   const double angle = b.value / 180 * kPi;
   const VARIANT_BOOL reverse = flag(b.kind != 0);
@@ -121,8 +123,8 @@ int32_t createRevolutionFeature(const m3dFeatBodyC& body, const int32_t* isCut, 
   swPtrC<ISwFeature> made;
   if (isCut && *isCut != 0) {
     typeName = _bstr_t(u"RevCut");
-    made = answerOf<ISwFeature>(creation, &ISwFeatureManager::FeatureRevolveCut, angle, reverse, angle, kind, 1L,
-                                VARIANT_FALSE, VARIANT_TRUE);
+    made = answerOf<ISwFeature>(creation, &ISwFeatureManager::FeatureRevolveCut, angle, reverse, angle, kind,
+                                1L, VARIANT_FALSE, VARIANT_TRUE);
   } else {
     typeName = _bstr_t(u"Revolution");
     made = answerOf<ISwFeature>(creation, &ISwFeatureManager::FeatureRevolve, angle, reverse, angle, kind, 1L,
@@ -199,9 +201,9 @@ swPtrC<ISwFeature> createDrillingHole(swPtrC<ISwModelDoc> model, m3dFeatDrilling
                     direction.z, 1e-6, 2L, &selected);
   if (!swcom::isTrue(selected) || kind < 0) return swPtrC<ISwFeature>();
 
-  const double countersinkDiameter =
-      h.diameter + 2 * h.countersinkDepth * std::sin(radians(h.countersinkAngle / 2)) /
-                       std::sin(radians(90 - h.countersinkAngle / 2));
+  const double countersinkDiameter = h.diameter + 2 * h.countersinkDepth *
+                                                      std::sin(radians(h.countersinkAngle / 2)) /
+                                                      std::sin(radians(90 - h.countersinkAngle / 2));
   double bottomDiameter = -1;
   const bool conic = kind == 1 || kind == 6;
   if (conic) {
@@ -211,39 +213,61 @@ swPtrC<ISwFeature> createDrillingHole(swPtrC<ISwModelDoc> model, m3dFeatDrilling
     // A cone of 180 degrees or more has no bottom diameter.
     if (cone >= 180) return swPtrC<ISwFeature>();
     const double halfCone = cone / 2;
-    bottomDiameter = h.diameter - 2 * std::sin(radians(halfCone)) * (depth / std::sin(radians(90 - halfCone)));
+    bottomDiameter =
+        h.diameter - 2 * std::sin(radians(halfCone)) * (depth / std::sin(radians(90 - halfCone)));
   }
   // A drill tip of 360 degrees or more has no depth, a countersink of 180 or more no diameter.
   if (pointed && h.sink >= 360) return swPtrC<ISwFeature>();
   const bool countersink = kind == 3 || kind == 4 || kind == 8 || kind == 9;
   if (countersink && h.countersinkAngle >= 180) return swPtrC<ISwFeature>();
 
-  double values[14] = {h.diameter, depth, static_cast<double>(kind), -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  double values[14] = {h.diameter, depth, static_cast<double>(kind), -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1,         -1};
   double* const v = values + 3;
   switch (kind) {
-    case 1: v[0] = bottomDiameter; break;
-    case 2: v[0] = h.counterboreDiameter, v[1] = h.counterboreDepth; break;
-    case 3: v[0] = countersinkRad, v[1] = countersinkDiameter; break;
-    case 4: v[0] = countersinkDiameter, v[1] = h.counterboreDepth, v[2] = countersinkRad; break;
-    case 5: v[0] = sinkRad; break;
-    case 6: v[0] = bottomDiameter, v[1] = sinkRad; break;
-    case 7: v[0] = h.counterboreDiameter, v[1] = h.counterboreDepth, v[2] = sinkRad; break;
-    case 8: v[0] = countersinkDiameter, v[1] = countersinkRad, v[2] = sinkRad; break;
-    case 9: v[0] = countersinkDiameter, v[1] = h.counterboreDepth, v[2] = sinkRad, v[3] = countersinkRad; break;
-    default: break;
+    case 1:
+      v[0] = bottomDiameter;
+      break;
+    case 2:
+      v[0] = h.counterboreDiameter, v[1] = h.counterboreDepth;
+      break;
+    case 3:
+      v[0] = countersinkRad, v[1] = countersinkDiameter;
+      break;
+    case 4:
+      v[0] = countersinkDiameter, v[1] = h.counterboreDepth, v[2] = countersinkRad;
+      break;
+    case 5:
+      v[0] = sinkRad;
+      break;
+    case 6:
+      v[0] = bottomDiameter, v[1] = sinkRad;
+      break;
+    case 7:
+      v[0] = h.counterboreDiameter, v[1] = h.counterboreDepth, v[2] = sinkRad;
+      break;
+    case 8:
+      v[0] = countersinkDiameter, v[1] = countersinkRad, v[2] = sinkRad;
+      break;
+    case 9:
+      v[0] = countersinkDiameter, v[1] = h.counterboreDepth, v[2] = sinkRad, v[3] = countersinkRad;
+      break;
+    default:
+      break;
   }
   // Whatever else the drilling holds: SolidWorks gets no value that is not finite.
   for (const double value : values)
     if (!std::isfinite(value)) return swPtrC<ISwFeature>();
 
   const swPtrC<ISwFeatureManager> creation = creationObjectOf(model);
-  return answerOf<ISwFeature>(creation, &ISwFeatureManager::HoleWizard, 5L, -1L, -1L, _bstr_t(u"").GetBSTR(), 0L, values[0],
-                    values[1], values[2], values[3], values[4], values[5], values[6], values[7], values[8],
-                    values[9], values[10], values[11], values[12], values[13], _bstr_t(u"").GetBSTR(), 0L, -1L,
-                    -1L, -1L, -1L, 0L);
+  return answerOf<ISwFeature>(creation, &ISwFeatureManager::HoleWizard, 5L, -1L, -1L, _bstr_t(u"").GetBSTR(),
+                              0L, values[0], values[1], values[2], values[3], values[4], values[5], values[6],
+                              values[7], values[8], values[9], values[10], values[11], values[12], values[13],
+                              _bstr_t(u"").GetBSTR(), 0L, -1L, -1L, -1L, -1L, 0L);
 }
 
-void createDrillingHole(swPtrC<ISwFeature>& feature, swPtrC<ISwModelDoc> model, const m3dFeatDrillingC& drilling) {
+void createDrillingHole(swPtrC<ISwFeature>& feature, swPtrC<ISwModelDoc> model,
+                        const m3dFeatDrillingC& drilling) {
   feature = createDrillingHole(std::move(model), drilling);
 }
 

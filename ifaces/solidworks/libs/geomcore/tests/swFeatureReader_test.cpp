@@ -25,8 +25,8 @@ class swFeatureReaderTest : public swlinktest::swDocumentsTest {
  protected:
   void SetUp() override {
     swDocumentsTest::SetUp();
-    bodies_ = metaObjectC::createFromFile(mzComStringC((swlinktest::dataFolder + "features/bodies.psx").c_str()),
-                                          true, 0);
+    bodies_ = metaObjectC::createFromFile(
+        mzComStringC((swlinktest::dataFolder + "features/bodies.psx").c_str()), true, 0);
     ASSERT_TRUE(bodies_.isValidObj());
     read_ = metaObjectC::createFromString(mzComStringC("PART( NAME(\"read\") )"), true, 0);
     ASSERT_TRUE(read_.isValidObj());
@@ -45,10 +45,12 @@ class swFeatureReaderTest : public swlinktest::swDocumentsTest {
 
   // A closed sketch on the plane of the segments (x1 y1 x2 y2 construction per line; a circle as
   // x y r with construction -1).
-  static void sketchOn(ISwModelDoc* doc, const char16_t* plane, const std::vector<std::vector<double>>& shapes) {
+  static void sketchOn(ISwModelDoc* doc, const char16_t* plane,
+                       const std::vector<std::vector<double>>& shapes) {
     VARIANT_BOOL selected = VARIANT_FALSE;
     ASSERT_EQ(doc->ClearSelection(VARIANT_FALSE), S_OK);
-    ASSERT_EQ(doc->SelectByName(_bstr_t(plane).GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected), S_OK);
+    ASSERT_EQ(doc->SelectByName(_bstr_t(plane).GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+              S_OK);
     ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_FALSE), S_OK);
     for (const std::vector<double>& s : shapes) {
       heldC<ISwSketchSegment> segment;
@@ -117,8 +119,8 @@ TEST_F(swFeatureReaderTest, TwoExtrusionsAndARevolvedCutBecomeBaseBaseAndCut) {
   // Read back through the neutral classes: the items in order, each sketch on its plane with the
   // plane's frame, the bodies' sketches and parameters.
   const m3dPartItemsC items = readPart().getItems();
-  const char* order[] = {"PlaneABS0", "Sketch0", "BASE0", "PlaneABS1", "Sketch1", "BASE1",
-                         "PlaneABS2", "Sketch2", "CUT2"};
+  const char* order[] = {"PlaneABS0", "Sketch0",   "BASE0",   "PlaneABS1", "Sketch1",
+                         "BASE1",     "PlaneABS2", "Sketch2", "CUT2"};
   for (int32_t k = 0; k < 9; ++k) {
     metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
     EXPECT_EQ(items.getFeature(k).getName(state), mzComStringC(order[k])) << k;
@@ -153,7 +155,8 @@ TEST_F(swFeatureReaderTest, TwoExtrusionsAndARevolvedCutBecomeBaseBaseAndCut) {
   ASSERT_TRUE(readSketch("Sketch2").hasCenter());
   const m3dCenterLineC centre = readSketch("Sketch2").getCenterLine();
   EXPECT_EQ(centre.getSecondPoint(), vectorC2d<double>(0, 10));
-  const m3dCircleC circle(m3dShapesC(readSketch("Sketch2").getLoop(0).getThis(), false).getItemNode(0), false);
+  const m3dCircleC circle(m3dShapesC(readSketch("Sketch2").getLoop(0).getThis(), false).getItemNode(0),
+                          false);
   EXPECT_EQ(circle.getCenter(), vectorC2d<double>(4, 2));
   EXPECT_DOUBLE_EQ(circle.getRadius(), 1.0);
 }

@@ -30,8 +30,8 @@ class swFeaturesTest : public swlinktest::swDocumentsTest {
  protected:
   void SetUp() override {
     swDocumentsTest::SetUp();
-    neutral_ = metaObjectC::createFromFile(mzComStringC((swlinktest::dataFolder + "features/bodies.psx").c_str()),
-                                           true, 0);
+    neutral_ = metaObjectC::createFromFile(
+        mzComStringC((swlinktest::dataFolder + "features/bodies.psx").c_str()), true, 0);
     ASSERT_TRUE(neutral_.isValidObj());
   }
   m3dFeatBodyC body(const char* name) const {
@@ -40,7 +40,9 @@ class swFeaturesTest : public swlinktest::swDocumentsTest {
     EXPECT_TRUE(feature.isValidObj()) << name;
     return m3dFeatBodyC(feature.getThis(), false);
   }
-  m3dAnnotationSetThreadC threads() const { return m3dFeatGenC(neutral_.getThis(), false).getThreadAnnotationSet(); }
+  m3dAnnotationSetThreadC threads() const {
+    return m3dFeatGenC(neutral_.getThis(), false).getThreadAnnotationSet();
+  }
 
   // A new part with a closed sketch of a square on the front plane; its model document.
   swPtrC<ISwModelDoc> partWithSketch(int32_t sketches = 1) {
@@ -53,13 +55,14 @@ class swFeaturesTest : public swlinktest::swDocumentsTest {
   static void drawSquare(ISwModelDoc* doc, const char16_t* plane) {
     VARIANT_BOOL selected = VARIANT_FALSE;
     ASSERT_EQ(doc->ClearSelection(VARIANT_FALSE), S_OK);
-    ASSERT_EQ(doc->SelectByName(_bstr_t(plane).GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected), S_OK);
+    ASSERT_EQ(doc->SelectByName(_bstr_t(plane).GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+              S_OK);
     ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_FALSE), S_OK);
     const double corners[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
     for (int k = 0; k < 4; ++k) {
       heldC<ISwSketchSegment> line;
-      ASSERT_EQ(doc->CreateSketchLine(corners[k][0], corners[k][1], 0, corners[k + 1][0], corners[k + 1][1], 0,
-                                      line.out()),
+      ASSERT_EQ(doc->CreateSketchLine(corners[k][0], corners[k][1], 0, corners[k + 1][0], corners[k + 1][1],
+                                      0, line.out()),
                 S_OK);
       ASSERT_TRUE(line);
     }
@@ -151,8 +154,9 @@ TEST_F(swFeaturesTest, ExtrusionArgumentListsOfBaseBossAndCutFollowDraftAndDirec
     double single, dir, cutDir, draftOn, outward, angle;
   };
   const caseS cases[] = {
-      {"d0", 1, 0, 1, 0, 1, 0},          {"d1", 1, 0, 1, 0, 1, rad(0.00005)}, {"d2", 1, 0, 1, 1, 1, rad(-3)},
-      {"d3", 1, 0, 1, 1, 0, rad(5)},     {"k2", 0, 1, 1, 0, 1, 0},           {"k1", 1, 1, 0, 0, 1, 0},
+      {"d0", 1, 0, 1, 0, 1, 0},       {"d1", 1, 0, 1, 0, 1, rad(0.00005)},
+      {"d2", 1, 0, 1, 1, 1, rad(-3)}, {"d3", 1, 0, 1, 1, 0, rad(5)},
+      {"k2", 0, 1, 1, 0, 1, 0},       {"k1", 1, 1, 0, 0, 1, 0},
       {"two", 1, 0, 1, 0, 1, 0},
   };
   for (const caseS& c : cases) {
@@ -160,7 +164,8 @@ TEST_F(swFeaturesTest, ExtrusionArgumentListsOfBaseBossAndCutFollowDraftAndDirec
       SCOPED_TRACE(std::string(c.body) + " " + variant);
       swtest::swControl().reset();
       const swPtrC<ISwModelDoc> model = partWithSketch();
-      const int32_t isCut = std::string(variant) == "cut", first = std::string(variant) == "base", multibody = 0;
+      const int32_t isCut = std::string(variant) == "cut", first = std::string(variant) == "base",
+                    multibody = 0;
       _bstr_t type;
       swPtrC<ISwFeature> feature;
       EXPECT_EQ(createExtrusionFeature(body(c.body), &isCut, &first, model, type, feature, &multibody), 0);
@@ -168,10 +173,15 @@ TEST_F(swFeaturesTest, ExtrusionArgumentListsOfBaseBossAndCutFollowDraftAndDirec
       const std::u16string expectedType = isCut ? u"Cut" : first ? u"Extrusion" : u"Boss";
       EXPECT_EQ(swtest::text(type.GetBSTR()), expectedType);
       EXPECT_EQ(typeOf(feature), expectedType);
-      std::vector<double> expected{c.single, 0,         isCut ? c.cutDir : c.dir, 0, 0, 40, 40, c.draftOn,
-                                   c.draftOn, c.outward, c.outward, c.angle,        c.angle, 0, 0};
+      std::vector<double> expected{c.single,  0,         isCut ? c.cutDir : c.dir,
+                                   0,         0,         40,
+                                   40,        c.draftOn, c.draftOn,
+                                   c.outward, c.outward, c.angle,
+                                   c.angle,   0,         0};
       if (!first) expected.insert(expected.end(), {0, 0, isCut ? 0.0 : 1.0, 0, 1});
-      expectSameNumbers(lastNumbers(first ? "FeatureExtrusionBase" : isCut ? "FeatureCut" : "FeatureExtrusion"),
+      expectSameNumbers(lastNumbers(first   ? "FeatureExtrusionBase"
+                                    : isCut ? "FeatureCut"
+                                            : "FeatureExtrusion"),
                         expected);
     }
   }
@@ -219,8 +229,9 @@ TEST_F(swFeaturesTest, TheBaseExtrusionTakesTheLastExtrusionAndFailsWithoutOne) 
   document(newPart(), bare);
   bare.p->AddRef();
   swPtrC<ISwFeature> none;
-  EXPECT_EQ(createExtrusionFeature(body("d0"), &isCut, &first, swPtrC<ISwModelDoc>(bare.p), type, none, &multibody),
-            1);
+  EXPECT_EQ(
+      createExtrusionFeature(body("d0"), &isCut, &first, swPtrC<ISwModelDoc>(bare.p), type, none, &multibody),
+      1);
   EXPECT_FALSE(none);
   EXPECT_EQ(swtest::text(type.GetBSTR()), u"Extrusion");
 }
@@ -239,8 +250,9 @@ TEST_F(swFeaturesTest, ABossOrCutWithoutFeatureAnswersOne) {
   EXPECT_FALSE(feature);
   EXPECT_EQ(swtest::text(type.GetBSTR()), u"RevCut");
   // A null model.
-  EXPECT_THROW(createExtrusionFeature(body("d0"), &boss, &first, swPtrC<ISwModelDoc>(), type, feature, &multibody),
-               _com_error);
+  EXPECT_THROW(
+      createExtrusionFeature(body("d0"), &boss, &first, swPtrC<ISwModelDoc>(), type, feature, &multibody),
+      _com_error);
 }
 
 // ---- revolutions ----
@@ -252,7 +264,8 @@ TEST_F(swFeaturesTest, RevolutionArgumentListsOfBossAndCut) {
     const char* body;
     double angle, reverse, kind;
   };
-  const caseS cases[] = {{"r360", 2 * kPi, 0, 0}, {"rneg", -90.0 / 180 * kPi, 1, 0}, {"r2", 120.0 / 180 * kPi, 1, 2}};
+  const caseS cases[] = {
+      {"r360", 2 * kPi, 0, 0}, {"rneg", -90.0 / 180 * kPi, 1, 0}, {"r2", 120.0 / 180 * kPi, 1, 2}};
   for (const caseS& c : cases) {
     for (const int32_t isCut : {0, 1}) {
       SCOPED_TRACE(std::string(c.body) + (isCut ? " cut" : " boss"));
@@ -278,8 +291,9 @@ TEST_F(swFeaturesTest, RevolutionArgumentListsOfBossAndCut) {
 // ---- holes ----
 
 struct drillingS {
-  double diameter = 10, depth = 20, sink = 0, countersinkDepth = 0, countersinkAngle = 0, counterboreDepth = 0,
-         counterboreDiameter = 0, coneAngle = 0, endCounterboreDiameter = 0, endCountersinkDepth = 0;
+  double diameter = 10, depth = 20, sink = 0, countersinkDepth = 0, countersinkAngle = 0,
+         counterboreDepth = 0, counterboreDiameter = 0, coneAngle = 0, endCounterboreDiameter = 0,
+         endCountersinkDepth = 0;
   int32_t conic = 0;
 };
 
@@ -351,11 +365,21 @@ TEST_F(swHoleTest, TheTenKindsPassTheirFourteenValues) {
     pointed.depth = tipDepth;
     const double sink = drillRad(118);
     switch (k) {
-      case 0: pointed.values = {sink}; break;
-      case 1: pointed.values = {pointedBottom, sink}; break;
-      case 2: pointed.values = {16, 3, sink}; break;
-      case 3: pointed.values = {sinkDiameter, drillRad(90), sink}; break;
-      default: pointed.values = {sinkDiameter, 3, sink, drillRad(90)}; break;
+      case 0:
+        pointed.values = {sink};
+        break;
+      case 1:
+        pointed.values = {pointedBottom, sink};
+        break;
+      case 2:
+        pointed.values = {16, 3, sink};
+        break;
+      case 3:
+        pointed.values = {sinkDiameter, drillRad(90), sink};
+        break;
+      default:
+        pointed.values = {sinkDiameter, 3, sink, drillRad(90)};
+        break;
     }
     cases.push_back(pointed);
   }
@@ -383,7 +407,8 @@ TEST_F(swHoleTest, APointedDrillingOfTenByTwentyLosesItsTip) {
   ASSERT_TRUE(hole);
   const std::vector<double> numbers = lastNumbers("HoleWizard");
   ASSERT_EQ(numbers.size(), 26u);
-  EXPECT_NEAR(numbers[6], 20 - 5 * std::sin(31 * kDrillingPi / 180) / std::sin(59 * kDrillingPi / 180), 1e-12);
+  EXPECT_NEAR(numbers[6], 20 - 5 * std::sin(31 * kDrillingPi / 180) / std::sin(59 * kDrillingPi / 180),
+              1e-12);
   EXPECT_NEAR(numbers[6], 17.0, 0.05);
   EXPECT_NEAR(numbers[8], 118 * 3.1415926 / 180, 1e-15);
   // The ray selection before it: the call before, then the start point along the direction.
@@ -482,7 +507,8 @@ class swThreadTest : public swFeaturesTest {
     EXPECT_EQ(createExtrusionFeature(body("d0"), &isCut, &first, model, type, feature, &multibody), 0);
     const int32_t position = swtest::swControl().documentCount();
     const double cylinder[] = {4, 20};
-    EXPECT_EQ(swtest::swControl().attachSolid(position, onFeature ? "features.8" : "", "cylinder", cylinder, 2), 0);
+    EXPECT_EQ(
+        swtest::swControl().attachSolid(position, onFeature ? "features.8" : "", "cylinder", cylinder, 2), 0);
     return position;
   }
 };
@@ -506,8 +532,8 @@ TEST_F(swThreadTest, ThreadsOnTheFeaturesEdgesAtTheStartOrTheEndPoint) {
     if (member == "InsertionFlag" || member == "SelectEntity" || member == "InsertCosmeticThread" ||
         member == "AfterInsertion")
       around.push_back(member);
-  const std::vector<std::string> once{"InsertionFlag", "SelectEntity", "InsertCosmeticThread", "AfterInsertion",
-                                      "InsertionFlag"};
+  const std::vector<std::string> once{"InsertionFlag", "SelectEntity", "InsertCosmeticThread",
+                                      "AfterInsertion", "InsertionFlag"};
   std::vector<std::string> expected;
   for (int k = 0; k < 3; ++k) expected.insert(expected.end(), once.begin(), once.end());
   EXPECT_EQ(around, expected);
