@@ -71,42 +71,24 @@ class swFeaturesTest : public swlinktest::swDocumentsTest {
 
   // The arguments of every call of member in the journal, in call order.
   std::vector<std::vector<argS>> callsOf(const std::string& member) {
-    const std::string path = at("arguments.journal");
-    EXPECT_EQ(swtest::swControl().writeJournal(path.c_str()), 0);
-    IMetaTreeApi& store = swtest::store();
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(store.readFile(path.c_str(), &root), 0u);
     std::vector<std::vector<argS>> calls;
-    metaTreePtrT entry = nullptr;
-    for ((void)store.getFirstChild(root, &entry); entry; (void)store.getNextSibling(entry, &entry)) {
-      bool named = false;
-      metaTreePtrT field = nullptr;
-      for ((void)store.getFirstChild(entry, &field); field; (void)store.getNextSibling(field, &field)) {
-        std::string key, text;
-        (void)store.getKeyText(field, &key);
-        metaTreePtrT value = nullptr;
-        (void)store.getFirstChild(field, &value);
-        if (key == "MEMBER") named = store.getStringText(value, &text) == 0 && text == member;
-        if (key != "ARGS" || !named) continue;
-        std::vector<argS> arguments;
-        for (; value; (void)store.getNextSibling(value, &value)) {
-          argS argument;
-          std::string element;
-          metaTreePtrT inner = nullptr;
-          double number = 0;
-          if (store.getKeyText(value, &element) == 0 && element == "BOOL" &&
-              store.getFirstChild(value, &inner) == 0 && inner && store.getNumber(inner, &number) == 0)
-            argument.number = number != 0 ? 1 : 0;
-          else if (store.getStringText(value, &argument.text) == 0)
-            argument.number = kNaN;
-          else if (store.getNumber(value, &number) == 0)
-            argument.number = number;
-          arguments.push_back(argument);
-        }
-        calls.push_back(arguments);
-      }
-    }
-    (void)store.releaseNode(root);
+    swlinktest::visitJournalArguments(
+        at("arguments.journal"), member, [&calls](IMetaTreeApi& store, metaTreePtrT value) {
+          std::vector<argS> arguments;
+          for (; value; (void)store.getNextSibling(value, &value)) {
+            argS argument;
+            std::string element;
+            metaTreePtrT inner = nullptr;
+            double number = 0;
+            if (store.getKeyText(value, &element) == 0 && element == "BOOL" &&
+                store.getFirstChild(value, &inner) == 0 && inner && store.getNumber(inner, &number) == 0)
+              argument.number = number != 0 ? 1 : 0;
+            else if (store.getStringText(value, &argument.text) != 0 && store.getNumber(value, &number) == 0)
+              argument.number = number;
+            arguments.push_back(argument);
+          }
+          calls.push_back(arguments);
+        });
     return calls;
   }
   // The numbers of the last call of member (texts as NaN).
