@@ -382,8 +382,8 @@ std::vector<autoMemberS> creationFeatureMembers() {
   const IID& feature = ISwFeature::iid;
   // The definition data of the kind (its four values, the last the result); E_NOINTERFACE for a
   // feature of another kind, whose definition is none of these.
-  const auto data = [feature](const char16_t* method, std::vector<std::u16string> types, VARTYPE third) {
-    return slotMember(feature, method,
+  const auto data = [](const char16_t* method, std::vector<std::u16string> types, VARTYPE third) {
+    return slotMember(ISwFeature::iid, method,
                       {VT_BYREF | VT_R8, VT_BYREF | VT_R8, static_cast<VARTYPE>(VT_BYREF | third)}, 3,
                       [types, third](autoCallC& call) {
                         const std::u16string type = text(call.object().property("TypeName"));
@@ -453,9 +453,9 @@ void attachEntity(autoObjectC& edge) { cadauto::attachView<SwEntityViewC>(edge);
 
 std::vector<autoMemberS> segmentGeometryMembers() {
   const IID& segment = ISwSketchSegment::iid;
-  const auto point = [segment](const char16_t* method, const char* name, planarS segmentGeometryS::*which,
-                               bool arcsOnly) {
-    return slotMember(segment, method, {}, 0, [name, which, arcsOnly](autoCallC& call) {
+  const auto point = [](const char16_t* method, const char* name, planarS segmentGeometryS::*which,
+                        bool arcsOnly) {
+    return slotMember(ISwSketchSegment::iid, method, {}, 0, [name, which, arcsOnly](autoCallC& call) {
       const segmentGeometryS g = geometryOf(call.object());
       call.setResult(arcsOnly && !g.arc ? nullptr : pointChild(call.object(), name, g.*which));
       return S_OK;
