@@ -78,16 +78,6 @@ int32_t readSubFeatureSketch(const swPtrC<ISwFeature>& sub, const m3dPartC& part
   return read;
 }
 
-// The profile sketch of an extrusion or a revolution (its first sub-feature) read into the part.
-mzComStringC readProfile(ISwFeature* feature, const m3dPartC& part, swFeatureNameCountersS& counters,
-                         int32_t& orientation) {
-  if (!feature) _com_issue_error(E_POINTER);
-  mzComStringC name;
-  (void)readSubFeatureSketch(answerOf<ISwFeature>(feature, &ISwFeature::GetFirstSubFeature), part, counters,
-                             orientation, name);
-  return name;
-}
-
 // A new "BASE" or "CUT" at the end of the part's items with its name, type and sketch.
 m3dFeatGenC appendBody(const m3dPartC& part, bool added, const char* type, const mzComStringC& sketch,
                        swFeatureNameCountersS& counters) {
@@ -97,6 +87,24 @@ m3dFeatGenC appendBody(const m3dPartC& part, bool added, const char* type, const
   metaObjKeyC(body.getSafeAttr(mzComStringC("TYP")), false).set(mzComStringC(type));
   body.setUsed(sketch);
   return body;
+}
+
+// An extrusion's or a revolution's profile sketch (its first sub-feature) read into the part, and
+// its new body of the type after it.
+struct profileBodyS {
+  mzComStringC sketch;
+  m3dFeatGenC body;
+  int32_t orientation = 0;
+};
+
+profileBodyS readProfileBody(ISwFeature* feature, bool added, const char* type,
+                             swFeatureNameCountersS& counters, const m3dPartC& part) {
+  if (!feature) _com_issue_error(E_POINTER);
+  profileBodyS read;
+  (void)readSubFeatureSketch(answerOf<ISwFeature>(feature, &ISwFeature::GetFirstSubFeature), part, counters,
+                             read.orientation, read.sketch);
+  read.body = appendBody(part, added, type, read.sketch, counters);
+  return read;
 }
 
 // The body's "PARAM": the value, then the flags of the mode (see m3dFeatParamFieldC).
@@ -217,33 +225,30 @@ void measureFeatureExtent(ISwFeature* feature, const matrixC4x4<double>& plane, 
 
 void readExtrusionFeature(ISwFeature* feature, bool added, swFeatureNameCountersS& counters,
                           const m3dPartC& part) {
-  int32_t orientation = 0;
-  const mzComStringC sketchName = readProfile(feature, part, counters, orientation);
-  const m3dFeatGenC body = appendBody(part, added, "EXTRUDE", sketchName, counters);
+  const profileBodyS read = readProfileBody(feature, added, "EXTRUDE", counters, part);
   double depth1 = 0, depth2 = 0;
   VARIANT_BOOL bothWays = VARIANT_FALSE, reverse = VARIANT_FALSE;
   (void)swcom::call(feature, &ISwFeature::GetExtrusionData, &depth1, &depth2, &bothWays, &reverse);
-  const m3dSketchC sketch = sketchNamed(part, sketchName);
+  const m3dSketchC sketch = sketchNamed(part, read.sketch);
   (void)sketch.removeAttrsOfClass(m3dCenterLineC::getClassKey());
   double minimum = 0, maximum = 0;
   measureFeatureExtent(feature, sketch.getPlaneMatrix(), minimum, maximum);
   const double depth = std::max(std::fabs(minimum), std::fabs(maximum));
   const bool reversed = swcom::isTrue(reverse);
   const int32_t mode = swcom::isTrue(bothWays) ? 2 : added ? (reversed ? 1 : 0) : (reversed ? 0 : 1);
-  setParameters(body, depth, mode);
+  setParameters(read.body, depth, mode);
 }
 
 void readRevolutionFeature(ISwFeature* feature, bool added, swFeatureNameCountersS& counters,
                            const m3dPartC& part) {
-  int32_t orientation = 0;
-  const mzComStringC sketchName = readProfile(feature, part, counters, orientation);
-  const m3dFeatGenC body = appendBody(part, added, "ROTATE", sketchName, counters);
+  const profileBodyS read = readProfileBody(feature, added, "ROTATE", counters, part);
   double angle1 = 0, angle2 = 0;
   LONG type = 0;
   VARIANT_BOOL reverse = VARIANT_FALSE;
   (void)swcom::call(feature, &ISwFeature::GetRevolutionData, &angle1, &angle2, &type, &reverse);
   double angle = angle1 * 180 / kPi;
-  const int32_t direction = swcom::isTrue(reverse) ? (orientation != 0 ? 0 : 1) : (orientation != 0 ? 1 : 0);
+  const int32_t direction =
+      swcom::isTrue(reverse) ? (read.orientation != 0 ? 0 : 1) : (read.orientation != 0 ? 1 : 0);
   int32_t mode = direction;
   if (type == 1) {
     angle /= 2;
@@ -251,7 +256,7 @@ void readRevolutionFeature(ISwFeature* feature, bool added, swFeatureNameCounter
   } else if (type == 2) {
     mode = 2;
   }
-  setParameters(body, angle, mode);
+  setParameters(read.body, angle, mode);
 }
 
 void readHoleWizardFeature(ISwFeature* feature, swFeatureNameCountersS& counters, const m3dPartC& part) {
