@@ -84,7 +84,7 @@ const autoClassS& faceClass() {
                                                call.setResult(nextItem(call.object()));
                                                return S_OK;
                                              }),
-                                  faceGeometryMembers()),
+                                  faceGeometryMembers(), faceEdgeCountMember()),
       .onCreate = [](autoObjectC& face) { cadauto::attachView<SwFaceViewC>(face, ISwFace::alsoIid); },
       .schema = {"SWFACE",
                  {{autoFieldS::property, "NORMAL", "Normal"},

@@ -187,6 +187,25 @@ long sketchStatus(cadauto::autoObjectC& sketch);
 void addSketchStatusRule(long kind, long atLeast, const std::string& entity, long status);
 void resetSketchStatusRules();
 
+// ---- feature creation, definition data, counts, edge selection, segments (swCreation.cpp) ----
+
+// The class of sketch points (swStandin.cpp), for the points a segment answers.
+const cadauto::autoClassS& sketchPointItemClass();
+// The model document's base extrusion, flag operation and operation after an insertion (900 to
+// 902); the feature-creation object's extrusions, revolutions, hole and cosmetic thread (960 to
+// 965); a feature's definition data and face count (ISwFeature 960 to 962) with a sketch's segment
+// enumeration (ISwSketch 960); their fields in the feature form (ARGUMENTS, DEFINITION, ENTITY);
+// a face's edge count (ISwFace 960); an edge's selection (ISwEntity 7) and its view; a segment's
+// type, construction flag, points and arc direction (ISwSketchSegment 960 to 965).
+std::vector<cadauto::autoMemberS> creationDocumentMembers();
+std::vector<cadauto::autoMemberS> creationObjectMembers();
+std::vector<cadauto::autoMemberS> creationFeatureMembers();
+std::vector<cadauto::autoFieldS> creationFeatureFields();
+cadauto::autoMemberS faceEdgeCountMember();
+cadauto::autoMemberS entitySelectionMember();
+void attachEntity(cadauto::autoObjectC& edge);
+std::vector<cadauto::autoMemberS> segmentGeometryMembers();
+
 // ---- what a native check-in reads (swCheckinData.cpp) ----
 
 // A feature's display dimensions (its child "dimensions", items of dimensionClass) and their

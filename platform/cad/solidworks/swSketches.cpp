@@ -85,7 +85,8 @@ const autoClassS& segmentClass() {
                        call.object().setProperty(
                            "Construction", _variant_t(call.argument(0).boolVal != VARIANT_FALSE ? 1L : 0L));
                        return S_OK;
-                     })),
+                     }),
+          segmentGeometryMembers()),
       .onCreate = [](autoObjectC& segment) { cadauto::attachView<SwSketchSegmentViewC>(segment); },
       .schema = {"SWSEGMENT",
                  {{autoFieldS::property, "TYPE", "Type"},

@@ -178,4 +178,26 @@
   X(ISwDimension, 9, GetDimensionType, false)                      \
   X(ISwConfigurationParamSource, 7, GetConfigurationParams, false) \
   X(ISwCustomPropertyManager, 7, GetAll, false)                    \
-  X(ISwApplication, 192, ActiveDoc, true)
+  X(ISwApplication, 192, ActiveDoc, true)                          \
+  X(ISwModelDoc, 900, FeatureExtrusionBase, true)                  \
+  X(ISwModelDoc, 901, InsertionFlag, true)                         \
+  X(ISwModelDoc, 902, AfterInsertion, true)                        \
+  X(ISwFeatureManager, 960, FeatureExtrusion, true)                \
+  X(ISwFeatureManager, 961, FeatureCut, true)                      \
+  X(ISwFeatureManager, 962, FeatureRevolve, true)                  \
+  X(ISwFeatureManager, 963, FeatureRevolveCut, true)               \
+  X(ISwFeatureManager, 964, HoleWizard, true)                      \
+  X(ISwFeatureManager, 965, InsertCosmeticThread, true)            \
+  X(ISwFeature, 960, GetExtrusionData, true)                       \
+  X(ISwFeature, 961, GetRevolutionData, true)                      \
+  X(ISwFeature, 962, GetFaceCount, true)                           \
+  X(ISwFace, 960, GetEdgeCount, true)                              \
+  X(ISwSketch, 960, EnumSketchSegments, true)                      \
+  X(ISwSketchSegment, 960, GetSegmentType, true)                   \
+  X(ISwSketchSegment, 961, IsConstructionGeometry, true)           \
+  X(ISwSketchSegment, 962, GetStartPoint, true)                    \
+  X(ISwSketchSegment, 963, GetEndPoint, true)                      \
+  X(ISwSketchSegment, 964, GetCenterPoint, true)                   \
+  X(ISwSketchSegment, 965, GetArcDirection, true)                  \
+  X(ISwEntity, 7, SelectEntity, true)                              \
+  X(ISwSketchSegmentEnum, 7, NextSegment, true)

@@ -530,8 +530,13 @@ const autoClassS& edgeClass() {
                      [](autoCallC& call) {
                        call.setResult(objectArray(itemsAt(call.object(), "FaceIndices", "faces")));
                        return S_OK;
-                     })),
-      .onCreate = [](autoObjectC& edge) { cadauto::attachView<SwEdgeViewC>(edge); },
+                     }),
+          entitySelectionMember()),
+      .onCreate =
+          [](autoObjectC& edge) {
+            cadauto::attachView<SwEdgeViewC>(edge);
+            attachEntity(edge);
+          },
   };
   return cls;
 }

@@ -215,7 +215,8 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(sketchStatus(call.object())));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions(),
+                           creationFeatureMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -253,7 +254,10 @@ const autoClassS& featureClass() {
                    .itemClass = &sketchSegmentClass(),
                    .optional = true},
                   attributeParametersField(),
-                  featureDimensionsField()}},
+                  featureDimensionsField(),
+                  creationFeatureFields()[0],
+                  creationFeatureFields()[1],
+                  creationFeatureFields()[2]}},
   };
   return cls;
 }
@@ -304,7 +308,7 @@ const autoClassS& featureManagerClass() {
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
-                                  featureFolderMember()),
+                                  featureFolderMember(), creationObjectMembers()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -682,7 +686,7 @@ std::vector<autoMemberS> documentMembers() {
                    call.setResult(_variant_t(true));
                    return S_OK;
                  }),
-      sketchDrawingMembers());
+      sketchDrawingMembers(), creationDocumentMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -1023,6 +1027,7 @@ const std::shared_ptr<cadauto::autoControlC>& control() { return module().contro
 autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
 
 const autoClassS& featureItemClass() { return featureClass(); }
+const autoClassS& sketchPointItemClass() { return sketchPointClass(); }
 const autoClassS& configurationItemClass() { return configurationClass(); }
 
 autoObjectC* firstSelectedObject(autoObjectC& document) {

@@ -55,7 +55,9 @@
   X(ISwDisplayDimension)         \
   X(ISwDimension)                \
   X(ISwConfigurationParamSource) \
-  X(ISwCustomPropertyManager)
+  X(ISwCustomPropertyManager)    \
+  X(ISwEntity)                   \
+  X(ISwSketchSegmentEnum)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -240,7 +242,20 @@ struct ISwApplication : IDispatch {
   M(854, GetConfigurationCount, (LONG* count), (, count)) \
   M(855, GetConfigurationNames, (VARIANT* names), (, names)) \
   U(856) U(857) U(858) \
-  M(859, GetDocumentPreferenceInteger, (LONG preference, LONG* value), (, preference, value))
+  M(859, GetDocumentPreferenceInteger, (LONG preference, LONG* value), (, preference, value)) \
+  U10(86) U10(87) U10(88) U10(89) \
+  /* role-only: the base extrusion, which answers its status only (the new feature is found by */ \
+  /* its type name), the flag operation called around an insertion and the parameterless */ \
+  /* operation after one */ \
+  M(900, FeatureExtrusionBase, \
+    (VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1, LONG end2, \
+     double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2, VARIANT_BOOL outward1, \
+     VARIANT_BOOL outward2, double draftAngle1, double draftAngle2, VARIANT_BOOL offsetReverse1, \
+     VARIANT_BOOL offsetReverse2), \
+    (, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2, outward1, outward2, \
+     draftAngle1, draftAngle2, offsetReverse1, offsetReverse2)) \
+  M(901, InsertionFlag, (VARIANT_BOOL value), (, value)) \
+  M(902, AfterInsertion, (), ())
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -299,7 +314,47 @@ struct ISwModelView : IDispatch {
   M(28, SetCreationFlag, (VARIANT_BOOL value), (, value)) \
   U(29) U10(3) U10(4) U(50) U(51) U(52) U(53) \
   /* A feature folder made from the selection; the null object when none is made. */ \
-  M(54, InsertFeatureTreeFolder2, (LONG type, ISwFeature** folder), (, type, folder))
+  M(54, InsertFeatureTreeFolder2, (LONG type, ISwFeature** folder), (, type, folder)) \
+  U(55) U(56) U(57) U(58) U(59) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the extruded boss and cut, the revolution and revolved cut, the hole and the */ \
+  /* cosmetic thread, each the new feature (the null object when none is made) */ \
+  M(960, FeatureExtrusion, \
+    (VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1, LONG end2, \
+     double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2, VARIANT_BOOL outward1, \
+     VARIANT_BOOL outward2, double draftAngle1, double draftAngle2, VARIANT_BOOL offsetReverse1, \
+     VARIANT_BOOL offsetReverse2, VARIANT_BOOL translate1, VARIANT_BOOL translate2, VARIANT_BOOL merge, \
+     VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2, outward1, outward2, \
+     draftAngle1, draftAngle2, offsetReverse1, offsetReverse2, translate1, translate2, merge, featureScope, \
+     autoSelect, feature)) \
+  M(961, FeatureCut, \
+    (VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1, LONG end2, \
+     double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2, VARIANT_BOOL outward1, \
+     VARIANT_BOOL outward2, double draftAngle1, double draftAngle2, VARIANT_BOOL offsetReverse1, \
+     VARIANT_BOOL offsetReverse2, VARIANT_BOOL translate1, VARIANT_BOOL translate2, VARIANT_BOOL normalCut, \
+     VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2, outward1, outward2, \
+     draftAngle1, draftAngle2, offsetReverse1, offsetReverse2, translate1, translate2, normalCut, featureScope, \
+     autoSelect, feature)) \
+  M(962, FeatureRevolve, \
+    (double angle, VARIANT_BOOL reverse, double angle2, LONG type, LONG options, VARIANT_BOOL merge, \
+     VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, angle, reverse, angle2, type, options, merge, featureScope, autoSelect, feature)) \
+  M(963, FeatureRevolveCut, \
+    (double angle, VARIANT_BOOL reverse, double angle2, LONG type, LONG options, VARIANT_BOOL featureScope, \
+     VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, angle, reverse, angle2, type, options, featureScope, autoSelect, feature)) \
+  M(964, HoleWizard, \
+    (LONG holeType, LONG standard, LONG fastener, BSTR size, LONG endType, double diameter, double depth, \
+     double kind, double value4, double value5, double value6, double value7, double value8, double value9, \
+     double value10, double value11, double value12, double value13, double value14, BSTR text, LONG flag1, \
+     LONG flag2, LONG flag3, LONG flag4, LONG flag5, LONG flag6, ISwFeature** feature), \
+    (, holeType, standard, fastener, size, endType, diameter, depth, kind, value4, value5, value6, value7, \
+     value8, value9, value10, value11, value12, value13, value14, text, flag1, flag2, flag3, flag4, flag5, \
+     flag6, feature)) \
+  M(965, InsertCosmeticThread, (LONG kind, double diameter, double length, BSTR description, ISwFeature** feature), \
+    (, kind, diameter, length, description, feature))
 // clang-format on
 struct ISwFeatureManager : IDispatch {
   static constexpr IID iid{0x6B39655E, 0x381B, 0x4BD0, {0x89, 0xF5, 0x64, 0x0D, 0x48, 0x59, 0x3F, 0x15}};
@@ -354,7 +409,16 @@ struct ISwConfiguration : IDispatch {
   U(33) U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) \
   /* role-only: the feature's display dimensions, the first and the one after a given one */ \
   M(60, GetFirstDisplayDimension, (IDispatch** dimension), (, dimension)) \
-  M(61, GetNextDisplayDimension, (IDispatch* current, IDispatch** dimension), (, current, dimension))
+  M(61, GetNextDisplayDimension, (IDispatch* current, IDispatch** dimension), (, current, dimension)) \
+  U(62) U(63) U(64) U(65) U(66) U(67) U(68) U(69) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the definition data of an extrusion (two depths, both ways, reverse) and of a */ \
+  /* revolution (two angles in radians, its type, reverse), and the count of the feature's faces */ \
+  M(960, GetExtrusionData, (double* depth1, double* depth2, VARIANT_BOOL* bothWays, VARIANT_BOOL* reverse), \
+    (, depth1, depth2, bothWays, reverse)) \
+  M(961, GetRevolutionData, (double* angle1, double* angle2, LONG* type, VARIANT_BOOL* reverse), \
+    (, angle1, angle2, type, reverse)) \
+  M(962, GetFaceCount, (LONG* count), (, count))
 // clang-format on
 struct ISwFeature : IDispatch {
   static constexpr IID iid{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -389,7 +453,11 @@ struct ISwRefPlane : IDispatch {
   /* segments, an array of objects */ \
   M(79, CompletionCall, (), ()) \
   M(80, DefinitionCall, (LONG a, LONG b, LONG c, LONG d, LONG e), (, a, b, c, d, e)) \
-  M(81, GetSketchSegments, (VARIANT* segments), (, segments))
+  M(81, GetSketchSegments, (VARIANT* segments), (, segments)) \
+  U(82) U(83) U(84) U(85) U(86) U(87) U(88) U(89) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the enumeration of the sketch's segments */ \
+  M(960, EnumSketchSegments, (ISwSketchSegmentEnum** segments), (, segments))
 // clang-format on
 struct ISwSketch : IDispatch {
   static constexpr IID iid{0x83A33D51, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -529,7 +597,11 @@ struct ISwBody : IDispatch {
   U10(3) U10(4) U(50) U(51) U(52) \
   M(53, GetClosestPointOn, (double x, double y, double z, VARIANT* point), (, x, y, z, point)) \
   U(54) U(55) U(56) U(57) U(58) U(59) U(60) U(61) U(62) U(63) U(64) U(65) \
-  M(66, GetTwoPoints, (VARIANT* points), (, points))
+  M(66, GetTwoPoints, (VARIANT* points), (, points)) \
+  U(67) U(68) U(69) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the count of the face's edges */ \
+  M(960, GetEdgeCount, (LONG* count), (, count))
 // clang-format on
 struct ISwFace : IDispatch {
   static constexpr IID iid{0x4A8BA4D8, 0xDA25, 0x4B75, {0x8E, 0x2D, 0x49, 0x22, 0xB7, 0x4D, 0x81, 0xED}};
@@ -712,7 +784,17 @@ struct ISwAttributeDef : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwSketchSegment(M, U, U10, U100) \
   /* role-only: makes the segment construction geometry (true) or not */ \
-  M(7, SetConstructionGeometry, (VARIANT_BOOL construction), (, construction))
+  M(7, SetConstructionGeometry, (VARIANT_BOOL construction), (, construction)) \
+  U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the segment's type (0 line, 1 arc or circle), construction flag, start, end and */ \
+  /* centre point (sketch points) and an arc's direction (1 counter-clockwise, -1 clockwise) */ \
+  M(960, GetSegmentType, (LONG* type), (, type)) \
+  M(961, IsConstructionGeometry, (VARIANT_BOOL* construction), (, construction)) \
+  M(962, GetStartPoint, (ISwSketchPoint** point), (, point)) \
+  M(963, GetEndPoint, (ISwSketchPoint** point), (, point)) \
+  M(964, GetCenterPoint, (ISwSketchPoint** point), (, point)) \
+  M(965, GetArcDirection, (LONG* direction), (, direction))
 // clang-format on
 struct ISwSketchSegment : IDispatch {
   static constexpr IID iid{0x5C0E7A30, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x70}};
@@ -761,6 +843,29 @@ struct ISwConfigurationParamSource : IDispatch {
 struct ISwCustomPropertyManager : IDispatch {
   static constexpr IID iid{0xF1938D94, 0x0D1F, 0x4E88, {0x98, 0x74, 0x16, 0x4B, 0x1E, 0x65, 0x68, 0xF1}};
   SW_METHODS_ISwCustomPropertyManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A selectable entity: an edge viewed for its selection (the stand-in's own identifier: no
+// caller names one).
+// clang-format off
+#define SW_METHODS_ISwEntity(M, U, U10, U100) \
+  /* role-only: selects the entity, added to the selection or in its place */ \
+  M(7, SelectEntity, (VARIANT_BOOL append, VARIANT_BOOL* selected), (, append, selected))
+// clang-format on
+struct ISwEntity : IDispatch {
+  static constexpr IID iid{0x5C0E7A40, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x80}};
+  SW_METHODS_ISwEntity(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The enumeration of a sketch's segments, one at a time (the stand-in's own identifier).
+// clang-format off
+#define SW_METHODS_ISwSketchSegmentEnum(M, U, U10, U100) \
+  /* role-only: the next segment, the null object after the last */ \
+  M(7, NextSegment, (ISwSketchSegment** segment), (, segment))
+// clang-format on
+struct ISwSketchSegmentEnum : IDispatch {
+  static constexpr IID iid{0x5C0E7A41, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x81}};
+  SW_METHODS_ISwSketchSegmentEnum(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

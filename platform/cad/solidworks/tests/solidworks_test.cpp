@@ -261,6 +261,10 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(dimensioned->ConfigurationParamSource(parameterSource.out()), S_OK);
   heldC<ISwCustomPropertyManager> propertyManager;
   ASSERT_EQ(extension->CustomPropertyManager(_bstr_t(u"").GetBSTR(), propertyManager.out()), S_OK);
+  // The segment enumeration of the sketch.
+  heldC<ISwSketchSegmentEnum> segmentEnumeration;
+  ASSERT_EQ(sketch->EnumSketchSegments(segmentEnumeration.out()), S_OK);
+  ASSERT_TRUE(segmentEnumeration);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
                                                        {ISwConfigurationManager::iid, configurations.p},
                                                        {ISwAttributeDef::iid, definition.p},
@@ -294,7 +298,9 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwDisplayDimension::iid, display.p},
                                                        {ISwDimension::iid, dimension.p},
                                                        {ISwConfigurationParamSource::iid, parameterSource.p},
-                                                       {ISwCustomPropertyManager::iid, propertyManager.p}};
+                                                       {ISwCustomPropertyManager::iid, propertyManager.p},
+                                                       {ISwEntity::iid, edges[0].get()},
+                                                       {ISwSketchSegmentEnum::iid, segmentEnumeration.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
