@@ -178,4 +178,17 @@
   X(ISwDimension, 9, GetDimensionType, false)                      \
   X(ISwConfigurationParamSource, 7, GetConfigurationParams, false) \
   X(ISwCustomPropertyManager, 7, GetAll, false)                    \
-  X(ISwApplication, 192, ActiveDoc, true)
+  X(ISwApplication, 192, ActiveDoc, true)                          \
+  X(ISwSelectionManager, 8, GetSelectedObjectType, false)          \
+  X(ISwSelectionManager, 11, GetSelectionPoint, false)             \
+  X(ISwSelectionManager, 16, GetSelectedObjectsComponent, false)   \
+  X(ISwModelDoc, 950, SelectByRay2, true)                          \
+  X(ISwModelDoc, 951, DeleteSelection, true)                       \
+  X(ISwModelDoc, 952, DeleteFollowUpCall, true)                    \
+  X(ISwAssemblyDoc, 1000, AddMate, true)                           \
+  X(ISwAssemblyDoc, 1001, AddComponents, true)                     \
+  X(ISwComponent, 1000, SetTransform, true)                        \
+  X(ISwMateReference, 7, GetReferenceEntity, true)                 \
+  X(ISwReferenceEntity, 7, GetRefParameters, false)                \
+  X(ISwVertex, 7, GetEdges, true)                                  \
+  X(ISwVertex, 8, GetPoint, true)

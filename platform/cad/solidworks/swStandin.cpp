@@ -128,6 +128,7 @@ void attachPlane(autoObjectC& feature) {
   if (type == u"RefPlane") cadauto::attachView<SwRefPlaneViewC>(feature);
   if (type == u"ProfileFeature") cadauto::attachView<SwSketchViewC>(feature);
   attachAttribute(feature);
+  attachMateReference(feature);
 }
 
 // A sketch point: its coordinates in the bag (0 when never set).
@@ -215,7 +216,8 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(sketchStatus(call.object())));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions(),
+                           mateReferenceMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -356,6 +358,7 @@ autoObjectC* sketchPointNamed(autoObjectC& sketch, const std::u16string& name) {
 // any other a feature's name; null when the document no longer holds it.
 autoObjectC* selectedObject(autoObjectC& document, const std::u16string& entry) {
   if (autoObjectC* face = selectedFace(document, entry)) return face;
+  if (autoObjectC* picked = pickedObject(document, entry)) return picked;
   const std::vector<std::u16string> parts = nameParts(entry);
   autoObjectC* feature = featureNamed(*document.child("features"), parts.back());
   if (parts.size() == 1) return feature;
@@ -381,6 +384,7 @@ bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u
     entry = parts[0] + u"@" + sketchName;
   } else {
     autoObjectC* feature = parts.size() == 1 ? featureNamed(*features, parts[0]) : nullptr;
+    if (!feature && parts.size() > 1) return selectQualified(document, parts, type, append);
     const std::u16string kind = feature ? text(feature->property("TypeName")) : u"";
     if (!feature || (type == u"PLANE" && kind != u"RefPlane") ||
         (type == u"SKETCH" && kind != u"ProfileFeature"))
@@ -549,7 +553,8 @@ const autoClassS& selectionClass() {
                                           ? selectedObject(*document, names[index - 1])
                                           : nullptr);
                        return S_OK;
-                     })),
+                     }),
+          selectionPickMembers()),
       .onCreate = [](autoObjectC& selection) { cadauto::attachView<SwSelectionManagerViewC>(selection); },
   };
   return cls;
@@ -653,7 +658,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
-      rayMembers(), configurationDocumentMembers(), checkinDocumentMembers(),
+      rayMembers(), configurationDocumentMembers(), checkinDocumentMembers(), mateDocumentMembers(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -905,6 +910,7 @@ const swControlS controlTable{
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       control()->reset();
       resetSketchStatusRules();
+      resetMateRules();
     },
     [](const char* folder) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
@@ -990,6 +996,24 @@ const swControlS controlTable{
     [](int32_t kind, int32_t atLeast, const char* entity, int32_t status) {
       addSketchStatusRule(kind, atLeast, entity ? entity : "", status);
     },
+    [](int32_t position, const char* object, const char* component, const double* point,
+       int32_t type) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* document = openDocumentAt(position);
+      std::string error = document ? "" : "no document";
+      const double origin[3] = {0, 0, 0};
+      if (document && object &&
+          addPick(*document, object, component ? component : "", point ? point : origin, type, error))
+        return 0;
+      std::fprintf(stderr, "solidworks: pick %s: %s\n", object ? object : "", error.c_str());
+      return 1;
+    },
+    [](int32_t call, const char* component, const double* transform, int32_t count, int32_t error) {
+      addMateRule(
+          call, component ? component : "",
+          transform && count > 0 ? std::vector<double>(transform, transform + count) : std::vector<double>(),
+          error);
+    },
 };
 
 }  // namespace
@@ -1028,6 +1052,14 @@ const autoClassS& configurationItemClass() { return configurationClass(); }
 autoObjectC* firstSelectedObject(autoObjectC& document) {
   const std::vector<std::u16string> names = selectedNames(*document.child("selection"));
   return names.empty() ? nullptr : selectedObject(document, names[0]);
+}
+
+std::vector<std::u16string> selectionEntries(const autoObjectC& selection) {
+  return selectedNames(selection);
+}
+
+autoObjectC* selectionEntryObject(autoObjectC& document, const std::u16string& entry) {
+  return selectedObject(document, entry);
 }
 
 autoObjectC* activeSketchOf(autoObjectC& document) {

@@ -150,6 +150,12 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT GetDocumentPreferenceInteger(LONG preference, LONG* value) override {
     return slot(859, value, preference);
   }
+  HRESULT SelectByRay2(double x, double y, double z, double dx, double dy, double dz, double radius,
+                       LONG type, LONG mark, VARIANT_BOOL* selected) override {
+    return slot(950, selected, x, y, z, dx, dy, dz, radius, type, mark);
+  }
+  HRESULT DeleteSelection(VARIANT_BOOL* deleted) override { return slot(951, deleted); }
+  HRESULT DeleteFollowUpCall() override { return slot(952, static_cast<void*>(nullptr)); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -192,6 +198,11 @@ class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionMana
   using autoViewC::autoViewC;
   HRESULT GetSelectedObjectCount(LONG* count) override { return slot(7, count); }
   HRESULT GetSelectedObject(LONG index, IDispatch** object) override { return slot(9, object, index); }
+  HRESULT GetSelectedObjectType(LONG index, LONG* type) override { return slot(8, type, index); }
+  HRESULT GetSelectionPoint(LONG index, VARIANT* point) override { return slot(11, point, index); }
+  HRESULT GetSelectedObjectsComponent(LONG index, ISwComponent** component) override {
+    return slot(16, component, index);
+  }
 };
 
 class SwConfigurationViewC final : public cadauto::autoViewC<ISwConfiguration> {
@@ -308,6 +319,13 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
  public:
   using autoViewC::autoViewC;
   HRESULT EditAssembly() override { return slot(33, static_cast<void*>(nullptr)); }
+  HRESULT AddMate(LONG kind, LONG alignment, VARIANT_BOOL flip, double distance, double upper, double lower,
+                  double a, double b, double c, double d, double e, LONG* error, IDispatch** mate) override {
+    return slot(1000, mate, kind, alignment, flip, distance, upper, lower, a, b, c, d, e, error);
+  }
+  HRESULT AddComponents(VARIANT names, VARIANT transforms, VARIANT* components) override {
+    return slot(1001, components, names, transforms);
+  }
 };
 
 class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
@@ -350,6 +368,9 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   HRESULT GetTransform(VARIANT* transform) override { return slot(10, transform); }
   HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(89, bodies, type); }
   HRESULT GetMathTransform(ISwMathTransform** transform) override { return slot(91, transform); }
+  HRESULT SetTransform(VARIANT transform) override {
+    return slot(1000, static_cast<void*>(nullptr), transform);
+  }
 };
 
 class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
@@ -419,6 +440,27 @@ class SwCustomPropertyManagerViewC final : public cadauto::autoViewC<ISwCustomPr
   HRESULT GetAll(VARIANT* names, VARIANT* types, VARIANT* values, LONG* count) override {
     return slot(7, count, names, types, values);
   }
+};
+
+class SwMateReferenceViewC final : public cadauto::autoViewC<ISwMateReference> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetReferenceEntity(LONG index, LONG* kind, IDispatch** entity) override {
+    return slot(7, entity, index, kind);
+  }
+};
+
+class SwVertexViewC final : public cadauto::autoViewC<ISwVertex> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetEdges(VARIANT* edges) override { return slot(7, edges); }
+  HRESULT GetPoint(VARIANT* point) override { return slot(8, point); }
+};
+
+class SwReferenceEntityViewC final : public cadauto::autoViewC<ISwReferenceEntity> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetRefParameters(VARIANT* parameters) override { return slot(7, parameters); }
 };
 
 }  // namespace swstandin
