@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -354,7 +355,8 @@ std::vector<autoMemberS> mateAssemblyMembers() {
             return S_OK;
           }),
       // A new component per file (named by the file's stem, "-" and the first free number), placed
-      // by its 16 values of the transforms, its document read as an assembly's components are;
+      // by its 16 values of the transforms, its document read as an assembly's components are (a
+      // relative name beside the assembly's file);
       // answers the new components. Names and transforms that do not match (16 values per name), or
       // a file that holds no document, make none and answer an empty array.
       slotMember(assembly, u"AddComponents", {VT_VARIANT, VT_VARIANT}, 2, [](autoCallC& call) {
@@ -363,7 +365,12 @@ std::vector<autoMemberS> mateAssemblyMembers() {
         const std::vector<double> transforms = cadauto::doublesOf(call.argument(1));
         std::vector<autoObjectC*> made;
         bool usable = !files.empty() && transforms.size() == 16 * files.size();
-        for (const std::string& file : files) usable = usable && fileType(file) != 0;
+        // A relative name is beside the assembly's file, as a component's FILE.
+        const std::filesystem::path folder =
+            std::filesystem::path(cadauto::valueText(document.property("Path"))).parent_path();
+        for (const std::string& file : files)
+          usable = usable &&
+                   fileType(std::filesystem::path(file).is_absolute() ? file : (folder / file).string()) != 0;
         autoObjectC* components = document.child("components");
         for (size_t k = 0; usable && k < files.size(); ++k) {
           const std::string stem = stemOf(files[k]);

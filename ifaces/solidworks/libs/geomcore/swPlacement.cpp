@@ -78,15 +78,6 @@ std::vector<swPtrC<ISwEdge>> edgesOf(ISwFace* face) {
   return objectsAs<ISwEdge>(edges);
 }
 
-matrixT transformOf(ISwComponent* component) {
-  VARIANT transform;
-  VariantInit(&transform);
-  (void)swcom::call(component, &ISwComponent::GetTransform, &transform);
-  matrixT matrix = matrixT::identity();
-  swTransformToMatrix(matrix, transform);
-  return matrix;
-}
-
 std::vector<swPtrC<ISwBody>> bodiesOf(ISwComponent* component) {
   _variant_t bodies;
   (void)swcom::call(component, &ISwComponent::GetBodies2, 0L, &bodies.GetVARIANT());
@@ -168,6 +159,18 @@ std::u16string nameOf(ISwComponent* component) {
   return held.length() ? std::u16string(held.GetBSTR(), held.length()) : u"";
 }
 
+// visit(index) for each index (from 1) of the selection whose selection type is the type.
+template <class Visit>
+void forEachSelectionOfType(ISwSelectionManager* selection, int32_t type, Visit&& visit) {
+  LONG count = 0;
+  (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectCount, &count);
+  for (LONG index = 1; index <= count; ++index) {
+    LONG selectedType = 0;
+    (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectType, index, &selectedType);
+    if (selectedType == type) visit(index);
+  }
+}
+
 // The ray hits of collectRayHits, with the test whether an entity is excluded.
 template <class Excluded>
 int32_t collectHits(ISwModelDoc* document, const pageMemC<swPtrC<ISwComponent>, 8>& components,
@@ -177,34 +180,38 @@ int32_t collectHits(ISwModelDoc* document, const pageMemC<swPtrC<ISwComponent>, 
   (void)swcom::call(document, &ISwModelDoc::SelectByRay2, point.x, point.y, point.z, direction.x, direction.y,
                     direction.z, radius, static_cast<LONG>(type), 0L, &selected);
   if (!isTrueAnswer(selected)) return static_cast<int32_t>(hits.count());
-  LONG count = 0;
-  (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectCount, &count);
-  for (LONG index = 1; index <= count; ++index) {
-    LONG selectedType = 0;
-    (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectType, index, &selectedType);
-    if (selectedType != type) continue;
+  forEachSelectionOfType(selection, type, [&](LONG index) {
     IDispatch* object = nullptr;
     (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObject, index, &object);
     const swPtrC<IDispatch> entity(object);
-    if (excluded(entity.get())) continue;
+    if (excluded(entity.get())) return;
     ISwComponent* owner = nullptr;
     (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectsComponent, index, &owner);
     const swPtrC<ISwComponent> component(owner);
     const std::u16string name = nameOf(component.get());
     bool listed = false;
     for (uint32_t k = 0; k < components.count() && !listed; ++k) listed = nameOf(components[k].get()) == name;
-    if (listed) continue;
+    if (listed) return;
     double at[3];
     readDoubles(selection, &ISwSelectionManager::GetSelectionPoint, 3, at, index);
     raySelectionRecord& hit = swcom::appendRecord(hits);
     hit.entity = entity;
     hit.component = component ? dispatchOf(component.get()) : QuilCadWin::dispPtrT();
     hit.point = {at[0], at[1], at[2]};
-  }
+  });
   return static_cast<int32_t>(hits.count());
 }
 
 }  // namespace
+
+matrixT componentTransform(ISwComponent* component) {
+  VARIANT transform;
+  VariantInit(&transform);
+  (void)swcom::call(component, &ISwComponent::GetTransform, &transform);
+  matrixT matrix = matrixT::identity();
+  swTransformToMatrix(matrix, transform);
+  return matrix;
+}
 
 // ---- surfaces, edges and faces ----
 
@@ -369,7 +376,7 @@ int32_t findFaceAtPointInComponents(ISwModelDoc* assembly, ISwComponent* compone
   }
   const swPtrC<ISwFace> found = firstFace(bodiesOf(component), [&](const swPtrC<ISwFace>& candidate) {
     if (!isPlanar(candidate.get())) return false;
-    return faceHolds(candidate.get(), transformOf(component).invertRigid().transformPoint(point));
+    return faceHolds(candidate.get(), componentTransform(component).invertRigid().transformPoint(point));
   });
   if (!found) return 0;
   face = found;
@@ -391,7 +398,7 @@ int32_t readSelectedObject(ISwSelectionManager* selection, int32_t index, int32_
   point = {at[0], at[1], at[2]};
   matrix = matrixT::identity();
   if (flag && component) {
-    matrix = transformOf(component.get());
+    matrix = componentTransform(component.get());
     matrix.setTranslation(point);
   }
   LONG answer = 0;
@@ -409,7 +416,7 @@ int32_t readSelectedObject(ISwSelectionManager* selection, int32_t index, int32_
 
 void findCircularEdgeInComponent(swPtrC<ISwEdge>& edge, ISwComponent* component, const pointT& direction) {
   edge.reset();
-  const pointT along = vectorFromOrigin(transformOf(component).invertRigid(), direction);
+  const pointT along = vectorFromOrigin(componentTransform(component).invertRigid(), direction);
   if (!showsPart(component)) return;
   for (const swPtrC<ISwBody>& body : bodiesOf(component)) {
     _variant_t edges;
@@ -432,7 +439,7 @@ void findComponentWithFaceAtPoint(ISwModelDoc* assembly, swPtrC<ISwComponent>& c
   component.reset();
   for (const swPtrC<ISwComponent>& child : childrenOf(rootComponentOf(assembly).get())) {
     if (!showsPart(child.get())) continue;
-    const matrixT transform = transformOf(child.get());
+    const matrixT transform = componentTransform(child.get());
     const swPtrC<ISwFace> found = firstFace(bodiesOf(child.get()), [&](const swPtrC<ISwFace>& face) {
       const swPtrC<ISwSurface> surface = surfaceOf(face.get());
       if (!asks(surface.get(), &ISwSurface::IsPlane)) return false;
@@ -479,18 +486,13 @@ int32_t collectRayHitsFromArray(ISwModelDoc* document, const pageMemC<swPtrC<ISw
 
 void collectSelectionsOfType(ISwSelectionManager* selection, int32_t type, int32_t flag,
                              pageMemC<selectionRecord, 8>& records) {
-  LONG count = 0;
-  (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectCount, &count);
-  for (LONG index = 1; index <= count; ++index) {
-    LONG selectedType = 0;
-    (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectType, index, &selectedType);
-    if (selectedType != type) continue;
+  forEachSelectionOfType(selection, type, [&](LONG index) {
     swPtrC<IDispatch> entity;
     swPtrC<ISwComponent> component;
     pointT point;
     matrixT matrix = matrixT::identity();
     const int32_t answer = readSelectedObject(selection, index, flag, type, entity, component, point, matrix);
-    if (!entity) continue;
+    if (!entity) return;
     selectionRecord& record = swcom::appendRecord(records);
     record.first = component ? dispatchOf(component.get()) : QuilCadWin::dispPtrT();
     for (int32_t k = 0; k < 16; ++k) record.matrix[k] = matrix[k];
@@ -500,7 +502,7 @@ void collectSelectionsOfType(ISwSelectionManager* selection, int32_t type, int32
     // The curve of a circular edge, which readSelectedObject has seen for an edge it accepted.
     if (type == edgeType && answer)
       record.fourth = dispatchOf(curveOf(swcom::queryAs<ISwEdge>(entity.get()).get()).get());
-  }
+  });
 }
 
 // The sketch-point path (types 11 and 25): a planar face of the components through the pick
@@ -566,7 +568,7 @@ int32_t placementFromSelection(selectionRecord& record, matrixT& matrix, swPtrC<
         (void)swcom::call(document, &ISwModelDoc::GetType, &type);
         if (type == 2) findComponentWithFaceAtPoint(document, component, point);
       }
-      const matrixT transform = component ? transformOf(component.get()) : matrixT::identity();
+      const matrixT transform = component ? componentTransform(component.get()) : matrixT::identity();
       matrix = facePlacementMatrix(face.get(), point, transform, -1.0);
       entity = record.third;
       return 1;
@@ -579,7 +581,7 @@ int32_t placementFromSelection(selectionRecord& record, matrixT& matrix, swPtrC<
 swPtrC<ISwFace> findPlanarFaceAlongDirection(ISwComponent* component, ISwSurface* reference) {
   pointT point, direction;
   (void)surfaceAxis(reference, point, direction);
-  const matrixT transform = transformOf(component);
+  const matrixT transform = componentTransform(component);
   const pointT along = vectorFromOrigin(transform, direction).normalized();
   return firstFace(bodiesOf(component), [&](const swPtrC<ISwFace>& face) {
     const swPtrC<ISwSurface> surface = surfaceOf(face.get());

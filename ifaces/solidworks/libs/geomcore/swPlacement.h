@@ -16,6 +16,9 @@
 #include "solidworks/swRecords.h"
 #include "solidworks/swtools.h"
 
+// A component's transform (ISwComponent 10) as a matrix.
+matrixC4x4<double> componentTransform(ISwComponent* component);
+
 // ---- surfaces, edges and faces ----
 
 // A plane: its point (parameters 3-5) and its direction as given (0-2); a cylinder: its axis point

@@ -6,6 +6,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "solidworks/swComponentOps.h"
 #include "solidworks/swGeometry.h"
+#include "solidworks/swPlacement.h"
 #include "win32/atlsafe.h"
 
 namespace {
@@ -16,15 +17,6 @@ using matrixT = matrixC4x4<double>;
 
 // The plane mate's kind.
 constexpr LONG planeMate = 5;
-
-matrixT transformOf(ISwComponent* component) {
-  VARIANT transform;
-  VariantInit(&transform);
-  (void)swcom::call(component, &ISwComponent::GetTransform, &transform);
-  matrixT matrix = matrixT::identity();
-  swTransformToMatrix(matrix, transform);
-  return matrix;
-}
 
 void putTransform(ISwComponent* component, const matrixT& matrix) {
   _variant_t transform;
@@ -96,7 +88,7 @@ void planeParameters(ISwFeature* plane, double (&values)[9]) {
 }
 
 pointT zAxisOf(ISwComponent* component) {
-  return vectorFromOrigin(transformOf(component), pointT(0, 0, 1)).normalized();
+  return vectorFromOrigin(componentTransform(component), pointT(0, 0, 1)).normalized();
 }
 
 }  // namespace
@@ -105,7 +97,7 @@ int32_t makePlanePlaneConstraint(ISwModelDoc* assembly, ISwComponent* first, ISw
                                  ISwComponent* second, ISwFeature* secondPlane, double offset,
                                  int32_t alignment, int32_t flip) {
   return mzComTraceOperation("makePlanePlaneConstraint,exec", [&]() -> int32_t {
-    const matrixT before[2] = {transformOf(first), transformOf(second)};
+    const matrixT before[2] = {componentTransform(first), componentTransform(second)};
     const _bstr_t firstName = planeSelectionName(assembly, first, firstPlane, hasFullName(first));
     const _bstr_t secondName = planeSelectionName(assembly, second, secondPlane, true);
     clearSelection(assembly);
@@ -123,8 +115,8 @@ int32_t makePlanePlaneConstraint(ISwModelDoc* assembly, ISwComponent* first, ISw
                       alignment == 0 ? 1L : 0L, flip ? VARIANT_TRUE : VARIANT_FALSE, offset, offset, offset,
                       0.0, 0.0, 0.0, 0.0, 0.0, &error, &made);
     const swPtrC<IDispatch> mate(made);
-    if (sameTransform(before[0], transformOf(first)) && sameTransform(before[1], transformOf(second)) &&
-        error == 1) {
+    if (sameTransform(before[0], componentTransform(first)) &&
+        sameTransform(before[1], componentTransform(second)) && error == 1) {
       clearSelection(assembly);
       return 1;
     }
@@ -155,7 +147,7 @@ void tryPlanePlaneMates(ISwModelDoc* assembly, ISwComponent* first, ISwFeature* 
 
 int32_t findParallelRefPlane(ISwComponent* component, const pointT& direction, swPtrC<ISwFeature>& plane,
                              _bstr_t& name, int32_t& side) {
-  const matrixT transform = transformOf(component);
+  const matrixT transform = componentTransform(component);
   ISwModelDoc* shown = nullptr;
   (void)swcom::call(component, &ISwComponent::GetModelDoc, &shown);
   const swPtrC<ISwModelDoc> document(shown);
@@ -228,7 +220,7 @@ std::vector<swPtrC<ISwComponent>> addComponentsMatedByPlanes(
       for (int32_t p = 0; p < 2; ++p) {
         double parameters[9];
         planeParameters(planes[p].get(), parameters);
-        at[p] = transformOf(made[p == 0 ? 0 : k].get())
+        at[p] = componentTransform(made[p == 0 ? 0 : k].get())
                     .transformPoint(pointT(parameters[0], parameters[1], parameters[2]));
       }
       tryPlanePlaneMates(assembly, made.front().get(), planes[0].get(), made[k].get(), planes[1].get(),
