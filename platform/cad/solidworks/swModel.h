@@ -20,7 +20,7 @@ namespace swstandin {
 // ---- from the documents (swStandin.cpp) ----
 
 // Document types.
-enum : long { typePart = 1, typeAssembly = 2 };
+enum : long { typePart = 1, typeAssembly = 2, typeDrawing = 3 };
 
 const std::shared_ptr<cadauto::autoControlC>& control();
 // The running application, or null.
@@ -250,5 +250,23 @@ bool addPick(cadauto::autoObjectC& document, const std::string& object, const st
              const double point[3], long type, std::string& error);
 void addMateRule(long call, const std::string& component, const std::vector<double>& transform, long error);
 void resetMateRules();
+
+// ---- drawings (swDrawings.cpp) ----
+
+// A new segment of the kind through the points in the document's active sketch; null when no
+// sketch is open (swSketches.cpp).
+cadauto::autoObjectC* addSketchSegment(cadauto::autoObjectC& document, const char16_t* kind,
+                                       const std::vector<double>& points);
+// The drawing's members (ISwDrawingDoc 25, 77), the model document's ellipses and elliptical arcs
+// (555, 557) and the application's active document (ISwApplication 7).
+std::vector<cadauto::autoMemberS> drawingDocumentMembers();
+std::vector<cadauto::autoMemberS> ellipseMembers();
+cadauto::autoMemberS activeDocumentMember();
+// The view a new drawing gets besides a model document's; the sketch a read drawing draws into
+// (its first "ProfileFeature" made the active sketch); the drawing form's optional SHEETSIZE
+// (width and height).
+void makeDrawingChildren(cadauto::autoObjectC& drawing);
+void openDrawingSheet(cadauto::autoObjectC& drawing);
+cadauto::autoFieldS sheetSizeField();
 
 }  // namespace swstandin

@@ -191,4 +191,12 @@
   X(ISwMateReference, 7, GetReferenceEntity, true)                 \
   X(ISwReferenceEntity, 7, GetRefParameters, false)                \
   X(ISwVertex, 7, GetEdges, true)                                  \
-  X(ISwVertex, 8, GetPoint, true)
+  X(ISwVertex, 8, GetPoint, true)                                  \
+  X(ISwApplication, 7, GetActiveDocument, false)                   \
+  X(ISwModelDoc, 555, CreateEllipse, false)                        \
+  X(ISwModelDoc, 557, CreateEllipticalArc, false)                  \
+  X(ISwDrawingDoc, 25, DrawingFinish, false)                       \
+  X(ISwDrawingDoc, 77, GetCurrentSheet, false)                     \
+  X(ISwSheet, 26, GetSheetObject, false)                           \
+  X(ISwSheet, 40, GetSize, false)                                  \
+  X(ISwSheetObject, 8, SetSheetFlag, false)

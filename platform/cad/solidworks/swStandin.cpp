@@ -86,6 +86,7 @@ struct standinS {
   DWORD runningCookie = 0;
   long partsMade = 0;
   long assembliesMade = 0;
+  long drawingsMade = 0;
   // Documents made or opened, for their journal names "doc1", "doc2", ...
   long documentsMade = 0;
 };
@@ -687,7 +688,7 @@ std::vector<autoMemberS> documentMembers() {
                    call.setResult(_variant_t(true));
                    return S_OK;
                  }),
-      sketchDrawingMembers());
+      sketchDrawingMembers(), ellipseMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -762,9 +763,11 @@ autoObjectC* documentFromTemplate(autoObjectC& app, const std::string& path, std
   autoObjectC* document = type ? readDocument(app, path, type, error) : nullptr;
   if (!type) error = "no document";
   if (!document) return nullptr;
-  long& made = type == typeAssembly ? standin().assembliesMade : standin().partsMade;
-  document->setProperty(
-      "Title", _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
+  long& made = type == typeAssembly  ? standin().assembliesMade
+               : type == typeDrawing ? standin().drawingsMade
+                                     : standin().partsMade;
+  const char* prefix = type == typeAssembly ? "Assem" : type == typeDrawing ? "Draw" : "Part";
+  document->setProperty("Title", _variant_t((prefix + std::to_string(++made)).c_str()));
   return document;
 }
 
@@ -842,7 +845,7 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(),
+          mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
@@ -965,7 +968,7 @@ const swControlS controlTable{
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       if (autoObjectC* documents = application() ? application()->child("documents") : nullptr)
         while (documents->count()) (void)documents->removeItem(documents->item(documents->count()));
-      standin().partsMade = standin().assembliesMade = standin().documentsMade = 0;
+      standin().partsMade = standin().assembliesMade = standin().drawingsMade = standin().documentsMade = 0;
       resetComponentDocuments();
     },
     [](int32_t position, const char* owner, const char* shape, const double* values,
@@ -1102,7 +1105,7 @@ autoObjectC* objectOf(const VARIANT& value) {
 // The document a feature or another of its objects belongs to.
 autoObjectC* documentOf(autoObjectC* object) {
   while (object && &object->cls() != &documentClass(typePart) &&
-         &object->cls() != &documentClass(typeAssembly))
+         &object->cls() != &documentClass(typeAssembly) && &object->cls() != &documentClass(typeDrawing))
     object = object->parent();
   return object;
 }
@@ -1142,7 +1145,18 @@ const autoClassS& documentClass(long type) {
                                               .itemClass = &componentClass(),
                                               .optional = true}),
   };
-  return type == typeAssembly ? assembly : part;
+  static const autoClassS drawing{
+      .name = "SwDrawing",
+      .interfaces = {ISwModelDoc::iid, ISwDrawingDoc::iid},
+      .members = cadauto::members(documentMembers(), drawingDocumentMembers()),
+      .onCreate =
+          [](autoObjectC& document) {
+            makeDocumentChildren(document);
+            makeDrawingChildren(document);
+          },
+      .schema = documentSchema("SWDRAWING", sheetSizeField()),
+  };
+  return type == typeAssembly ? assembly : type == typeDrawing ? drawing : part;
 }
 
 autoObjectC* application() { return runningApplication().get(); }
@@ -1151,6 +1165,7 @@ bool fillDocument(autoObjectC& document, const std::string& path, long type, std
   if (!cadauto::openDocument(document, path, error)) return false;
   attachPlanes(*document.child("features"));
   document.setProperty("DocumentType", _variant_t(type));
+  if (type == typeDrawing) openDrawingSheet(document);
   return type != typeAssembly || readComponents(document, path, error);
 }
 
@@ -1162,7 +1177,7 @@ long fileType(const std::string& path) {
   if (!store || !cadauto::readTreeFile(*store, path, first, error)) return 0;
   const std::string key = cadauto::autoTreeReaderS{*store, error}.key(first);
   cadauto::releaseChain(*store, first);
-  for (const long type : {typePart, typeAssembly})
+  for (const long type : {typePart, typeAssembly, typeDrawing})
     if (key == documentClass(type).schema.key) return type;
   return 0;
 }

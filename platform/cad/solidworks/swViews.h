@@ -30,6 +30,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
   HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
+  HRESULT GetActiveDocument(IDispatch** document) override { return slot(7, document); }
   HRESULT DefineAttribute(BSTR name, ISwAttributeDef** definition) override {
     return slot(179, definition, name);
   }
@@ -155,6 +156,15 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
     return slot(950, selected, x, y, z, dx, dy, dz, radius, type, mark);
   }
   HRESULT DeleteSelection(VARIANT_BOOL* deleted) override { return slot(951, deleted); }
+  HRESULT CreateEllipse(double xc, double yc, double zc, double x1, double y1, double z1, double x2,
+                        double y2, double z2, ISwSketchSegment** segment) override {
+    return slot(555, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2);
+  }
+  HRESULT CreateEllipticalArc(double xc, double yc, double zc, double x1, double y1, double z1, double x2,
+                              double y2, double z2, double xs, double ys, double zs, double xe, double ye,
+                              double ze, ISwSketchSegment** segment) override {
+    return slot(557, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2, xs, ys, zs, xe, ye, ze);
+  }
   HRESULT DeleteFollowUpCall() override { return slot(952, static_cast<void*>(nullptr)); }
 };
 
@@ -461,6 +471,26 @@ class SwReferenceEntityViewC final : public cadauto::autoViewC<ISwReferenceEntit
  public:
   using autoViewC::autoViewC;
   HRESULT GetRefParameters(VARIANT* parameters) override { return slot(7, parameters); }
+};
+
+class SwDrawingDocViewC final : public cadauto::autoViewC<ISwDrawingDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT DrawingFinish() override { return slot(25, static_cast<void*>(nullptr)); }
+  HRESULT GetCurrentSheet(ISwSheet** sheet) override { return slot(77, sheet); }
+};
+
+class SwSheetViewC final : public cadauto::autoViewC<ISwSheet> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetSheetObject(ISwSheetObject** object) override { return slot(26, object); }
+  HRESULT GetSize(double* width, double* height) override { return slot(40, height, width); }
+};
+
+class SwSheetObjectViewC final : public cadauto::autoViewC<ISwSheetObject> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SetSheetFlag(VARIANT_BOOL value) override { return slot(8, static_cast<void*>(nullptr), value); }
 };
 
 }  // namespace swstandin

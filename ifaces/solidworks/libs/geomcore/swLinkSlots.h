@@ -221,6 +221,15 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwReferenceEntity, 7, GetRefParameters),
     SW_LINK_SLOT(ISwVertex, 7, GetEdges),
     SW_LINK_SLOT(ISwVertex, 8, GetPoint),
+    // The 2D build: the active drawing, its sheet and the sketch entities drawn on it.
+    SW_LINK_SLOT(ISwApplication, 7, GetActiveDocument),
+    SW_LINK_SLOT(ISwModelDoc, 555, CreateEllipse),
+    SW_LINK_SLOT(ISwModelDoc, 557, CreateEllipticalArc),
+    SW_LINK_SLOT(ISwDrawingDoc, 25, DrawingFinish),
+    SW_LINK_SLOT(ISwDrawingDoc, 77, GetCurrentSheet),
+    SW_LINK_SLOT(ISwSheet, 26, GetSheetObject),
+    SW_LINK_SLOT(ISwSheet, 40, GetSize),
+    SW_LINK_SLOT(ISwSheetObject, 8, SetSheetFlag),
 };
 
 }  // namespace swcom

@@ -58,7 +58,10 @@
   X(ISwCustomPropertyManager)    \
   X(ISwMateReference)            \
   X(ISwReferenceEntity)          \
-  X(ISwVertex)
+  X(ISwVertex)                   \
+  X(ISwDrawingDoc)               \
+  X(ISwSheet)                    \
+  X(ISwSheetObject)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -79,7 +82,9 @@ SW_INTERFACES(SW_FORWARD)
 // The application.
 // clang-format off
 #define SW_METHODS_ISwApplication(M, U, U10, U100) \
-  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
+  /* The active document (an object answering ISwModelDoc; a drawing answers ISwDrawingDoc too). */ \
+  M(7, GetActiveDocument, (IDispatch** document), (, document)) \
+  U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
   M(52, GetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL* value), (, toggle, value)) \
   M(53, SetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL value), (, toggle, value)) \
   U(54) U(55) U(56) U(57) U(58) \
@@ -191,7 +196,20 @@ struct ISwApplication : IDispatch {
   /* A circle of the active sketch by its centre and radius; the null object when none is made. */ \
   M(550, CreateSketchCircle, (double x, double y, double z, double radius, ISwSketchSegment** segment), \
     (, x, y, z, radius, segment)) \
-  U(551) U(552) U(553) U(554) U(555) U(556) U(557) U(558) U(559) \
+  U(551) U(552) U(553) U(554) \
+  /* An ellipse of the active sketch by its centre and the ends of its two semi-axes; the null */ \
+  /* object when none is made. */ \
+  M(555, CreateEllipse, \
+    (double xc, double yc, double zc, double x1, double y1, double z1, double x2, double y2, double z2, \
+     ISwSketchSegment** segment), \
+    (, xc, yc, zc, x1, y1, z1, x2, y2, z2, segment)) \
+  U(556) \
+  /* An elliptical arc: centre, the ends of the two semi-axes, start and end point. */ \
+  M(557, CreateEllipticalArc, \
+    (double xc, double yc, double zc, double x1, double y1, double z1, double x2, double y2, double z2, \
+     double xs, double ys, double zs, double xe, double ye, double ze, ISwSketchSegment** segment), \
+    (, xc, yc, zc, x1, y1, z1, x2, y2, z2, xs, ys, zs, xe, ye, ze, segment)) \
+  U(558) U(559) \
   M(560, ViewZoomToFit, (), ()) \
   U(561) U(562) U(563) U(564) U(565) U(566) U(567) U(568) U(569) U10(57) U10(58) U10(59) \
   U10(60) U10(61) U10(62) U10(63) U10(64) U(650) U(651) U(652) U(653) U(654) \
@@ -831,6 +849,46 @@ struct ISwReferenceEntity : IDispatch {
 struct ISwVertex : IDispatch {
   static constexpr IID iid{0x5C0E7A41, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x81}};
   SW_METHODS_ISwVertex(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A drawing document: the model document of a drawing taken as drawing.
+// clang-format off
+#define SW_METHODS_ISwDrawingDoc(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) \
+  /* The call that ends the drawing of sketch entities. */ \
+  M(25, DrawingFinish, (), ()) \
+  U(26) U(27) U(28) U(29) U10(3) U10(4) U10(5) U10(6) U(70) U(71) U(72) U(73) U(74) U(75) U(76) \
+  M(77, GetCurrentSheet, (ISwSheet** sheet), (, sheet))
+// clang-format on
+struct ISwDrawingDoc : IDispatch {
+  static constexpr IID iid{0x83A33D33, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwDrawingDoc(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The sheet (drawing area) of a drawing.
+// clang-format off
+#define SW_METHODS_ISwSheet(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) U(25) \
+  /* The object the drawing's finish calls on. */ \
+  M(26, GetSheetObject, (ISwSheetObject** object), (, object)) \
+  U(27) U(28) U(29) U(30) U(31) U(32) U(33) U(34) U(35) U(36) U(37) U(38) U(39) \
+  /* Its width and height. */ \
+  M(40, GetSize, (double* width, double* height), (, width, height))
+// clang-format on
+struct ISwSheet : IDispatch {
+  static constexpr IID iid{0x83A33D80, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwSheet(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The object a sheet answers at 26 (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwSheetObject(M, U, U10, U100) \
+  U(7) \
+  M(8, SetSheetFlag, (VARIANT_BOOL value), (, value))
+// clang-format on
+struct ISwSheetObject : IDispatch {
+  static constexpr IID iid{0x5C0E7A42, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x82}};
+  SW_METHODS_ISwSheetObject(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

@@ -298,7 +298,21 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   heldC<ISwVertex> vertex;
   ASSERT_TRUE(picked);
   ASSERT_EQ(picked->QueryInterface(ISwVertex::iid, reinterpret_cast<void**>(vertex.out())), S_OK);
+  // A drawing, its sheet and the sheet's object.
+  const int32_t drawingAt = swControl().newDocument("drawing.drwdot");
+  ASSERT_GT(drawingAt, 0);
+  heldC<ISwModelDoc> drawingDoc;
+  document(drawingAt, drawingDoc);
+  heldC<ISwDrawingDoc> drawing;
+  ASSERT_EQ(drawingDoc->QueryInterface(ISwDrawingDoc::iid, reinterpret_cast<void**>(drawing.out())), S_OK);
+  heldC<ISwSheet> sheet;
+  ASSERT_EQ(drawing->GetCurrentSheet(sheet.out()), S_OK);
+  heldC<ISwSheetObject> sheetObject;
+  ASSERT_EQ(sheet->GetSheetObject(sheetObject.out()), S_OK);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwDrawingDoc::iid, drawing.p},
+                                                       {ISwSheet::iid, sheet.p},
+                                                       {ISwSheetObject::iid, sheetObject.p},
                                                        {ISwMateReference::iid, mateReference.p},
                                                        {ISwReferenceEntity::iid, referenceEntity.p},
                                                        {ISwVertex::iid, vertex.p},
