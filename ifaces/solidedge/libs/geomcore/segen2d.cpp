@@ -301,8 +301,9 @@ void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*
   }
   const dispPtrT sheet = secomtools::draft::activeSheet(document.get());
   const dispPtrT setup = secomtools::draft::sheetSetup(sheet.get());
-  const vectorC2d<double> halfSheet(secomtools::draft::sheetWidth(setup.get()) * 0.5,
-                                    secomtools::draft::sheetHeight(setup.get()) * 0.5);
+  // The width is asked first, then the height.
+  const double width = secomtools::draft::sheetWidth(setup.get());
+  const vectorC2d<double> halfSheet(width * 0.5, secomtools::draft::sheetHeight(setup.get()) * 0.5);
   shapesTranslate(items, halfSheet);
 
   const bool grouped =
