@@ -6,19 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "QuilCadSystem/coreLoader.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
-#include "quilcore/quilcoreLogControl.h"
 #include "solidworks/buildsw3d.h"
 #include "swLinkDocs.h"
+#include "swLogCapture.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {
@@ -94,20 +90,8 @@ TEST_F(swBuild2dTest, FiguresOfADrawingAreEachCentredByTheirOwnInsertPoints) {
 TEST_F(swBuild2dTest, ARefusedCircleIsLoggedAndAFailingOneSkippedTheNextDrawn) {
   startHost();
   (void)newDrawing();
-  void* slot = nullptr;
-  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
-  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
-  const std::string path = testing::TempDir() + "/buildsw2d_log-" + std::to_string(getpid()) + ".log";
-  std::remove(path.c_str());
-  ASSERT_TRUE(log->setOutputFile(path.c_str()));
-  log->setMessages(true);
-  const auto logged = [&] {
-    std::ifstream in(path);
-    size_t refused = 0;
-    for (std::string line; std::getline(in, line);)
-      refused += line.find("Could not create sketchcircle") != std::string::npos;
-    return refused;
-  };
+  const swlinktest::logCaptureC log("buildsw2d_log", false, true);
+  const auto logged = [&] { return log.linesWith({"Could not create sketchcircle"}); };
   // The second circle answers no entity: logged, and the third is still drawn.
   swtest::swControl().addNullResultRule("SwDrawing", "CreateSketchCircle", 2);
   EXPECT_EQ(build("THREE_CIRCLES"), 1);
@@ -122,9 +106,7 @@ TEST_F(swBuild2dTest, ARefusedCircleIsLoggedAndAFailingOneSkippedTheNextDrawn) {
   const int32_t drawing = newDrawing();
   swtest::swControl().addRule("SwDrawing", "CreateSketchCircle", 2, static_cast<int32_t>(E_FAIL));
   EXPECT_EQ(build("THREE_CIRCLES"), 1);
-  log->reset();
   EXPECT_EQ(logged(), 1u) << "no message for the failure";
-  std::remove(path.c_str());
   EXPECT_TRUE(writtenAs(drawing, "drawing/three-circles.expected"));
 }
 

@@ -1,15 +1,10 @@
 // Plane mates between components, the retries over alignment and flip, the parallel reference
 // plane of a component and new components mated by planes, against the SolidWorks stand-in: the
 // mates and transforms are read back from the written assembly and the journal.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "QuilCadSystem/coreLoader.h"
-#include "quilcore/quilcoreLogControl.h"
+#include "swLogCapture.h"
 
 #include "solidworks/swgeomtools.h"
 #include "swPlacementSupport.h"
@@ -141,25 +136,11 @@ TEST_F(swPlaneMatesTest, NewComponentsAreMatedToTheFirstByTheirParallelPlanes) {
 }
 
 TEST_F(swPlaneMatesTest, TheConstraintIsTracedUnderItsSignatureAndSource) {
-  void* slot = nullptr;
-  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
-  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
-  const std::string path = testing::TempDir() + "/swPlaneMates_trace-" + std::to_string(getpid()) + ".log";
-  std::remove(path.c_str());
-  ASSERT_TRUE(log->setOutputFile(path.c_str()));
-  log->setTracing(true);
+  const swlinktest::logCaptureC log("swPlaneMates_trace", true, false);
   EXPECT_EQ(makePlanePlaneConstraint(assembly_.p, components_[0].get(), front_.get(), components_[1].get(),
                                      front_.get(), 0, 1, 0),
             1);
-  log->reset();
-  std::ifstream in(path);
-  size_t entries = 0;
-  for (std::string line; std::getline(in, line);)
-    entries += line.rfind("[trace]", 0) == 0 &&
-               line.find("makePlanePlaneConstraint,exec") != std::string::npos &&
-               line.find("swgeomtools") != std::string::npos;
-  EXPECT_GE(entries, 1u);
-  std::remove(path.c_str());
+  EXPECT_GE(log.linesWith({"[trace]", "makePlanePlaneConstraint,exec", "swgeomtools"}), 1u);
 }
 
 }  // namespace
