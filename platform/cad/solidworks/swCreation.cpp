@@ -200,19 +200,6 @@ void addHoleSection(autoObjectC& document, autoObjectC& hole, double diameter, d
   }
 }
 
-// ---- faces and edges ----
-
-std::vector<autoObjectC*> featureFaces(autoObjectC& feature) {
-  std::vector<autoObjectC*> faces;
-  autoObjectC* document = documentOf(&feature);
-  autoObjectC* bodies = document ? document->child("bodies") : nullptr;
-  for (const double k : cadauto::doublesOf(feature.property("Bodies")))
-    if (bodies && k >= 1 && k <= static_cast<double>(bodies->count()))
-      for (autoObjectC* face : itemsOf(bodies->item(static_cast<size_t>(k))->child("faces")))
-        faces.push_back(face);
-  return faces;
-}
-
 // ---- segments ----
 
 struct planarS {

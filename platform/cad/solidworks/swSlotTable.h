@@ -200,4 +200,25 @@
   X(ISwSketchSegment, 964, GetCenterPoint, true)                   \
   X(ISwSketchSegment, 965, GetArcDirection, true)                  \
   X(ISwEntity, 7, SelectEntity, true)                              \
-  X(ISwSketchSegmentEnum, 7, NextSegment, true)
+  X(ISwSketchSegmentEnum, 7, NextSegment, true)                    \
+  X(ISwSelectionManager, 8, GetSelectedObjectType, false)          \
+  X(ISwSelectionManager, 11, GetSelectionPoint, false)             \
+  X(ISwSelectionManager, 16, GetSelectedObjectsComponent, false)   \
+  X(ISwModelDoc, 950, SelectByRay2, true)                          \
+  X(ISwModelDoc, 951, DeleteSelection, true)                       \
+  X(ISwModelDoc, 952, DeleteFollowUpCall, true)                    \
+  X(ISwAssemblyDoc, 1000, AddMate, true)                           \
+  X(ISwAssemblyDoc, 1001, AddComponents, true)                     \
+  X(ISwComponent, 1000, SetTransform, true)                        \
+  X(ISwMateReference, 7, GetReferenceEntity, true)                 \
+  X(ISwReferenceEntity, 7, GetRefParameters, false)                \
+  X(ISwVertex, 7, GetEdges, true)                                  \
+  X(ISwVertex, 8, GetPoint, true)                                  \
+  X(ISwApplication, 7, GetActiveDocument, false)                   \
+  X(ISwModelDoc, 555, CreateEllipse, false)                        \
+  X(ISwModelDoc, 557, CreateEllipticalArc, false)                  \
+  X(ISwDrawingDoc, 25, DrawingFinish, false)                       \
+  X(ISwDrawingDoc, 77, GetCurrentSheet, false)                     \
+  X(ISwSheet, 26, GetSheetObject, false)                           \
+  X(ISwSheet, 40, GetSize, false)                                  \
+  X(ISwSheetObject, 8, SetSheetFlag, false)

@@ -30,6 +30,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
   HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
+  HRESULT GetActiveDocument(IDispatch** document) override { return slot(7, document); }
   HRESULT DefineAttribute(BSTR name, ISwAttributeDef** definition) override {
     return slot(179, definition, name);
   }
@@ -161,6 +162,21 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   }
   HRESULT InsertionFlag(VARIANT_BOOL value) override { return slot(901, static_cast<void*>(nullptr), value); }
   HRESULT AfterInsertion() override { return slot(902, static_cast<void*>(nullptr)); }
+  HRESULT SelectByRay2(double x, double y, double z, double dx, double dy, double dz, double radius,
+                       LONG type, LONG mark, VARIANT_BOOL* selected) override {
+    return slot(950, selected, x, y, z, dx, dy, dz, radius, type, mark);
+  }
+  HRESULT DeleteSelection(VARIANT_BOOL* deleted) override { return slot(951, deleted); }
+  HRESULT CreateEllipse(double xc, double yc, double zc, double x1, double y1, double z1, double x2,
+                        double y2, double z2, ISwSketchSegment** segment) override {
+    return slot(555, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2);
+  }
+  HRESULT CreateEllipticalArc(double xc, double yc, double zc, double x1, double y1, double z1, double x2,
+                              double y2, double z2, double xs, double ys, double zs, double xe, double ye,
+                              double ze, ISwSketchSegment** segment) override {
+    return slot(557, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2, xs, ys, zs, xe, ye, ze);
+  }
+  HRESULT DeleteFollowUpCall() override { return slot(952, static_cast<void*>(nullptr)); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -247,6 +263,11 @@ class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionMana
   using autoViewC::autoViewC;
   HRESULT GetSelectedObjectCount(LONG* count) override { return slot(7, count); }
   HRESULT GetSelectedObject(LONG index, IDispatch** object) override { return slot(9, object, index); }
+  HRESULT GetSelectedObjectType(LONG index, LONG* type) override { return slot(8, type, index); }
+  HRESULT GetSelectionPoint(LONG index, VARIANT* point) override { return slot(11, point, index); }
+  HRESULT GetSelectedObjectsComponent(LONG index, ISwComponent** component) override {
+    return slot(16, component, index);
+  }
 };
 
 class SwConfigurationViewC final : public cadauto::autoViewC<ISwConfiguration> {
@@ -375,6 +396,13 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
  public:
   using autoViewC::autoViewC;
   HRESULT EditAssembly() override { return slot(33, static_cast<void*>(nullptr)); }
+  HRESULT AddMate(LONG kind, LONG alignment, VARIANT_BOOL flip, double distance, double upper, double lower,
+                  double a, double b, double c, double d, double e, LONG* error, IDispatch** mate) override {
+    return slot(1000, mate, kind, alignment, flip, distance, upper, lower, a, b, c, d, e, error);
+  }
+  HRESULT AddComponents(VARIANT names, VARIANT transforms, VARIANT* components) override {
+    return slot(1001, components, names, transforms);
+  }
 };
 
 class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
@@ -418,6 +446,9 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   HRESULT GetTransform(VARIANT* transform) override { return slot(10, transform); }
   HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(89, bodies, type); }
   HRESULT GetMathTransform(ISwMathTransform** transform) override { return slot(91, transform); }
+  HRESULT SetTransform(VARIANT transform) override {
+    return slot(1000, static_cast<void*>(nullptr), transform);
+  }
 };
 
 class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
@@ -507,6 +538,47 @@ class SwSketchSegmentEnumViewC final : public cadauto::autoViewC<ISwSketchSegmen
  public:
   using autoViewC::autoViewC;
   HRESULT NextSegment(ISwSketchSegment** segment) override { return slot(7, segment); }
+};
+
+class SwMateReferenceViewC final : public cadauto::autoViewC<ISwMateReference> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetReferenceEntity(LONG index, LONG* kind, IDispatch** entity) override {
+    return slot(7, entity, index, kind);
+  }
+};
+
+class SwVertexViewC final : public cadauto::autoViewC<ISwVertex> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetEdges(VARIANT* edges) override { return slot(7, edges); }
+  HRESULT GetPoint(VARIANT* point) override { return slot(8, point); }
+};
+
+class SwReferenceEntityViewC final : public cadauto::autoViewC<ISwReferenceEntity> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetRefParameters(VARIANT* parameters) override { return slot(7, parameters); }
+};
+
+class SwDrawingDocViewC final : public cadauto::autoViewC<ISwDrawingDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT DrawingFinish() override { return slot(25, static_cast<void*>(nullptr)); }
+  HRESULT GetCurrentSheet(ISwSheet** sheet) override { return slot(77, sheet); }
+};
+
+class SwSheetViewC final : public cadauto::autoViewC<ISwSheet> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetSheetObject(ISwSheetObject** object) override { return slot(26, object); }
+  HRESULT GetSize(double* width, double* height) override { return slot(40, height, width); }
+};
+
+class SwSheetObjectViewC final : public cadauto::autoViewC<ISwSheetObject> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SetSheetFlag(VARIANT_BOOL value) override { return slot(8, static_cast<void*>(nullptr), value); }
 };
 
 }  // namespace swstandin

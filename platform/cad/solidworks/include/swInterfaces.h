@@ -57,7 +57,13 @@
   X(ISwConfigurationParamSource) \
   X(ISwCustomPropertyManager)    \
   X(ISwEntity)                   \
-  X(ISwSketchSegmentEnum)
+  X(ISwSketchSegmentEnum)        \
+  X(ISwMateReference)            \
+  X(ISwReferenceEntity)          \
+  X(ISwVertex)                   \
+  X(ISwDrawingDoc)               \
+  X(ISwSheet)                    \
+  X(ISwSheetObject)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -78,7 +84,9 @@ SW_INTERFACES(SW_FORWARD)
 // The application.
 // clang-format off
 #define SW_METHODS_ISwApplication(M, U, U10, U100) \
-  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
+  /* The active document (an object answering ISwModelDoc; a drawing answers ISwDrawingDoc too). */ \
+  M(7, GetActiveDocument, (IDispatch** document), (, document)) \
+  U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
   M(52, GetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL* value), (, toggle, value)) \
   M(53, SetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL value), (, toggle, value)) \
   U(54) U(55) U(56) U(57) U(58) \
@@ -190,7 +198,20 @@ struct ISwApplication : IDispatch {
   /* A circle of the active sketch by its centre and radius; the null object when none is made. */ \
   M(550, CreateSketchCircle, (double x, double y, double z, double radius, ISwSketchSegment** segment), \
     (, x, y, z, radius, segment)) \
-  U(551) U(552) U(553) U(554) U(555) U(556) U(557) U(558) U(559) \
+  U(551) U(552) U(553) U(554) \
+  /* An ellipse of the active sketch by its centre and the ends of its two semi-axes; the null */ \
+  /* object when none is made. */ \
+  M(555, CreateEllipse, \
+    (double xc, double yc, double zc, double x1, double y1, double z1, double x2, double y2, double z2, \
+     ISwSketchSegment** segment), \
+    (, xc, yc, zc, x1, y1, z1, x2, y2, z2, segment)) \
+  U(556) \
+  /* An elliptical arc: centre, the ends of the two semi-axes, start and end point. */ \
+  M(557, CreateEllipticalArc, \
+    (double xc, double yc, double zc, double x1, double y1, double z1, double x2, double y2, double z2, \
+     double xs, double ys, double zs, double xe, double ye, double ze, ISwSketchSegment** segment), \
+    (, xc, yc, zc, x1, y1, z1, x2, y2, z2, xs, ys, zs, xe, ye, ze, segment)) \
+  U(558) U(559) \
   M(560, ViewZoomToFit, (), ()) \
   U(561) U(562) U(563) U(564) U(565) U(566) U(567) U(568) U(569) U10(57) U10(58) U10(59) \
   U10(60) U10(61) U10(62) U10(63) U10(64) U(650) U(651) U(652) U(653) U(654) \
@@ -255,7 +276,17 @@ struct ISwApplication : IDispatch {
     (, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2, outward1, outward2, \
      draftAngle1, draftAngle2, offsetReverse1, offsetReverse2)) \
   M(901, InsertionFlag, (VARIANT_BOOL value), (, value)) \
-  M(902, AfterInsertion, (), ())
+  M(902, AfterInsertion, (), ()) \
+  U(903) U(904) U(905) U(906) U(907) U(908) U(909) U10(91) U10(92) U10(93) U10(94) \
+  /* role-only: the selection by ray with an integer before the flag (every entity of the type */ \
+  /* the ray meets, with its component and pick point), the deletion of the selection and the */ \
+  /* parameterless call that follows it */ \
+  M(950, SelectByRay2, \
+    (double x, double y, double z, double dx, double dy, double dz, double radius, LONG type, LONG mark, \
+     VARIANT_BOOL* selected), \
+    (, x, y, z, dx, dy, dz, radius, type, mark, selected)) \
+  M(951, DeleteSelection, (VARIANT_BOOL* deleted), (, deleted)) \
+  M(952, DeleteFollowUpCall, (), ())
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -365,8 +396,15 @@ struct ISwFeatureManager : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwSelectionManager(M, U, U10, U100) \
   M(7, GetSelectedObjectCount, (LONG* count), (, count)) \
-  U(8) \
-  M(9, GetSelectedObject, (LONG index, IDispatch** object), (, index, object))
+  /* The selection type of the entry at the index (1 edge, 2 face, 3 vertex, 4 plane, ...). */ \
+  M(8, GetSelectedObjectType, (LONG index, LONG* type), (, index, type)) \
+  M(9, GetSelectedObject, (LONG index, IDispatch** object), (, index, object)) \
+  U(10) \
+  /* The pick point of the entry at the index: three doubles. */ \
+  M(11, GetSelectionPoint, (LONG index, VARIANT* point), (, index, point)) \
+  U(12) U(13) U(14) U(15) \
+  /* The component of the entry at the index; the null object for none. */ \
+  M(16, GetSelectedObjectsComponent, (LONG index, ISwComponent** component), (, index, component))
 // clang-format on
 struct ISwSelectionManager : IDispatch {
   static constexpr IID iid{0x83A33D59, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -558,7 +596,19 @@ struct ISwPartDoc : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwAssemblyDoc(M, U, U10, U100) \
   U(7) U(8) U(9) U10(1) U10(2) U(30) U(31) U(32) \
-  M(33, EditAssembly, (), ())
+  M(33, EditAssembly, (), ()) \
+  U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) \
+  U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U100(9) \
+  /* role-only: a mate of the kind between the selected entities (the offset, its upper and */ \
+  /* lower limit, five further values), the error status by reference; answers the mate */ \
+  M(1000, AddMate, \
+    (LONG kind, LONG alignment, VARIANT_BOOL flip, double distance, double upper, double lower, double a, \
+     double b, double c, double d, double e, LONG* error, IDispatch** mate), \
+    (, kind, alignment, flip, distance, upper, lower, a, b, c, d, e, error, mate)) \
+  /* role-only: new components of the files (an array of texts) placed by the transforms (16 */ \
+  /* doubles each, one array); answers them as an array of objects */ \
+  M(1001, AddComponents, (VARIANT names, VARIANT transforms, VARIANT* components), \
+    (, names, transforms, components))
 // clang-format on
 struct ISwAssemblyDoc : IDispatch {
   static constexpr IID iid{0x83A33D35, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -638,7 +688,11 @@ struct ISwFace : IDispatch {
   U(85) U(86) U(87) U(88) \
   M(89, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies)) \
   U(90) \
-  M(91, GetMathTransform, (ISwMathTransform** transform), (, transform))
+  M(91, GetMathTransform, (ISwMathTransform** transform), (, transform)) \
+  U(92) U(93) U(94) U(95) U(96) U(97) U(98) U(99) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) \
+  U100(7) U100(8) U100(9) \
+  /* role-only: the component's transform, a transform array in a VARIANT */ \
+  M(1000, SetTransform, (VARIANT transform), (, transform))
 // clang-format on
 struct ISwComponent : IDispatch {
   static constexpr IID iid{0x655D6F2A, 0x5441, 0x45D1, {0x8C, 0xBA, 0xD3, 0x5F, 0xB2, 0x69, 0x88, 0xE4}};
@@ -866,6 +920,80 @@ struct ISwEntity : IDispatch {
 struct ISwSketchSegmentEnum : IDispatch {
   static constexpr IID iid{0x5C0E7A41, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x81}};
   SW_METHODS_ISwSketchSegmentEnum(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A mate reference of a part (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwMateReference(M, U, U10, U100) \
+  /* role-only: the reference entity at the index (from 0) and its kind (2 a face) */ \
+  M(7, GetReferenceEntity, (LONG index, LONG* kind, IDispatch** entity), (, index, kind, entity))
+// clang-format on
+struct ISwMateReference : IDispatch {
+  static constexpr IID iid{0x5C0E7A43, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x83}};
+  SW_METHODS_ISwMateReference(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A reference entity that is no face: its parameters, point (0-2), first (3-5) and second
+// direction (6-8).
+// clang-format off
+#define SW_METHODS_ISwReferenceEntity(M, U, U10, U100) \
+  M(7, GetRefParameters, (VARIANT* parameters), (, parameters))
+// clang-format on
+struct ISwReferenceEntity : IDispatch {
+  static constexpr IID iid{0x83A33D84, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwReferenceEntity(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A vertex of a body (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwVertex(M, U, U10, U100) \
+  /* role-only: the edges that meet at the vertex (an array of objects) and its point */ \
+  M(7, GetEdges, (VARIANT* edges), (, edges)) \
+  M(8, GetPoint, (VARIANT* point), (, point))
+// clang-format on
+struct ISwVertex : IDispatch {
+  static constexpr IID iid{0x5C0E7A44, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x84}};
+  SW_METHODS_ISwVertex(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A drawing document: the model document of a drawing taken as drawing.
+// clang-format off
+#define SW_METHODS_ISwDrawingDoc(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) \
+  /* The call that ends the drawing of sketch entities. */ \
+  M(25, DrawingFinish, (), ()) \
+  U(26) U(27) U(28) U(29) U10(3) U10(4) U10(5) U10(6) U(70) U(71) U(72) U(73) U(74) U(75) U(76) \
+  M(77, GetCurrentSheet, (ISwSheet** sheet), (, sheet))
+// clang-format on
+struct ISwDrawingDoc : IDispatch {
+  static constexpr IID iid{0x83A33D33, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwDrawingDoc(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The sheet (drawing area) of a drawing.
+// clang-format off
+#define SW_METHODS_ISwSheet(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) U(25) \
+  /* The object the drawing's finish calls on. */ \
+  M(26, GetSheetObject, (ISwSheetObject** object), (, object)) \
+  U(27) U(28) U(29) U(30) U(31) U(32) U(33) U(34) U(35) U(36) U(37) U(38) U(39) \
+  /* Its width and height. */ \
+  M(40, GetSize, (double* width, double* height), (, width, height))
+// clang-format on
+struct ISwSheet : IDispatch {
+  static constexpr IID iid{0x83A33D80, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwSheet(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The object a sheet answers at 26 (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwSheetObject(M, U, U10, U100) \
+  U(7) \
+  M(8, SetSheetFlag, (VARIANT_BOOL value), (, value))
+// clang-format on
+struct ISwSheetObject : IDispatch {
+  static constexpr IID iid{0x5C0E7A42, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x82}};
+  SW_METHODS_ISwSheetObject(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----
