@@ -158,6 +158,9 @@ double m3dFeatDrillingC::getSinkAngle(bool& found) const {
   found = state == attrFound;
   return value;
 }
+double m3dFeatDrillingC::getConeAngle(attrStateE& state) const {
+  return readDouble(*this, kConeAngle, state);
+}
 double m3dFeatDrillingC::getEndCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kEndCountersinkAngle, state);
 }
