@@ -10,8 +10,8 @@
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cadWinTestSupport.h"
-#include "invlinkTestSupport.h"
 #include "inventor/invthread.h"
+#include "invlinkTestSupport.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ std::string quoted(const std::string& text) {
 }
 int32_t exceptionEntries(const std::string& log) {
   int32_t count = 0;
-  for (size_t at = log.find("[exception]"); at != std::string::npos; at = log.find("[exception]", at + 1)) ++count;
+  for (size_t at = log.find("[exception]"); at != std::string::npos; at = log.find("[exception]", at + 1))
+    ++count;
   return count;
 }
 
@@ -65,8 +66,8 @@ metaObjectC mapped(const std::string& name) {
   match.conic = static_cast<int32_t>(numberIn(thread, "CONIC"));
   invThreadTablesC tables(settingsOf(name));
   const logCaptureC log;
-  tables.mapThreadDesignation(standard, description, type, pitch, numberIn(thread, "DIA"), internal, designation,
-                              threadClass, sheets, match);
+  tables.mapThreadDesignation(standard, description, type, pitch, numberIn(thread, "DIA"), internal,
+                              designation, threadClass, sheets, match);
   std::string text = "RESULT( SHEETS(" + quoted(sheets.toThirdForm()) + ") DESIGNATION(" +
                      quoted(designation.toThirdForm()) + ") CLASS(" + quoted(threadClass.toThirdForm()) +
                      ") FLAG(" + std::to_string(tables.customTable() ? 1 : 0) + ") LOG(";
@@ -76,12 +77,35 @@ metaObjectC mapped(const std::string& name) {
 }
 
 TEST(invThreadMappingTest, EveryCaseMapsAsItsExpectedResult) {
-  for (const char* name :
-       {"M_EXTERNAL", "M_INTERNAL", "M_WITH_PITCH", "M_CONIC", "M_LOWER", "M_UNCONFIGURED", "G_EXTERNAL",
-        "G_INTERNAL", "TR_GIVEN", "TR_SUFFIX", "TR_INTERNAL", "R_OWN_KEY", "R_BLANK", "ST_COMMA", "UNS", "NPT",
-        "UNC_019", "UNC_019_INTERNAL", "UNC_0138", "UNC_QUARTER", "UNC_TEN", "UNC_DECIMAL_KEPT", "UNF_TIE",
-        "UNC_PITCH_ZERO", "UNC_PITCH_NEGATIVE", "CUSTOM_CONFIGURED", "CUSTOM_UNCONFIGURED", "EMPTY",
-        "TWO_SHEETS"}) {
+  for (const char* name : {"M_EXTERNAL",
+                           "M_INTERNAL",
+                           "M_WITH_PITCH",
+                           "M_CONIC",
+                           "M_LOWER",
+                           "M_UNCONFIGURED",
+                           "G_EXTERNAL",
+                           "G_INTERNAL",
+                           "TR_GIVEN",
+                           "TR_SUFFIX",
+                           "TR_INTERNAL",
+                           "R_OWN_KEY",
+                           "R_BLANK",
+                           "ST_COMMA",
+                           "UNS",
+                           "NPT",
+                           "UNC_019",
+                           "UNC_019_INTERNAL",
+                           "UNC_0138",
+                           "UNC_QUARTER",
+                           "UNC_TEN",
+                           "UNC_DECIMAL_KEPT",
+                           "UNF_TIE",
+                           "UNC_PITCH_ZERO",
+                           "UNC_PITCH_NEGATIVE",
+                           "CUSTOM_CONFIGURED",
+                           "CUSTOM_UNCONFIGURED",
+                           "EMPTY",
+                           "TWO_SHEETS"}) {
     SCOPED_TRACE(name);
     const metaObjectC result = mapped(name);
     EXPECT_TRUE(sameTree(result.getThis(), fixture().expected(name)));
@@ -113,8 +137,8 @@ TEST(invThreadMappingTest, TableNamesAreTakenOffTheFront) {
     const char* list;
     std::vector<std::string> names;
   };
-  for (const caseS& c : {caseS{"A;B;C", {"A", "B", "C"}}, caseS{"A", {"A"}}, caseS{"", {}},
-                         caseS{"A;;B", {"A", "", "B"}}}) {
+  for (const caseS& c :
+       {caseS{"A;B;C", {"A", "B", "C"}}, caseS{"A", {"A"}}, caseS{"", {}}, caseS{"A;;B", {"A", "", "B"}}}) {
     mzComStringC list(c.list);
     std::vector<std::string> taken;
     while (!list.isEmpty()) taken.push_back(invThreadTablesC::takeNextTableName(list).toStdString());

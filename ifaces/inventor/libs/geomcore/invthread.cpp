@@ -29,10 +29,12 @@ mzComStringC settingValue(const mDocumentCreationOptionSettingsC& settings, cons
 
 // A child element of the annotation read as its kind; missing reads as empty or 0.
 mzComStringC annotationText(const m3dAnnotationC& annotation, const char* name) {
-  return metaObjStrC(annotation.getSafeAttr(mzComStringC(name)), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  return metaObjStrC(annotation.getSafeAttr(mzComStringC(name)), false)
+      .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
 }
 double annotationNumber(const m3dAnnotationC& annotation, const char* name) {
-  return metaObjDoubleC(annotation.getSafeAttr(mzComStringC(name)), false).get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  return metaObjDoubleC(annotation.getSafeAttr(mzComStringC(name)), false)
+      .get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
 }
 
 bool positiveFinite(double value) { return std::isfinite(value) && value > 0; }
@@ -100,10 +102,10 @@ struct threadValuesS {
 
 mzComStringC failureMessage(const mzComStringC& sheet, const mzComStringC& designation,
                             const mzComStringC& threadClass, bool custom) {
-  mzComStringC message(
-      "thread failed (not supported). To support it: In Thread.xls (Inventor) in sheet \"");
+  mzComStringC message("thread failed (not supported). To support it: In Thread.xls (Inventor) in sheet \"");
   message += sheet;
-  message += "\" add 1 row that defines the new thread-type, where the column <Thread Designation> is set to \"";
+  message +=
+      "\" add 1 row that defines the new thread-type, where the column <Thread Designation> is set to \"";
   message += designation;
   if (custom) {
     message += "\" and the column <Class> is set to \"A\".";
@@ -128,7 +130,9 @@ mzComStringC threadNumberText(double value) {
   return out;
 }
 
-double edgeMidPointDistance(IDispatch* edge, const double point[3]) { return distancePointToEdge(edge, point); }
+double edgeMidPointDistance(IDispatch* edge, const double point[3]) {
+  return distancePointToEdge(edge, point);
+}
 
 bool ensureComInitialized() { return QuilCadWin::ensureThreadComInitialized(); }
 
@@ -222,8 +226,8 @@ void invThreadTablesC::mapThreadDesignation(mzComStringC& standardName, mzComStr
         }
     const double perInch = 1.0 / pitch;
     if (!positiveFinite(pitch) || !positiveFinite(perInch)) {
-      mzLogMessage(mzComStringC("No thread designation for ") + standardName + " " + description + ": pitch " +
-                   threadNumberText(pitch) + " gives no threads per inch");
+      mzLogMessage(mzComStringC("No thread designation for ") + standardName + " " + description +
+                   ": pitch " + threadNumberText(pitch) + " gives no threads per inch");
     } else {
       const double lower = std::floor(perInch), upper = std::ceil(perInch);
       const double chosen = (upper - perInch) < (perInch - lower) ? upper : lower;
@@ -252,8 +256,9 @@ void invThreadTablesC::mapThreadDesignation(mzComStringC& standardName, mzComStr
       message +=
           "=<custom xls-sheet name>\" to \"inviface.cfg\" and add a new sheet named <custom xls-sheet name> "
           "to your \"Thread.xls\" (Inventor). ";
-      message += "In this sheet add 1 row that defines the new thread-type, where the column <Thread Designation> "
-                 "is set to \"";
+      message +=
+          "In this sheet add 1 row that defines the new thread-type, where the column <Thread Designation> "
+          "is set to \"";
       message += designation;
       message += "\" and the column <Class> is set to \"A\".";
       mzLogMessage(message);
@@ -365,19 +370,20 @@ int32_t invThreadTablesC::findThreadFace(IDispatch* feature, const double point[
   return matched ? 1 : 0;
 }
 
-dispPtrT invThreadTablesC::createNativeThread(dispPtrT& result, double& featureDiameter, double& threadDiameter,
-                                              int32_t& internal, double& pitch, mzComStringC& standardName,
-                                              mzComStringC& description, mzComStringC& threadType,
-                                              int32_t& direction, threadFaceMatchC& match,
-                                              IDispatch* threadFeatures) {
+dispPtrT invThreadTablesC::createNativeThread(dispPtrT& result, double& featureDiameter,
+                                              double& threadDiameter, int32_t& internal, double& pitch,
+                                              mzComStringC& standardName, mzComStringC& description,
+                                              mzComStringC& threadType, int32_t& direction,
+                                              threadFaceMatchC& match, IDispatch* threadFeatures) {
   const mzComTraceScopeC scope("createNativeThread");
   result.reset();
   mzLogMessage(mzComStringC("STD Name:") + standardName);
   mzLogMessage(mzComStringC("ThreadDescription:") + description);
   mzLogMessage(mzComStringC("Is Conic:") + mzComStringC::number(match.conic));
   mzComStringC designation, threadClass, sheetNames;
-  mapThreadDesignation(standardName, description, threadType, pitch, internal ? threadDiameter : featureDiameter,
-                       internal, designation, threadClass, sheetNames, match);
+  mapThreadDesignation(standardName, description, threadType, pitch,
+                       internal ? threadDiameter : featureDiameter, internal, designation, threadClass,
+                       sheetNames, match);
   dispPtrT information;
   (void)createStandardThreadInfo(information, designation, threadClass, sheetNames,
                                  internal ? VARIANT_TRUE : VARIANT_FALSE,
@@ -405,10 +411,10 @@ dispPtrT invThreadTablesC::createNativeThread(dispPtrT& result, double& featureD
     }
   }
   try {
-    result = ids::dispatchOf(ids::callById(threadFeatures, tids::threadFeatures::add, DISPATCH_METHOD,
-                                           {_variant_t(match.face.get()), _variant_t(edge),
-                                            _variant_t(information.get()), ids::vbool(false),
-                                            ids::vbool(fullLength), _variant_t(length), _variant_t(offset)}));
+    result = ids::dispatchOf(
+        ids::callById(threadFeatures, tids::threadFeatures::add, DISPATCH_METHOD,
+                      {_variant_t(match.face.get()), _variant_t(edge), _variant_t(information.get()),
+                       ids::vbool(false), ids::vbool(fullLength), _variant_t(length), _variant_t(offset)}));
   } catch (const _com_error&) {
     result.reset();
   }
@@ -433,16 +439,16 @@ dispPtrT invThreadTablesC::createStandardThreadInfo(dispPtrT& result, const mzCo
       dispPtrT information;
       if (!conic) {
         mzLogMessage("normal");
-        information = ids::dispatchOf(ids::callById(
-            threadFeatures, tids::threadFeatures::createStandardThreadInfo, DISPATCH_METHOD,
-            {ids::vbool(internal != VARIANT_FALSE), ids::vbool(rightHanded != VARIANT_FALSE), textValue(sheet),
-             textValue(designation), textValue(threadClass)}));
+        information = ids::dispatchOf(
+            ids::callById(threadFeatures, tids::threadFeatures::createStandardThreadInfo, DISPATCH_METHOD,
+                          {ids::vbool(internal != VARIANT_FALSE), ids::vbool(rightHanded != VARIANT_FALSE),
+                           textValue(sheet), textValue(designation), textValue(threadClass)}));
       } else {
         mzLogMessage("conic");
-        information = ids::dispatchOf(ids::callById(
-            threadFeatures, tids::threadFeatures::createTaperedThreadInfo, DISPATCH_METHOD,
-            {ids::vbool(internal != VARIANT_FALSE), ids::vbool(rightHanded != VARIANT_FALSE), textValue(sheet),
-             textValue(designation)}));
+        information = ids::dispatchOf(
+            ids::callById(threadFeatures, tids::threadFeatures::createTaperedThreadInfo, DISPATCH_METHOD,
+                          {ids::vbool(internal != VARIANT_FALSE), ids::vbool(rightHanded != VARIANT_FALSE),
+                           textValue(sheet), textValue(designation)}));
       }
       if (information) {
         result = ids::asInterface(information.get(), tids::IID_ThreadInfo);
@@ -487,13 +493,13 @@ dispPtrT invThreadTablesC::createHoleTapInfo(dispPtrT& result, IDispatch* holeFe
   int32_t internal = 1;
   try {
     mzComStringC designation, threadClass, sheetNames;
-    mapThreadDesignation(thread.standardName, thread.description, thread.threadType, pitch, thread.threadDiameter,
-                         internal, designation, threadClass, sheetNames, match);
+    mapThreadDesignation(thread.standardName, thread.description, thread.threadType, pitch,
+                         thread.threadDiameter, internal, designation, threadClass, sheetNames, match);
     if (designation.isEmpty() || threadClass.isEmpty()) return result;
-    result = ids::dispatchOf(ids::callById(holeFeatures, tids::holeFeatures::createTapInfo, DISPATCH_METHOD,
-                                           {ids::vbool(rightHanded), textValue(sheetNames), textValue(designation),
-                                            textValue(threadClass), ids::vbool(deep),
-                                            _variant_t(thread.threadLength)}));
+    result = ids::dispatchOf(
+        ids::callById(holeFeatures, tids::holeFeatures::createTapInfo, DISPATCH_METHOD,
+                      {ids::vbool(rightHanded), textValue(sheetNames), textValue(designation),
+                       textValue(threadClass), ids::vbool(deep), _variant_t(thread.threadLength)}));
   } catch (const _com_error&) {
     result.reset();
   }

@@ -20,9 +20,12 @@
 // namespace of their own beside the link's table (invcomtools.h).
 namespace invcomtools::threading {
 
-inline constexpr IID IID_ThreadInfo{0x1470BE5E, 0xD0B2, 0x4177, {0xA4, 0x84, 0x35, 0x28, 0xD6, 0xB0, 0xFC, 0x37}};
-inline constexpr IID IID_PartFeature{0xDA33F1A4, 0x7C3F, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
-inline constexpr IID IID_Cylinder{0x5DF860A2, 0x6B16, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+inline constexpr IID IID_ThreadInfo{
+    0x1470BE5E, 0xD0B2, 0x4177, {0xA4, 0x84, 0x35, 0x28, 0xD6, 0xB0, 0xFC, 0x37}};
+inline constexpr IID IID_PartFeature{
+    0xDA33F1A4, 0x7C3F, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+inline constexpr IID IID_Cylinder{
+    0x5DF860A2, 0x6B16, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 inline constexpr IID IID_Cone{0x5DF860A3, 0x6B16, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 
 namespace partFeatures {
@@ -133,14 +136,14 @@ class invThreadTablesC {
 
   // A thread feature for each annotation of the set whose face is found on the feature, appended
   // to the list; answers the list's count. Faces, edges and geometry that fail raise to the caller.
-  int32_t createAnnotationThreads(const m3dAnnotationSetThreadC& threads, double& unitFactor, IDispatch* feature,
-                                  IDispatch* partDocument, invThreadFeatureListT& out);
+  int32_t createAnnotationThreads(const m3dAnnotationSetThreadC& threads, double& unitFactor,
+                                  IDispatch* feature, IDispatch* partDocument, invThreadFeatureListT& out);
   // Finds the circular edge of a cylinder (radius half the feature diameter, within 0.01) or, for a
   // conic match, of a cone of the feature nearer to the point than the tolerance; each match
   // tightens the tolerance and is kept in the record with another circular edge of its face and the
   // face length. 1 when an edge matched, else 0.
-  int32_t findThreadFace(IDispatch* feature, const double point[3], double& tolerance, double& featureDiameter,
-                         threadFaceMatchC& match);
+  int32_t findThreadFace(IDispatch* feature, const double point[3], double& tolerance,
+                         double& featureDiameter, threadFaceMatchC& match);
   // The thread feature of one annotation on the matched face; none when no sheet gives thread
   // information or the creation call fails.
   invcomtools::dispPtrT createNativeThread(invcomtools::dispPtrT& result, double& featureDiameter,
@@ -150,7 +153,8 @@ class invThreadTablesC {
                                            threadFaceMatchC& match, IDispatch* threadFeatures);
   // Thread information (tapered when conic) of the first of the ";"-separated sheets that has the
   // designation; one failure message per sheet that has none.
-  invcomtools::dispPtrT createStandardThreadInfo(invcomtools::dispPtrT& result, const mzComStringC& designation,
+  invcomtools::dispPtrT createStandardThreadInfo(invcomtools::dispPtrT& result,
+                                                 const mzComStringC& designation,
                                                  const mzComStringC& threadClass, mzComStringC sheetNames,
                                                  VARIANT_BOOL internal, VARIANT_BOOL rightHanded,
                                                  int32_t& conic, IDispatch* threadFeatures);

@@ -7,8 +7,8 @@
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
-#include "inventor/invRelease.h"
 #include "invArrayPlace.h"
+#include "inventor/invRelease.h"
 #include "win32/oleauto.h"
 
 namespace ids = invcomtools;
