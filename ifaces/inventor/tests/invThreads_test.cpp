@@ -202,6 +202,9 @@ TEST_F(invThreadsTest, AConicThreadGoesOnTheConeAndNeverOnACylinder) {
   control().addThread("DIN Taper", "M10x1.5", "");
   EXPECT_EQ(build("CONIC", cylinder.get()), 0);
   EXPECT_TRUE(journalIs(fixture(), "NOTHING"));
+  // A cylinder whose radius is 0.015 off half the feature diameter is not the thread's face.
+  EXPECT_EQ(build("WRONG_DIAMETER", cylinder.get()), 0);
+  EXPECT_TRUE(journalIs(fixture(), "NOTHING"));
 }
 
 TEST_F(invThreadsTest, SheetsAreTriedInOrderAndEachFailingOneIsReported) {
@@ -274,14 +277,18 @@ TEST_F(invTapInfoTest, EachHoleThreadAsksForItsTapInformation) {
     EXPECT_TRUE(tap(name));
     EXPECT_TRUE(journalIs(fixture(), name));
   }
-  // Threads without a class, and annotations without a unit, ask for nothing.
-  for (const char* name : {"TAP_R", "TAP_NPT", "TAP_UNIT_ZERO", "TAP_UNIT_MISSING"}) {
+  // Threads without a class (or without a standard), and annotations without a unit, ask for
+  // nothing; the latter are logged.
+  for (const char* name : {"TAP_R", "TAP_NPT", "TAP_EMPTY", "TAP_UNIT_ZERO", "TAP_UNIT_MISSING"}) {
     SCOPED_TRACE(name);
     control().reset();
     control().addJournalFilter("HoleFeatures", "CreateTapInfo");
     const logCaptureC log;
     EXPECT_FALSE(tap(name));
     EXPECT_TRUE(journalIs(fixture(), "NOTHING"));
+    const bool noUnit = std::string(name).rfind("TAP_UNIT", 0) == 0;
+    EXPECT_EQ(countStarting(log.messages(), "Thread M M8 skipped: DESIGNUNITBASE 0 gives no unit"),
+              noUnit ? 1u : 0u);
   }
   // A failing call ends without tap information and without a message of its own.
   control().reset();
