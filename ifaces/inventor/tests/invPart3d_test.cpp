@@ -181,7 +181,7 @@ TEST_F(invPart3dTest, ExtrusionsAndARevolutionPassTheirExtentDirectionOperationA
   const struct {
     const char* name;
     int32_t operation;
-  } extrusions[] = {{"B1", 1}, {"B2", 1}, {"B3", 1}, {"C1", 0}};
+  } extrusions[] = {{"B1", 1}, {"B2", 1}, {"B3", 1}, {"C1", 0}, {"B4", 1}};
   for (const auto& e : extrusions) {
     dispPtrT made;
     invCreateExtrusionFeature(made, sketch.get(), m3dFeatBodyC(neutral(e.name), false),
@@ -232,7 +232,7 @@ TEST_F(invPart3dTest, LoopsShareTheirSketchPointsAndACircleStandsOnItsOwn) {
   metaTreePtrT text = nullptr;
   ASSERT_EQ(store().getFirstChild(childNamed(model_.getThis(), "NAME"), &text), 0u);
   countingReaderC reader;
-  const int32_t heard[] = {1, 1, 0, 1, 1};
+  const int32_t heard[] = {1, 1, 0, 1, 1, 1};
   int32_t k = 0;
   for (metaTreePtrT loop = childNamed(fixture().part("LOOPS", "IN"), "LOOP"); loop;
        loop = metaops::nextSibling(loop), ++k) {
@@ -242,7 +242,7 @@ TEST_F(invPart3dTest, LoopsShareTheirSketchPointsAndACircleStandsOnItsOwn) {
     invCreateLoopGeometry(sketch.get(), m3dLoopC(loop, false), geometry_.get(), moved, &reader, loop);
     EXPECT_EQ(reader.calls, heard[k]) << k;
   }
-  EXPECT_EQ(k, 5);
+  EXPECT_EQ(k, 6);
   reader.updateNodeClass(text);
   reader.calls = 0;
   const dispPtrT unheard = sketchOnXY(document_.get());

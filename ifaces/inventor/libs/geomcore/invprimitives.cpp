@@ -80,7 +80,7 @@ void invCreateExtrusionFeature(dispPtrT& result, IDispatch* sketch, const m3dFea
                                IDispatch* componentDefinition, int32_t operationFlag) {
   if (!sketch || !componentDefinition) _com_issue_error(E_POINTER);
   const sidesS sides = sidesOf(sketch, extrusion, operationFlag);
-  double distance = extrusion.getParamField().getVector().x;
+  double distance = extrusion.getParamValue().getOrZero();
   if (sides.kind == 2) distance *= 2;
   const mzComStringC taper = mzComStringC::number(-extrusion.getExtrudeDraftAngle(), '.', 14);
   const dispPtrT profiles = ids::getObject(sketch, ids::sketch::profiles);
@@ -97,7 +97,7 @@ void invCreateRevolutionFeature(dispPtrT& result, IDispatch* sketch, const m3dFe
                                 IDispatch* componentDefinition, int32_t operationFlag) {
   if (!sketch || !componentDefinition) _com_issue_error(E_POINTER);
   const sidesS sides = sidesOf(sketch, revolution, operationFlag);
-  double angle = revolution.getParamField().getVector().x * pi / 180;
+  double angle = revolution.getParamValue().getOrZero() * pi / 180;
   if (sides.kind == 2) angle *= 2;
   const dispPtrT profile = ids::collection::itemOf(ids::getObject(sketch, ids::sketch::profiles).get(), 1);
   const dispPtrT axis = ids::collection::itemOf(ids::getObject(sketch, ids::sketch::sketchLines).get(), 1);
