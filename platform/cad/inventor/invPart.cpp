@@ -169,6 +169,7 @@ enum : DISPID {
   idSetFaceStyle = 90290,
   idGetFaceStyle,
   idPendingUpdates,
+  idGetPlanePosition = 91100,
   idX = 90080,
   idY,
   idZ,
@@ -429,6 +430,25 @@ const autoClassS& lineGeometryClass() {
   return cls;
 }
 
+// GetPosition(origin, x axis, y axis), each an empty place by reference: a new point and two unit
+// vectors of the plane's frame, held by the plane; a place holding an object `E_INVALIDARG`.
+autoMemberS planePositionMember() {
+  return {idGetPlanePosition,
+          u"GetPosition",
+          autoKindE::method,
+          std::vector<VARTYPE>(3, VT_BYREF | VT_DISPATCH),
+          3,
+          [](autoCallC& call) {
+            for (size_t k = 0; k < 3; ++k)
+              if (*static_cast<IDispatch**>(call.argument(k).byref)) return E_INVALIDARG;
+            const frameS frame = planeFrame(call.object());
+            call.setOut(0, _variant_t(madeGeometry(call.object(), pointClass(), frame.origin)->dispatch()));
+            call.setOut(1, _variant_t(madeGeometry(call.object(), unitVectorClass(), frame.x)->dispatch()));
+            call.setOut(2, _variant_t(madeGeometry(call.object(), unitVectorClass(), frame.y)->dispatch()));
+            return S_OK;
+          }};
+}
+
 autoMemberS deleteMember() {
   return {idDelete, u"Delete", autoKindE::method, {}, 0, [](autoCallC& call) {
             autoObjectC* collection = call.object().parent();
@@ -439,7 +459,8 @@ autoMemberS deleteMember() {
 const autoClassS& workPlaneClass() {
   static const autoClassS cls{
       .name = "WorkPlane",
-      .members = cadauto::members(nameAndVisible(), cadauto::childGetter(idPlane, u"Plane", "plane")),
+      .members = cadauto::members(nameAndVisible(), cadauto::childGetter(idPlane, u"Plane", "plane"),
+                                  planePositionMember()),
       .onCreate = [](autoObjectC& plane) { plane.addChild("plane", planeGeometryClass()); },
       .schema = {"WORKPLANE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -1227,6 +1248,8 @@ const autoClassS& faceClass() {
       .members =
           cadauto::members(cadauto::bagProperty(idSurfaceType, u"SurfaceType", "SurfaceType", VT_I4, true),
                            geometryByType(idSurfaceGeometry, "SurfaceType"),
+                           // The geometry type of a face is its surface type.
+                           cadauto::bagProperty(idGeometryType, u"GeometryType", "SurfaceType", VT_I4, true),
                            cadauto::childGetter(idFaceEdges, u"Edges", "edges"),
                            cadauto::childGetter(idEvaluator, u"Evaluator", "evaluator"),
                            getter(idSurfaceBody, u"SurfaceBody",

@@ -228,4 +228,78 @@ namespace nameValueMap {
 inline constexpr DISPID add = 0x3004c02;
 }  // namespace nameValueMap
 
+// ---- the members the part build state and the feature primitives call (invpart3d.h,
+// invprimitives.h) ----
+
+namespace definition {
+inline constexpr DISPID workPlanes = 90101;
+// The part's feature collections (PartFeatures).
+inline constexpr DISPID features = 0x5000201;
+}  // namespace definition
+
+namespace workPlanes {
+// AddFixed(origin point, x unit vector, y unit vector, flag).
+inline constexpr DISPID addFixed = 90110;
+}  // namespace workPlanes
+
+namespace workPlane {
+// GetPosition(origin, x axis, y axis), each by reference: the plane's data.
+inline constexpr DISPID getPosition = 91100;
+}  // namespace workPlane
+
+namespace features {
+inline constexpr DISPID extrudeFeatures = 90160;
+inline constexpr DISPID revolveFeatures = 90161;
+// ExtrudeFeatures.AddByDistanceExtent(profile, distance, direction, operation, taper text).
+inline constexpr DISPID addByDistanceExtent = 90162;
+// RevolveFeatures.AddByAngle(profile, axis, angle in radians, direction, operation).
+inline constexpr DISPID addByAngle = 90163;
+// Feature operations and extent directions.
+inline constexpr int32_t joinOperation = 20481;
+inline constexpr int32_t cutOperation = 20482;
+inline constexpr int32_t positiveDirection = 20993;
+inline constexpr int32_t negativeDirection = 20994;
+inline constexpr int32_t symmetricDirection = 20995;
+}  // namespace features
+
+// The interface new features are handed back under.
+inline constexpr IID IID_PartFeature{
+    0xDA33F1A4, 0x7C3F, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+
+namespace sketch {
+inline constexpr DISPID sketchArcs = 90135;
+inline constexpr DISPID sketchCircles = 90136;
+inline constexpr DISPID profiles = 90139;
+inline constexpr DISPID planarEntityGeometry = 90141;
+// SketchArcs.AddByThreePoints (start sketch point, 2D point, end sketch point),
+// SketchCircles.AddByCenterRadius (centre sketch point, radius).
+inline constexpr DISPID addArcByThreePoints = 90147;
+inline constexpr DISPID addCircleByCenterRadius = 90148;
+}  // namespace sketch
+
+// Planes (of sketches and work planes), circles and lines: their points and unit vectors.
+namespace geometry {
+inline constexpr DISPID rootPoint = 90120;
+inline constexpr DISPID normal = 90121;
+inline constexpr DISPID direction = 90122;
+inline constexpr DISPID center = 90125;
+}  // namespace geometry
+
+// An entity's geometry type and its geometry of a type.
+namespace entity {
+inline constexpr DISPID geometryType = 90180;
+inline constexpr DISPID geometry = 90181;
+inline constexpr int32_t circleGeometry = 5124;
+inline constexpr int32_t lineGeometry = 5126;
+}  // namespace entity
+
+inline constexpr IID IID_CircleGeometry{
+    0x49CB4BB5, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
+inline constexpr IID IID_LineGeometry{
+    0x49CB4BB7, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
+
+namespace transientGeometry {
+inline constexpr DISPID createUnitVector = 90073;
+}  // namespace transientGeometry
+
 }  // namespace invcomtools

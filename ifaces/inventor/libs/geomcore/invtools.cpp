@@ -208,28 +208,11 @@ void addInvProperties(const mDocumentCreationOptionsC& opts, const mzComStringC&
 // ---- geometry ----
 
 void invMatrixToMeta(matrixC4x4<double>& out, IDispatch* matrix) {
-  IDispatch* parts[4] = {};
-  _variant_t places[4];
-  for (int k = 0; k < 4; ++k) {
-    VARIANT place;
-    VariantInit(&place);
-    place.vt = VT_BYREF | VT_DISPATCH;
-    place.byref = &parts[k];
-    places[k] = _variant_t(place);
-  }
-  struct releaseS {
-    IDispatch** held;
-    ~releaseS() {
-      for (int k = 0; k < 4; ++k)
-        if (held[k]) held[k]->Release();
-    }
-  } release{parts};
-  (void)ids::callById(matrix, ids::matrix::getCoordinateSystem, DISPATCH_METHOD,
-                      {places[0], places[1], places[2], places[3]});
+  dispPtrT parts[4];
+  callWithOutObjects(matrix, ids::matrix::getCoordinateSystem, parts, 4);
   double origin[3], axes[3][3];
-  if (!parts[0] || !parts[1] || !parts[2] || !parts[3]) _com_issue_error(E_POINTER);
-  readCoordinates(parts[0], origin);
-  for (int k = 0; k < 3; ++k) readCoordinates(parts[k + 1], axes[k]);
+  readInvCoordinates(parts[0].get(), origin);
+  for (int k = 0; k < 3; ++k) readInvCoordinates(parts[k + 1].get(), axes[k]);
   out.setIdentity();
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column) out.at(row, column) = axes[row][column];
@@ -343,4 +326,38 @@ double distancePointToEdge(IDispatch* edge, const double point[3]) {
   const double dx = points.number(0) - point[0], dy = points.number(1) - point[1],
                dz = points.number(2) - point[2];
   return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// ---- calls answering objects by reference ----
+
+void readInvCoordinates(IDispatch* object, double out[3]) {
+  if (!object) _com_issue_error(E_POINTER);
+  readCoordinates(object, out);
+}
+
+void callWithOutObjects(IDispatch* object, DISPID id, dispPtrT* out, int count) {
+  std::vector<IDispatch*> parts(static_cast<size_t>(count), nullptr);
+  std::vector<_variant_t> places(static_cast<size_t>(count));
+  for (size_t k = 0; k < parts.size(); ++k) {
+    VARIANT place;
+    VariantInit(&place);
+    place.vt = VT_BYREF | VT_DISPATCH;
+    place.byref = &parts[k];
+    places[k] = _variant_t(place);
+  }
+  // Whatever the call leaves in the places is handed over or released, also when it fails.
+  struct handOverS {
+    std::vector<IDispatch*>& parts;
+    dispPtrT* out;
+    ~handOverS() {
+      for (size_t k = 0; k < parts.size(); ++k) out[k] = dispPtrT(parts[k]);
+    }
+  };
+  const handOverS handOver{parts, out};
+  if (count == 3)
+    (void)ids::callById(object, id, DISPATCH_METHOD, {places[0], places[1], places[2]});
+  else if (count == 4)
+    (void)ids::callById(object, id, DISPATCH_METHOD, {places[0], places[1], places[2], places[3]});
+  else
+    _com_issue_error(E_INVALIDARG);
 }

@@ -77,3 +77,11 @@ int32_t isPointOnFace(const double point[3], IDispatch* face);
 // The distance from the point to the edge's point at the parameter the edge finds for it (with the
 // middle of its extents as the guess).
 double distancePointToEdge(IDispatch* edge, const double point[3]);
+
+// ---- calls answering objects by reference ----
+
+// The three coordinates of an Inventor point or vector; E_POINTER for a null object.
+void readInvCoordinates(IDispatch* object, double out[3]);
+// Calls the method with count (3 or 4) empty places for objects by reference; out[k] takes what
+// the method left in place k (empty when it left none), also when the call fails.
+void callWithOutObjects(IDispatch* object, DISPID id, invcomtools::dispPtrT* out, int count);
