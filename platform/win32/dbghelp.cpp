@@ -418,29 +418,35 @@ const LastingModulesC lastingModules;
 // The modules one walk met, so that frames of a module already met need no lookup.
 class WalkModulesC {
  public:
-  // The stamp of the module of the code before the return address (the call's own), 0 for none.
-  uint64_t stampOf(uintptr_t returnAddress) {
+  // The stamp of the module of the code before the return address (the call's own), 0 for none;
+  // lasting: the module is one of the lasting ones.
+  uint64_t stampOf(uintptr_t returnAddress, bool& lasting) {
     const uintptr_t code = returnAddress - 1;
-    if (code - last_.start < last_.end - last_.start) return last_.stamp;
+    if (code - last_.start < last_.end - last_.start) return lasting = last_.lasting, last_.stamp;
     for (unsigned i = 0; i < count_; ++i)
-      if (code - seen_[i].start < seen_[i].end - seen_[i].start) return (last_ = seen_[i]).stamp;
-    return met(code);
+      if (code - seen_[i].start < seen_[i].end - seen_[i].start) {
+        last_ = seen_[i];
+        return lasting = last_.lasting, last_.stamp;
+      }
+    return met(code, lasting);
   }
 
  private:
   struct SeenS {
     uintptr_t start, end;
     uint64_t stamp;
+    bool lasting;
   };
-  __attribute__((noinline)) uint64_t met(uintptr_t code) {
+  __attribute__((noinline)) uint64_t met(uintptr_t code, bool& lasting) {
     SeenS m{};
-    if (!lastingModules.find(code, m.start, m.end, m.stamp) && !threadModule(code, m.start, m.end, m.stamp))
-      return 0;
+    m.lasting = lastingModules.find(code, m.start, m.end, m.stamp);
+    if (!m.lasting && !threadModule(code, m.start, m.end, m.stamp)) return 0;
     seen_[count_ < capacity ? count_++ : next_++ % capacity] = m;
-    return (last_ = m).stamp;
+    last_ = m;
+    return lasting = m.lasting, m.stamp;
   }
   static constexpr unsigned capacity = 8;
-  SeenS last_{0, 0, 0};
+  SeenS last_{0, 0, 0, false};
   SeenS seen_[capacity];  // the first count_
   unsigned count_ = 0, next_ = 0;
 };
@@ -559,6 +565,9 @@ struct ThreadRuleS {
   uint64_t stamp;  // the module's
   win32::FrameRuleS rule;
   bool known;
+  // The module is a lasting one: the address stays its, and the rule holds without the module
+  // being looked up again.
+  bool lasting;
   // The rule is the frame chain's: the frame pointer points at the caller's saved frame pointer,
   // with the return address above it and the caller's frame above that (code built to keep frame
   // pointers has this rule in every frame that calls).
@@ -581,24 +590,31 @@ thread_local ThreadRuleS threadRules[threadRuleCount];
 // A rule not among the thread's: looked up in the shared table and kept as the newest of its set
 // (the oldest leaves). Out of the walk's loop, which then keeps its values in registers.
 __attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* set, uintptr_t address,
-                                                                 uint64_t stamp) {
+                                                                 uint64_t stamp, bool lasting) {
   for (size_t i = threadRuleWays - 1; i > 0; --i) set[i] = set[i - 1];
   set[0].known = win32::frameRuleOf(address, stamp, set[0].rule);
   set[0].chained = set[0].known && isFrameChainRule(set[0].rule);
   set[0].address = address;
   set[0].stamp = stamp;
+  set[0].lasting = lasting;
   return set[0].known ? &set[0] : nullptr;
 }
 
 // The thread's rule of the frame returning to address (valid until the thread's next look-up), or
-// null when the frame has none.
-inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address, uint64_t stamp) {
+// null when the frame has none or no module holds it. The module is looked up (through the walk's
+// modules) unless the rule kept is one of a lasting module.
+inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address, WalkModulesC& modules) {
   constexpr size_t sets = threadRuleCount / threadRuleWays;
   ThreadRuleS* set =
       rules + threadRuleWays * ((address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(sets)));
-  for (size_t i = 0; i < threadRuleWays; ++i)
-    if (set[i].address == address && set[i].stamp == stamp) return set[i].known ? &set[i] : nullptr;
-  return newThreadRule(set, address, stamp);
+  size_t i = 0;
+  while (i < threadRuleWays && set[i].address != address) ++i;
+  if (i < threadRuleWays && set[i].lasting) return set[i].known ? &set[i] : nullptr;
+  bool lasting = false;
+  const uint64_t stamp = modules.stampOf(address, lasting);
+  if (stamp == 0) return nullptr;
+  if (i < threadRuleWays && set[i].stamp == stamp) return set[i].known ? &set[i] : nullptr;
+  return newThreadRule(set, address, stamp, lasting);
 }
 
 // One frame of a walk: the return address into it, its stack pointer and its frame pointer.
@@ -655,9 +671,7 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
       if (kept == framesToCapture) break;
     }
     // As ruledFrame steps (the frame pointer is known from this routine's frame on).
-    const uint64_t stamp = modules.stampOf(s.address);
-    if (stamp == 0) return 0;
-    const ThreadRuleS* entry = threadFrameRule(rules, s.address, stamp);
+    const ThreadRuleS* entry = threadFrameRule(rules, s.address, modules);
     if (!entry) return 0;
     if (entry->chained && index + 1 < chained) {
       s = chain[index + 1];
