@@ -71,6 +71,11 @@ struct proeControlS {
   // feature made) or makes the feature with the feature status given (not 0). The first rule added
   // for a type applies; a reset drops them.
   void (*setAccuracyValidity)(int32_t type, double limit, int32_t status);
+  // The selections (ProSelectionAlloc, ProSelectionCopy, ProSelectionToReference and those the
+  // toolkit hands out) and the element trees (elements without a parent) not freed yet; a reset
+  // frees them all.
+  int32_t (*liveSelections)();
+  int32_t (*liveElementTrees)();
 };
 
 // The stand-in's control table; never null.

@@ -497,7 +497,7 @@ const proeControlS controlTable{
     controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
     setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog,
-    offsetNextPlacement, controlSetAccuracyValidity};
+    offsetNextPlacement, controlSetAccuracyValidity, liveSelections, liveElementTrees};
 // clang-format on
 
 }  // namespace
