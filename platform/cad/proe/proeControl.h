@@ -74,6 +74,11 @@ struct proeControlS {
   // The creation options of the last ProFeatureCreate or ProFeatureRedefine (of any outcome), at
   // most max of them copied into options; answers their count (0 before the first).
   int32_t (*lastCreationOptions)(int32_t* options, int32_t max);
+  // The selections (ProSelectionAlloc, ProSelectionCopy, ProSelectionToReference and those the
+  // toolkit hands out) and the element trees (elements without a parent) not freed yet; a reset
+  // frees them all.
+  int32_t (*liveSelections)();
+  int32_t (*liveElementTrees)();
 };
 
 // The stand-in's control table; never null.

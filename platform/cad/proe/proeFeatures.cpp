@@ -1045,3 +1045,44 @@ ProError ProUtilCollectAsmcomp(ProAssembly assembly, ProAsmcomp** p_components) 
     return proe::arrayOf(components, p_components);
   });
 }
+
+// The dimensions of one feature. A coordinate system that has none of its own (one made in
+// session rather than read from a file) is given its six placement dimensions on its first visit:
+// the three angles, then the three offsets, as items of the model; later visits find the same.
+namespace {
+constexpr ProFeattype kCsysFeature = 979;
+}  // namespace
+
+ProError ProFeatureDimensionVisit(const ProFeature* feature, ProDimensionVisitAction action,
+                                  ProDimensionFilterAction filter, ProAppData data) {
+  return proe::featureQuery("ProFeatureDimensionVisit", feature,
+                            [&](proMdlS& model, proe::featureS& found, std::string& out) -> ProError {
+                              if (!action) return PRO_TK_BAD_INPUTS;
+                              const auto isDimension = [](const proe::geomitemS& item) {
+                                return item.type == PRO_DIMENSION || item.type == PRO_REF_DIMENSION;
+                              };
+                              if (found.type == kCsysFeature &&
+                                  std::none_of(found.geometry.begin(), found.geometry.end(), isDimension)) {
+                                for (const char16_t* stem : {u"ANGLE_X", u"ANGLE_Y", u"ANGLE_Z", u"OFFSET_X",
+                                                             u"OFFSET_Y", u"OFFSET_Z"}) {
+                                  proe::geomitemS made;
+                                  made.type = PRO_DIMENSION;
+                                  made.id = model.solid.nextId++;
+                                  made.name = stem;
+                                  found.geometry.push_back(std::move(made));
+                                }
+                                proe::geometryChanged(model.solid);
+                              }
+                              std::vector<ProDimension> items;
+                              for (const proe::geomitemS& item : found.geometry)
+                                if (isDimension(item)) items.push_back({item.type, item.id, feature->owner});
+                              out = "-> " + std::to_string(items.size());
+                              for (ProDimension& item : items) {
+                                const ProError kept = filter ? filter(&item, data) : PRO_TK_NO_ERROR;
+                                if (kept == PRO_TK_CONTINUE) continue;
+                                if (kept != PRO_TK_NO_ERROR) return kept;
+                                if (const ProError status = action(&item, kept, data)) return status;
+                              }
+                              return PRO_TK_NO_ERROR;
+                            });
+}

@@ -497,7 +497,8 @@ const proeControlS controlTable{
     controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
     setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog,
-    offsetNextPlacement, controlSetAccuracyValidity, lastCreationOptions};
+    offsetNextPlacement, controlSetAccuracyValidity, lastCreationOptions, liveSelections,
+    liveElementTrees};
 // clang-format on
 
 }  // namespace

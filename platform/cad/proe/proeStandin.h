@@ -661,6 +661,10 @@ void setPlacementDialog(int32_t placed);
 // (row 0 to 3, column 0 to 2); a reset drops a pending shift (proeAssembly.cpp).
 void resetPlacementOffset();
 void offsetNextPlacement(int32_t row, int32_t column, double delta);
+// The selections (references too) and the element trees (elements without a parent) the session
+// has handed out and not yet freed (proeElements.cpp).
+int32_t liveSelections();
+int32_t liveElementTrees();
 }  // namespace proe
 
 namespace proe {

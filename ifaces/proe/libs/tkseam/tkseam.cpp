@@ -20,21 +20,35 @@ ProError notBuilt(const char* operation, mzSourceLocation where = mzSourceLocati
 
 }  // namespace
 
-ProError CreateCoordinatePattern(ProMdl, const ProFeature*, const blockListT<matrixC4x4<double>>&,
-                                 ProPattern*) {
-  return notBuilt("CreateCoordinatePattern");
+// The patterns are the toolkit layer's own.
+ProError CreateCoordinatePattern(ProMdl model, const ProFeature* cSysFeature,
+                                 const blockListT<matrixC4x4<double>>& positions, ProPattern* outResult) {
+  return tkpatterns::CreateCoordinatePattern(model, cSysFeature, positions, outResult);
 }
-ProError CreateReferencePattern(ProMdl, const ProFeature*, ProPattern*) {
-  return notBuilt("CreateReferencePattern");
+ProError CreateReferencePattern(ProMdl model, const ProFeature* feature, ProPattern* outPattern) {
+  return tkpatterns::CreateReferencePattern(model, feature, outPattern);
 }
 #if QUIL_WILDFIRE_VERSION >= 5
-ProError CreateLinearPattern(ProMdl, const ProFeature*, ProSurface, double, int32_t, ProSurface, double,
-                             int32_t, ProPattern*) {
-  return notBuilt("CreateLinearPattern");
+ProError CreateLinearPattern(ProMdl model, const ProFeature* patternBaseObject,
+                             ProSurface direction1ReferencePlane, double direction1PatternStep,
+                             int32_t direction1PatternCount, ProSurface direction2ReferencePlane,
+                             double direction2PatternStep, int32_t direction2PatternCount,
+                             ProPattern* outResult) {
+  return tkpatterns::CreateLinearPattern(
+      model, patternBaseObject, direction1ReferencePlane, direction1PatternStep, direction1PatternCount,
+      direction2ReferencePlane, direction2PatternStep, direction2PatternCount, outResult);
 }
-ProError CreateRotationalPattern(ProMdl, const ProFeature*, const ProGeomitem*, double, double, double,
-                                 double, ProPattern*) {
-  return notBuilt("CreateRotationalPattern");
+ProError CreateRotationalPattern(ProMdl model, const ProFeature* patternBaseObject,
+                                 const ProGeomitem* patternAxis, double angularPatternStep,
+                                 double angularPatternCount, double orthogonalPatternStep,
+                                 double orthogonalPatternCount, ProPattern* outResult) {
+  return tkpatterns::CreateRotationalPattern(model, patternBaseObject, patternAxis, angularPatternStep,
+                                             angularPatternCount, orthogonalPatternStep,
+                                             orthogonalPatternCount, outResult);
+}
+ProError CreateCurvePattern(const ProFeature* patternBaseObject, const ProFeature* patternCurveSketch,
+                            double patternStep, ProPattern* outResult) {
+  return tkpatterns::CreateCurvePattern(patternBaseObject, patternCurveSketch, patternStep, outResult);
 }
 #endif
 

@@ -265,10 +265,15 @@ ProError CreateCoordinatePattern(ProMdl model, const ProFeature* cSysFeature,
       .arg("model", model)
       .arg("cSysFeature", cSysFeature)
       .arg("positions", positions)
-      .answer(outResult);
+      .answerOr(outResult, [&] {
+        return tkpatterns::CreateCoordinatePattern(model, cSysFeature, positions, outResult);
+      });
 }
 ProError CreateReferencePattern(ProMdl model, const ProFeature* feature, ProPattern* outPattern) {
-  return seamCallC("CreateReferencePattern").arg("model", model).arg("feature", feature).answer(outPattern);
+  return seamCallC("CreateReferencePattern")
+      .arg("model", model)
+      .arg("feature", feature)
+      .answerOr(outPattern, [&] { return tkpatterns::CreateReferencePattern(model, feature, outPattern); });
 }
 #if QUIL_WILDFIRE_VERSION >= 5
 ProError CreateLinearPattern(ProMdl model, const ProFeature* patternBaseObject,
@@ -285,7 +290,11 @@ ProError CreateLinearPattern(ProMdl model, const ProFeature* patternBaseObject,
       .handle("direction2ReferencePlane", direction2ReferencePlane)
       .arg("direction2PatternStep", direction2PatternStep)
       .arg("direction2PatternCount", direction2PatternCount)
-      .answer(outResult);
+      .answerOr(outResult, [&] {
+        return tkpatterns::CreateLinearPattern(
+            model, patternBaseObject, direction1ReferencePlane, direction1PatternStep, direction1PatternCount,
+            direction2ReferencePlane, direction2PatternStep, direction2PatternCount, outResult);
+      });
 }
 ProError CreateRotationalPattern(ProMdl model, const ProFeature* patternBaseObject,
                                  const ProGeomitem* patternAxis, double angularPatternStep,
@@ -299,7 +308,11 @@ ProError CreateRotationalPattern(ProMdl model, const ProFeature* patternBaseObje
       .arg("angularPatternCount", angularPatternCount)
       .arg("orthogonalPatternStep", orthogonalPatternStep)
       .arg("orthogonalPatternCount", orthogonalPatternCount)
-      .answer(outResult);
+      .answerOr(outResult, [&] {
+        return tkpatterns::CreateRotationalPattern(model, patternBaseObject, patternAxis, angularPatternStep,
+                                                   angularPatternCount, orthogonalPatternStep,
+                                                   orthogonalPatternCount, outResult);
+      });
 }
 #endif
 

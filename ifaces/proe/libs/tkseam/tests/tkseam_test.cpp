@@ -16,7 +16,6 @@
 #include "proe/tkMaterial.h"
 #include "proe/tkMates.h"
 #include "proe/tkParameters.h"
-#include "proe/tkPatterns.h"
 #include "tkproeLogSupport.h"
 
 namespace {
@@ -26,7 +25,6 @@ using namespace tkproetest;
 // Every output place an operation may write, preset: ids and counts -1, handles a mark.
 struct outputsS {
   ProFeature feature{-1, -1, nullptr};
-  ProPattern pattern{-1, -1, nullptr};
   ProParameter parameter{{-1, -1, nullptr}, u"preset"};
   ProSurface surface = reinterpret_cast<ProSurface>(&marks[0]);
   matrixC4x4<double> matrix = matrixC4x4<double>::identity();
@@ -38,7 +36,6 @@ struct outputsS {
 
 bool same(const outputsS& a, const outputsS& b) {
   return std::memcmp(&a.feature, &b.feature, sizeof a.feature) == 0 &&
-         std::memcmp(&a.pattern, &b.pattern, sizeof a.pattern) == 0 &&
          std::memcmp(&a.parameter, &b.parameter, sizeof a.parameter) == 0 && a.surface == b.surface &&
          std::memcmp(a.matrix.m, b.matrix.m, sizeof a.matrix.m) == 0 && a.id == b.id &&
          a.changes == b.changes && a.changed == b.changed;
@@ -58,22 +55,6 @@ std::vector<rowS> operations() {
   const m3dPartC part;
   const mzComStringC text("text");
   return {
-      {"CreateCoordinatePattern",
-       [=](outputsS& o) {
-         blockListT<matrixC4x4<double>> positions;
-         EXPECT_TRUE(positions.add(position));
-         return CreateCoordinatePattern(model, &input, positions, &o.pattern);
-       }},
-      {"CreateReferencePattern",
-       [=](outputsS& o) { return CreateReferencePattern(model, &input, &o.pattern); }},
-      {"CreateLinearPattern",
-       [=](outputsS& o) {
-         return CreateLinearPattern(model, &input, nullptr, 10.0, 3, nullptr, 5.0, 2, &o.pattern);
-       }},
-      {"CreateRotationalPattern",
-       [=](outputsS& o) {
-         return CreateRotationalPattern(model, &input, &input, 30.0, 4.0, 1.0, 1.0, &o.pattern);
-       }},
       {"AddExternalParameter",
        [=](outputsS&) { return AddExternalParameter(model, "QUIL", "GENERAL", text); }},
       {"AddExternalParameter",
