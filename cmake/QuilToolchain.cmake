@@ -46,6 +46,15 @@ if(QUIL_HAVE_LLD)
   endif()
 endif()
 
+# ---- static libraries ----
+# The static libraries (the base library's layers, the stand-ins' and links' parts) are thin
+# archives: they name their objects, which stay beside them in the build tree, instead of holding
+# a second copy of each. The linker reads the objects through them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # ---- debug information ----
 # Every test program and plug-in module links its own copy of the base library; with the debug
 # information in the objects it would be copied into each of them. -gsplit-dwarf leaves it in one
