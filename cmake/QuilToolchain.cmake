@@ -25,17 +25,20 @@ endif()
 
 # Programs and modules are position-independent, and most of their dynamic relocations are
 # relative ones (virtual tables, the sanitizers' and fuzzers' tables): written as RELR they take a
-# few bytes per page instead of 24 bytes each, which makes every program and module a sixth
-# smaller. glibc 2.36 applies them, and loads a file that has them only when it asks for the
-# version GLIBC_ABI_DT_RELR; lld 14 packs them (--pack-dyn-relocs=relr) without asking, so
-# cmake/QuilRelrDependency.c, linked into each program and module, asks. Where the probe program
-# does not load and run, the relocations stay as they are.
+# few bytes per page instead of 24 bytes each, which makes the sanitizer build's programs and
+# modules a fifth smaller (the others a little) and their start cheaper. glibc 2.36 applies them,
+# and loads a file that has them only when it asks for the version GLIBC_ABI_DT_RELR; lld 14
+# packs them (--pack-dyn-relocs=relr) without asking, so cmake/QuilRelrDependency.c, linked into
+# each program and module, asks. The probe is a program with one such relocation; where it does
+# not link, load and run, the relocations stay as they are.
 if(QUIL_HAVE_LLD)
   include(CheckCSourceRuns)
   file(READ ${PROJECT_SOURCE_DIR}/cmake/QuilRelrDependency.c quil_relr_source)
   set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -Wl,--pack-dyn-relocs=relr -pie)
   set(CMAKE_REQUIRED_FLAGS -fPIE)
-  check_c_source_runs("${quil_relr_source}\nint main(void) { return 0; }" QUIL_HAVE_RELR)
+  string(APPEND quil_relr_source "static int target;\nint* volatile pointer = &target;\n"
+    "int main(void) { return pointer == &target ? 0 : 1; }\n")
+  check_c_source_runs("${quil_relr_source}" QUIL_HAVE_RELR)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   unset(CMAKE_REQUIRED_FLAGS)
   if(QUIL_HAVE_RELR)
