@@ -263,7 +263,7 @@ endfunction()
 # ---- what the last pass gives each target ----
 # The stand-ins under platform/ and the simulated host under host/ are the test rig the system runs
 # on, not what it delivers: their sources are compiled with QUIL_STANDIN_CXX_FLAGS as well (the
-# default preset sets -Og, with which they compile in three quarters of the time). Their test
+# default preset sets -Og, with which they compile in seven tenths of the time). Their test
 # programs keep QUIL_TEST_CXX_FLAGS. The release preset, whose benchmarks time some stand-ins (the
 # tree store among them), and the sanitizer build leave them at the build's optimisation: there
 # -O0 would make their objects three to four times as large.
