@@ -108,8 +108,10 @@ class invCheckinTest : public invToolsTest {
   }
 
   // The record of the active document, the folders and made preview names written as shown.
-  metaObjectC checkIn(int32_t format, const char* folder = "", int32_t releaseYear = 0) const {
+  metaObjectC checkIn(int32_t format, const char* folder = "", int32_t releaseYear = 0,
+                      bool linear = false) const {
     checkinNativeC checker(app_.get(), format, releaseYear);
+    checker.setLinearSearches(linear);
     const pShellHeaderC header = checker.start(mzComStringC(folder));
     EXPECT_TRUE(distinct(usedFiles(header))) << "each preview file its own";
     return shown(header.getThis());
@@ -281,6 +283,16 @@ TEST_F(invCheckinTest, AssembliesReadEachMemberOnceAndKeepTheirOwnUnitBase) {
     EXPECT_TRUE(journalIs(fixture(), o.name));
     closeAll();
   }
+  // The walks over MEMBERS and VARIABLES answer as the indexes do.
+  for (const orderS& o :
+       {orderS{"PART_THEN_SUB", {"bolt.ipt", "sub.iam"}}, orderS{"SUB_THEN_PART", {"sub.iam", "bolt.ipt"}}}) {
+    SCOPED_TRACE(o.name);
+    const dispPtrT top = savedDocument(12291, "top.iam");
+    for (const std::string& file : o.files) addOccurrence(top.get(), file);
+    save(top.get(), "top.iam");
+    EXPECT_TRUE(isCase(checkIn(0, "", 0, true), o.name));
+    closeAll();
+  }
 
   // Virtual components: no member record, no bodies, the bitmap only.
   const dispPtrT frame = savedDocument(12291, "frame.iam");
@@ -333,8 +345,11 @@ TEST_F(invCheckinTest, FamilyTablesAsVariableTablesWithTheirMembersVariants) {
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(control().setVersion(c.version), 0);
-    (void)open(c.file);
+    const dispPtrT factory = open(c.file);
     EXPECT_TRUE(isCase(checkIn(1, "", c.version), c.name));
+    // The members were the active documents last.
+    (void)ids::callById(factory.get(), ids::document::activate, DISPATCH_METHOD);
+    EXPECT_TRUE(isCase(checkIn(1, "", c.version, true), c.name)) << "the linear searches";
     closeAll();
     emptyTemp();
   }

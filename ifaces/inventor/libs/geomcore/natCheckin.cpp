@@ -254,7 +254,11 @@ void checkinNativeC::readAssembly(IDispatch* document, const pShellDocBaseC& rec
     const mzComStringC fileName = mzComPathC(fullName).getName();
     pShellDocBaseC found;
     if (linearSearches_) {
-      found = record.findMemberByCadIdent(fileName);
+      // The record's own CADIDENT is written after its members, so the walk starts at them (asking
+      // the record itself would add an empty CADIDENT ahead of its place).
+      const int32_t written = members.countItems();
+      for (int32_t m = 0; m < written && !found.isValidObj(); ++m)
+        found = members.getItem(m).findMemberByCadIdent(fileName);
     } else if (const auto at = index.find(fileName.toStdString()); at != index.end()) {
       found = at->second;
     }
@@ -422,9 +426,11 @@ void checkinNativeC::createPreviewFile(IDispatch* document, const mzComStringC& 
 int32_t checkinNativeC::checkInReverseVars(IDispatch* propSets, const pShellVarDescSetBaseC& varSet,
                                            const pShellVarValueSetBaseC& curVarSet) {
   return mzComTraceOperation("checkInReverseVars(propSets,varSet,curVarSet)", [&] {
-    if (!linearSearches_ && (indexedSet_ != varSet.getThis())) {
+    // The index is made again for another set, or when descriptions came in by another road.
+    if (!linearSearches_ && (indexedSet_ != varSet.getThis() || indexedCount_ != varSet.countItems())) {
       variableNames_ = varDescIndexC(varSet);
       indexedSet_ = varSet.getThis();
+      indexedCount_ = varSet.countItems();
     }
     const int32_t sets = ids::collection::countOf(propSets);
     for (int32_t s = 1; s <= sets; ++s) {
@@ -444,7 +450,10 @@ int32_t checkinNativeC::checkInReverseVars(IDispatch* propSets, const pShellVarD
           description.setVarName(name);
           description.setVarType(mzComStringC("T"));
           description.setVarHidden(0);
-          if (!linearSearches_) variableNames_.add(name);
+          if (!linearSearches_) {
+            variableNames_.add(name);
+            ++indexedCount_;
+          }
         }
         appendVarValue(curVarSet, name, value, true);
       }

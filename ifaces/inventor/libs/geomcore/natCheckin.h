@@ -103,7 +103,8 @@ class checkinNativeC {
   int32_t lengthUnit_ = 0;
   mzComStringC key_;
   bool linearSearches_ = false;
-  // The description names of the VARIABLES being filled (keyed by its node).
+  // The description names of the VARIABLES being filled (its node and its count of descriptions).
   const void* indexedSet_ = nullptr;
+  int32_t indexedCount_ = 0;
   varDescIndexC variableNames_;
 };
