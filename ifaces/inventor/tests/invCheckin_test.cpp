@@ -95,6 +95,12 @@ class invCheckinTest : public invToolsTest {
     const dispPtrT identity = method(geometry_.get(), ids::transientGeometry::createMatrix);
     (void)method(occurrences.get(), idAddVirtualOccurrence, {_variant_t(name), _variant_t(identity.get())});
   }
+  // A new assembly of occurrences of the files, saved as the file.
+  void savedAssembly(const std::string& file, const std::vector<std::string>& members) {
+    const dispPtrT assembly = savedDocument(12291, file);
+    for (const std::string& member : members) addOccurrence(assembly.get(), member);
+    save(assembly.get(), file);
+  }
   static void addProperty(IDispatch* document, const char* set, const char* name, const _variant_t& value) {
     const dispPtrT sets = child(document, ids::document::propertySets);
     const dispPtrT held =
@@ -274,9 +280,7 @@ TEST_F(invCheckinTest, AssembliesReadEachMemberOnceAndKeepTheirOwnUnitBase) {
   for (const orderS& o :
        {orderS{"PART_THEN_SUB", {"bolt.ipt", "sub.iam"}}, orderS{"SUB_THEN_PART", {"sub.iam", "bolt.ipt"}}}) {
     SCOPED_TRACE(o.name);
-    const dispPtrT top = savedDocument(12291, "top.iam");
-    for (const std::string& file : o.files) addOccurrence(top.get(), file);
-    save(top.get(), "top.iam");
+    savedAssembly("top.iam", o.files);
     control().reset();
     control().addJournalFilter("Documents", "Open");
     EXPECT_TRUE(isCase(checkIn(0), o.name));
@@ -287,9 +291,7 @@ TEST_F(invCheckinTest, AssembliesReadEachMemberOnceAndKeepTheirOwnUnitBase) {
   for (const orderS& o :
        {orderS{"PART_THEN_SUB", {"bolt.ipt", "sub.iam"}}, orderS{"SUB_THEN_PART", {"sub.iam", "bolt.ipt"}}}) {
     SCOPED_TRACE(o.name);
-    const dispPtrT top = savedDocument(12291, "top.iam");
-    for (const std::string& file : o.files) addOccurrence(top.get(), file);
-    save(top.get(), "top.iam");
+    savedAssembly("top.iam", o.files);
     EXPECT_TRUE(isCase(checkIn(0, "", 0, true), o.name));
     closeAll();
   }
