@@ -1,15 +1,11 @@
 // The Inventor tools of names and texts, the first view, body counts, named work axes and long
 // texts in property sets, against the stand-in's documents (tools.psx): journals and saved property
-// sets compared with the fixture. The assembly whose bodies are counted is a small automation
-// object of the test's own whose occurrences hold the stand-in's parts.
+// sets compared with the fixture. Bodies are counted in the stand-in's own assemblies.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cad/automation/autoClass.h"
-#include "cad/automation/autoControl.h"
-#include "cad/automation/autoObject.h"
 #include "cadWinTestSupport.h"
 #include "invToolsTestSupport.h"
 #include "inventor/invRelease.h"
@@ -86,79 +82,39 @@ TEST_F(invToolsDocumentTest, FirstViewShownAndTurnedOnEmptyAndNonEmptyViewCollec
   EXPECT_THROW(showFirstView(nullptr, true), _com_error);
 }
 
-// ---- the test's assembly ----
+// ---- assemblies of the stand-in ----
 
-enum : DISPID { idOccurrences = ids::definition::occurrences };
+// Occurrences.Add (file, transient matrix) and AddVirtual (name, matrix) of the stand-in.
+enum : DISPID { idAddOccurrence = 90701, idAddVirtualOccurrence = 90702 };
 
-const cadauto::autoClassS& definitionClass() {
-  static const cadauto::autoClassS cls{
-      .name = "ComponentDefinitionOfTest",
-      .members = cadauto::members(
-          cadauto::bagProperty(ids::object::type, u"Type", "Type", VT_I4, true),
-          cadauto::bagProperty(ids::definition::document, u"Document", "Document", VT_DISPATCH, true)),
-  };
-  return cls;
-}
-const cadauto::autoClassS& occurrenceClass() {
-  static const cadauto::autoClassS cls{
-      .name = "OccurrenceOfTest",
-      .members =
-          cadauto::members(cadauto::childGetter(ids::occurrence::definition, u"Definition", "definition")),
-  };
-  return cls;
-}
-const cadauto::autoClassS& occurrencesClass() {
-  static const cadauto::autoClassS cls{
-      .name = "OccurrencesOfTest",
-      .collection = cadauto::autoCollectionS{ids::collection::count, ids::collection::item, false},
-  };
-  return cls;
-}
-const cadauto::autoClassS& assemblyDefinitionClass() {
-  static const cadauto::autoClassS cls{
-      .name = "AssemblyDefinitionOfTest",
-      .members = cadauto::members(cadauto::childGetter(idOccurrences, u"Occurrences", "occurrences")),
-      .onCreate = [](cadauto::autoObjectC& o) { o.addChild("occurrences", occurrencesClass()); },
-  };
-  return cls;
-}
-const cadauto::autoClassS& assemblyClass() {
-  static const cadauto::autoClassS cls{
-      .name = "AssemblyOfTest",
-      .type = cadauto::autoClassS::typeS{12291, ids::object::type},
-      .members = cadauto::members(
-          cadauto::childGetter(ids::document::componentDefinition, u"ComponentDefinition", "definition")),
-      .onCreate = [](cadauto::autoObjectC& o) { o.addChild("definition", assemblyDefinitionClass()); },
-  };
-  return cls;
-}
-
-// An occurrence of the assembly whose definition has the type and the document.
-void addOccurrence(cadauto::autoObjectC& assembly, int32_t type, IDispatch* document) {
-  cadauto::autoObjectC* occurrence =
-      assembly.child("definition")->child("occurrences")->addItem(occurrenceClass());
-  cadauto::autoObjectC* definition = occurrence->addChild("definition", definitionClass());
-  definition->setProperty("Type", _variant_t(static_cast<long>(type)));
-  definition->setProperty("Document", _variant_t(document));
+// The assembly's definition's occurrences, each added at the identity.
+void addOccurrence(IDispatch* assembly, DISPID add, const _variant_t& fileOrName, IDispatch* geometry) {
+  const dispPtrT definition = ids::getObject(assembly, ids::document::componentDefinition);
+  const dispPtrT occurrences = ids::getObject(definition.get(), ids::definition::occurrences);
+  const dispPtrT identity =
+      ids::dispatchOf(ids::callById(geometry, ids::transientGeometry::createMatrix, DISPATCH_METHOD));
+  ASSERT_TRUE(ids::dispatchOf(
+      ids::callById(occurrences.get(), add, DISPATCH_METHOD, {fileOrName, _variant_t(identity.get())})));
 }
 
 TEST_F(invToolsDocumentTest, SolidBodiesOfAPartOfAnAssemblyAndOfOtherDocuments) {
   const dispPtrT part = newDocument(12290);
   EXPECT_EQ(countSolidBodies(part.get()), 1) << "a part of the stand-in has one body";
-  const auto testControl = cadauto::autoControlC::create({"invtoolstest", "", nullptr, nullptr});
-  const cadauto::autoRefC assembly = cadauto::autoObjectC::create(testControl, assemblyClass(), "asm");
-  ASSERT_TRUE(assembly);
-  EXPECT_EQ(countSolidBodies(assembly->dispatch()), 0) << "no occurrences";
-  for (int k = 0; k < 3; ++k) addOccurrence(*assembly, 100000000 + k, part.get());
-  // A definition of the virtual type has no bodies to count, whatever its document.
-  addOccurrence(*assembly, ids::object::virtualDefinitionType, part.get());
-  EXPECT_EQ(countSolidBodies(assembly->dispatch()), 3) << "each occurrence of the part counts";
-  // A sub-assembly holding the assembly twice.
-  const cadauto::autoRefC top = cadauto::autoObjectC::create(testControl, assemblyClass(), "top");
-  addOccurrence(*top, 100000000, assembly->dispatch());
-  addOccurrence(*top, 100000000, assembly->dispatch());
-  addOccurrence(*top, 100000000, part.get());
-  EXPECT_EQ(countSolidBodies(top->dispatch()), 7);
+  (void)saved(part.get(), "body.ipt");
+  const _variant_t partFile(at("body.ipt").c_str());
+  const dispPtrT assembly = newDocument(12291);
+  EXPECT_EQ(countSolidBodies(assembly.get()), 0) << "no occurrences";
+  for (int k = 0; k < 3; ++k) addOccurrence(assembly.get(), idAddOccurrence, partFile, geometry_.get());
+  // A virtual component's definition holds no document and no bodies.
+  addOccurrence(assembly.get(), idAddVirtualOccurrence, _variant_t("virtual"), geometry_.get());
+  EXPECT_EQ(countSolidBodies(assembly.get()), 3) << "each occurrence of the part counts";
+  // An assembly holding that one twice as a sub-assembly, and the part.
+  (void)saved(assembly.get(), "sub.iam");
+  const _variant_t subFile(at("sub.iam").c_str());
+  const dispPtrT top = newDocument(12291);
+  for (const _variant_t* file : {&subFile, &subFile, &partFile})
+    addOccurrence(top.get(), idAddOccurrence, *file, geometry_.get());
+  EXPECT_EQ(countSolidBodies(top.get()), 7);
   for (int32_t type : {12292, 12294}) EXPECT_EQ(countSolidBodies(newDocument(type).get()), 0) << type;
   EXPECT_THROW(countSolidBodies(nullptr), _com_error);
 }

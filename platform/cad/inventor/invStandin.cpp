@@ -664,7 +664,9 @@ const autoClassS& documentClass(long type) {
       c.interfaces = {IID_Document};
       c.type = autoClassS::typeS{kind.type, idDocumentType};
       c.members = documentMembers();
-      const bool part = kind.type == kinds[0].type, assembly = kind.type == kinds[1].type;
+      // A design element is read as a part document (its definition, bodies and features).
+      const bool part = kind.type == kinds[0].type || kind.type == kinds[2].type,
+                 assembly = kind.type == kinds[1].type;
       if (part) cadauto::appendMembers(c.members, invstandin::partDocumentMembers());
       if (assembly) cadauto::appendMembers(c.members, invstandin::assemblyDocumentMembers());
       c.onCreate = [part, assembly](autoObjectC& document) {

@@ -140,13 +140,13 @@ inline constexpr DISPID componentDefinition = 0x5000102;
 namespace definition {
 inline constexpr DISPID workAxes = 90102;
 inline constexpr DISPID surfaceBodies = 90106;
-inline constexpr DISPID occurrences = 90300;
+inline constexpr DISPID occurrences = 90700;
 // The document a definition belongs to.
-inline constexpr DISPID document = 90302;
+inline constexpr DISPID document = 90712;
 }  // namespace definition
 
 namespace occurrence {
-inline constexpr DISPID definition = 90301;
+inline constexpr DISPID definition = 90707;
 }  // namespace occurrence
 
 namespace workGeometry {
