@@ -201,7 +201,8 @@ TEST_F(invImatesTest, TheSmallerDistanceAndAFarFaceShowInTheSavedPart) {
 TEST_F(invImatesTest, NoRecordNoCylinderOrAFarOneMakesNothing) {
   attach({{{0, 0, 2}, {0, 0, 1}}});
   connectionPoint("c", twoUp, up);
-  for (const char* records : {"CP_NO_COMMA", "CP_OTHER", "CP_NONE"}) EXPECT_FALSE(create(records)) << records;
+  for (const char* records : {"CP_NO_COMMA", "CP_OTHER", "CP_NONE", "CP_BAD"})
+    EXPECT_FALSE(create(records)) << records;
   EXPECT_TRUE(savedImatesAre(nullptr));
   // A cylinder across the axis, or one parallel but 1000 or more away (no face to add): nothing.
   for (const cylinderS& only : {cylinderS{{0, 0, 2}, {1, 0, 0}}, cylinderS{{0, 0, 1500}, {0, 0, 1}}}) {
