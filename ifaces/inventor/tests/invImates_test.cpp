@@ -126,10 +126,8 @@ class invImatesTest : public invToolsTest {
   metaObjectC saved_;
 };
 
-constexpr double origin[3] = {0, 0, 0};
 constexpr double up[3] = {0, 0, 1};
 constexpr double down[3] = {0, 0, -1};
-constexpr double across[3] = {1, 0, 0};
 constexpr double twoUp[3] = {0, 0, 2};
 
 TEST_F(invImatesTest, TheIdAfterTheLastCommaNamesAnIMateOnTheExactCoaxialCylinder) {
