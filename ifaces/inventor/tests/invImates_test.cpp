@@ -196,6 +196,27 @@ TEST_F(invImatesTest, TheSmallerDistanceAndAFarFaceShowInTheSavedPart) {
   EXPECT_TRUE(savedImatesAre("IMATES_C_NEAREST"));
 }
 
+TEST_F(invImatesTest, TheSavedIMateSitsOnTheFaceTheWalkChose) {
+  struct caseS {
+    const char* what;
+    std::vector<cylinderS> cylinders;
+    bool withCentre;
+    const char* expected;
+  };
+  const caseS cases[] = {
+      {"one exact", {{{0, 0, 5}, {0, 0, 1}}, {{0, 0, 2}, {0, 0, 1}}}, true, "IMATES_F8_0"},
+      {"perpendicular", {{{0, 0, 2}, {1, 0, 0}}, {{0, 0, 4}, {0, 0, 1}}}, true, "IMATES_F8_2"},
+      {"no centre", {{{0, 0, 2}, {0, 0, 1}}, {{0, 0, -0.5}, {0, 0, -1}}}, false, "IMATES_F8_HALF"},
+  };
+  for (const caseS& c : cases) {
+    renew();
+    attach(c.cylinders);
+    connectionPoint("c", twoUp, up, c.withCentre);
+    EXPECT_TRUE(create("CP_C")) << c.what;
+    EXPECT_TRUE(savedImatesAre(c.expected)) << c.what;
+  }
+}
+
 TEST_F(invImatesTest, NoRecordNoCylinderOrAFarOneMakesNothing) {
   attach({{{0, 0, 2}, {0, 0, 1}}});
   connectionPoint("c", twoUp, up);
