@@ -33,6 +33,11 @@ inline constexpr IID workPointProxyId{
     0x3CBE8AA7, 0x3D92, 0x11D5, {0x8D, 0xEE, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
 inline constexpr IID mateConstraintId{
     0xAA044AA2, 0xD685, 0x11D3, {0xB7, 0xA0, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+// The part- and assembly-document interfaces (the stand-in's own identifiers).
+inline constexpr IID partDocumentId{
+    0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x53}};
+inline constexpr IID assemblyDocumentId{
+    0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x54}};
 
 template <const IID& id>
 class dispatchProxyC final : public win32::proxyBaseC<dispatchInterfaceS<id>> {
@@ -50,6 +55,8 @@ inline const win32::proxyStubEntryS entries[] = {
     {workAxisProxyId, win32::makeProxy<dispatchProxyC<workAxisProxyId>>, noSlot},
     {workPointProxyId, win32::makeProxy<dispatchProxyC<workPointProxyId>>, noSlot},
     {mateConstraintId, win32::makeProxy<dispatchProxyC<mateConstraintId>>, noSlot},
+    {partDocumentId, win32::makeProxy<dispatchProxyC<partDocumentId>>, noSlot},
+    {assemblyDocumentId, win32::makeProxy<dispatchProxyC<assemblyDocumentId>>, noSlot},
 };
 
 // The class object of invProxyStubClass.

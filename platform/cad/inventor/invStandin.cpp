@@ -134,6 +134,11 @@ constexpr IID IID_AddIn{0x6ECCBC87, 0xA50D, 0x11D4, {0x8D, 0xE4, 0x00, 0x10, 0xB
 // The document interface every kind of document answers (the link asks an occurrence's document
 // for it).
 constexpr IID IID_Document{0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+// The part- and assembly-document interfaces, the stand-in's own identifiers, answered by their kind
+// only (the link asks a document for them before it reaches a part's or assembly's definition).
+constexpr IID IID_PartDocument{0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x53}};
+constexpr IID IID_AssemblyDocument{
+    0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x54}};
 
 // Document kinds: the document type, the saved form's element, extension, new name and template.
 struct kindS {
@@ -664,9 +669,12 @@ const autoClassS& documentClass(long type) {
       c.interfaces = {IID_Document};
       c.type = autoClassS::typeS{kind.type, idDocumentType};
       c.members = documentMembers();
-      // A design element is read as a part document (its definition, bodies and features).
+      // A design element is read as a part document (its definition, bodies and features); the part
+      // document interface stays the part's own.
       const bool part = kind.type == kinds[0].type || kind.type == kinds[2].type,
                  assembly = kind.type == kinds[1].type;
+      if (kind.type == kinds[0].type) c.interfaces.push_back(IID_PartDocument);
+      if (assembly) c.interfaces.push_back(IID_AssemblyDocument);
       if (part) cadauto::appendMembers(c.members, invstandin::partDocumentMembers());
       if (assembly) cadauto::appendMembers(c.members, invstandin::assemblyDocumentMembers());
       c.onCreate = [part, assembly](autoObjectC& document) {

@@ -145,6 +145,13 @@ TEST_F(inventorLocalTest, AssemblyInterfacesAnswerAcrossProcesses) {
       S_OK);
   IDispatch* assembly = get(documents, u"Add", {_variant_t(12291L)});
   EXPECT_TRUE(asks(assembly, {0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}}));
+  // The part- and assembly-document interfaces, each answered by its own kind only.
+  const IID partDocument{0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x53}};
+  const IID assemblyDocument{0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x54}};
+  EXPECT_TRUE(asks(part, partDocument));
+  EXPECT_FALSE(asks(part, assemblyDocument));
+  EXPECT_TRUE(asks(assembly, assemblyDocument));
+  EXPECT_FALSE(asks(assembly, partDocument));
   IDispatch* occurrence = get(
       get(get(assembly, u"ComponentDefinition"), u"Occurrences"), u"Add",
       {_variant_t(at("p.ipt").c_str()), _variant_t(get(get(app_, u"TransientGeometry"), u"CreateMatrix"))});
