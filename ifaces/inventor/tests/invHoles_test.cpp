@@ -268,6 +268,19 @@ TEST_P(invHoleRefusalTest, GivesNoHoleAndTheHistoryIsBuiltInstead) {
   EXPECT_TRUE(recorded("HISTORY_BUILT")) << "the history's sketch and cut are built, nothing recorded";
 }
 
+TEST_F(invHolesTest, TheRefusalMessagesAreTranslatedInTheModulesContext) {
+  ASSERT_EQ(::setenv("TAVORIN_LANGUAGE", "en", 1), 0);
+  (void)host_.stop();
+  startHost("host.psx");
+  ASSERT_TRUE(host_.loadModules({"invlink2012.so"}));
+  mzComStringC message;
+  EXPECT_FALSE(askDirectly("CONIC", message));
+  EXPECT_EQ(message.toStdString(), "Inventor does not support this hole type.");
+  EXPECT_FALSE(askDirectly("NO_HIT", message));
+  EXPECT_EQ(message.toStdString(), "No planar face was found for the hole.");
+  ::unsetenv("TAVORIN_LANGUAGE");
+}
+
 INSTANTIATE_TEST_SUITE_P(cases, invHoleRefusalTest, ::testing::ValuesIn(refusals),
                          [](const ::testing::TestParamInfo<refusalS>& info) { return info.param.name; });
 
