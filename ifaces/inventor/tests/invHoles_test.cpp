@@ -246,6 +246,8 @@ const refusalS refusals[] = {
     {"ALONG_NORMAL", shapeE::block, "", ""},
 };
 
+void PrintTo(const refusalS& c, std::ostream* out) { *out << c.name; }
+
 class invHoleRefusalTest : public invHolesTest, public ::testing::WithParamInterface<refusalS> {};
 
 TEST_P(invHoleRefusalTest, GivesNoHoleAndTheHistoryIsBuiltInstead) {
@@ -302,23 +304,41 @@ TEST_F(invHolesTest, AHistoryRunsEveryChildSkipsUnknownOnesAndBuildsANestedDrill
 
 // ---- assemblies ----
 
-TEST_F(invHolesTest, InAnAssemblyTheHoleGoesIntoTheHitOccurrencesPartAtTheMappedStart) {
+struct placementS {
+  const char* name;  // the case of holes.psx: the drilling in the assembly's space
+  double origin[3], x[3], y[3], z[3];
+};
+
+const placementS placements[] = {
+    // The block turned a quarter about Z and moved by (10, 0, 0): (9, 1, 2) is (1, 1, 2) in it.
+    {"ASSEMBLY", {10, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+    // Turned upside down and moved by (10, 0, 0): (11, -1, -2) is (1, 1, 2), and the drilling up
+    // along Z goes down into the block, against the top face's normal in the block's space.
+    {"FLIPPED", {10, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}},
+};
+
+void PrintTo(const placementS& c, std::ostream* out) { *out << c.name; }
+
+class invAssemblyHoleTest : public invHolesTest, public ::testing::WithParamInterface<placementS> {};
+
+TEST_P(invAssemblyHoleTest, TheHoleGoesIntoTheHitOccurrencesPartAtTheMappedStart) {
+  const placementS& c = GetParam();
   makePart();
   (void)ids::callById(part_.get(), ids::document::saveAs, DISPATCH_METHOD,
                       {_variant_t(at("block.ipt").c_str()), ids::vbool(false)});
   const dispPtrT assembly = newDocument(12291);
-  // The block turned a quarter about Z and moved by (10, 0, 0).
   const dispPtrT placement = method(geometry_.get(), ids::transientGeometry::createMatrix);
-  (void)ids::callById(placement.get(), idSetCoordinateSystem, DISPATCH_METHOD,
-                      {_variant_t(point(10, 0, 0).get()), _variant_t(vector(0, 1, 0).get()),
-                       _variant_t(vector(-1, 0, 0).get()), _variant_t(vector(0, 0, 1).get())});
+  (void)ids::callById(
+      placement.get(), idSetCoordinateSystem, DISPATCH_METHOD,
+      {_variant_t(point(c.origin[0], c.origin[1], c.origin[2]).get()),
+       _variant_t(vector(c.x[0], c.x[1], c.x[2]).get()), _variant_t(vector(c.y[0], c.y[1], c.y[2]).get()),
+       _variant_t(vector(c.z[0], c.z[1], c.z[2]).get())});
   const dispPtrT occurrences = child(definitionOf(assembly.get()).get(), idOccurrences);
   (void)method(occurrences.get(), idAddOccurrence,
                {_variant_t(at("block.ipt").c_str()), _variant_t(placement.get())});
   control().reset();
   control().addJournalFilter("HoleFeatures", nullptr);
-  // (9, 1, 2) in the assembly is (1, 1, 2) in the block.
-  const metaObjectC document = copyTree(fixture().part("ASSEMBLY", "IN"));
+  const metaObjectC document = copyTree(fixture().part(c.name, "IN"));
   const m3dFeatDrillingC drilling(document.getThis(), false);
   dispPtrT result;
   mzComStringC message;
@@ -334,6 +354,9 @@ TEST_F(invHolesTest, InAnAssemblyTheHoleGoesIntoTheHitOccurrencesPartAtTheMapped
   const metaObjectC member = saved(shown.get(), "member.ipt");
   EXPECT_TRUE(sameTree(childNamed(member.getThis(), "SKETCHES"), fixture().part("ASSEMBLY", "SKETCHES")));
 }
+
+INSTANTIATE_TEST_SUITE_P(placements, invAssemblyHoleTest, ::testing::ValuesIn(placements),
+                         [](const ::testing::TestParamInfo<placementS>& info) { return info.param.name; });
 
 // ---- the sketch environment ----
 
