@@ -7,5 +7,13 @@
         <source>Beim Erzeugen ist ein Fehler aufgetreten.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Inentor unterstützt diese Bohrungstype nicht.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Eine planare Fläche für Bohrung wurde nicht gefunden.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -264,7 +264,7 @@ TEST_F(build3dTest, TheBuildUsesCOnItsThreadWhileAnotherThreadKeepsItsLocale) {
   EXPECT_EQ(otherThreadCodeset, "UTF-8") << "another thread keeps the process locale";
 }
 
-TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndNoCommandYet) {
+TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndTheBuiltCommands) {
   const char* const expected[] = {"ASSEMBLY", "PART",     "ITEMS",   "PLANE",         "SKETCH",  "LOOP",
                                   "BASE",     "CUT",      "SWEEP",   "FEATPATTERN",   "CONNECT", "MATES",
                                   "FOEFEAT",  "DRILLING", "HISTORY", "ANNOTATIONSETS"};
@@ -272,7 +272,9 @@ TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndNoCommandYet) 
   ASSERT_EQ(table.size(), std::size(expected));
   for (size_t k = 0; k < table.size(); ++k) {
     EXPECT_STREQ(table[k].element, expected[k]) << k;
-    EXPECT_EQ(table[k].make, nullptr) << "a command comes with its builder";
+    // The drilling and its history have their builders; the other commands come with theirs.
+    const bool built = k == 13 || k == 14;
+    EXPECT_EQ(table[k].make != nullptr, built) << k;
   }
   // Nodes whose element no row serves are skipped.
   startHost("host.psx");

@@ -3,6 +3,7 @@
 // catalog translates it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -23,6 +24,24 @@ std::string contentOf(const fs::path& path) {
   return text.str();
 }
 
+// A literal's three-digit octal escapes (the 8-bit Latin-1 characters the translation reads)
+// written as UTF-8, as the catalogs hold them.
+std::string latin1Escapes(const std::string& literal) {
+  std::string out;
+  for (size_t k = 0; k < literal.size(); ++k) {
+    if (literal[k] == '\\' && k + 3 < literal.size() &&
+        std::isdigit(static_cast<unsigned char>(literal[k + 1]))) {
+      const unsigned code = static_cast<unsigned>(std::stoul(literal.substr(k + 1, 3), nullptr, 8));
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+      k += 3;
+      continue;
+    }
+    out += literal[k];
+  }
+  return out;
+}
+
 // The texts the link's sources translate.
 std::set<std::string> translatedTexts() {
   static const std::regex call(R"re((?:translated|translateModuleText)\(\s*"((?:[^"\\]|\\.)*)")re");
@@ -33,7 +52,7 @@ std::set<std::string> translatedTexts() {
       if (extension != ".cpp" && extension != ".h") continue;
       const std::string source = contentOf(entry.path());
       for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it)
-        texts.insert((*it)[1].str());
+        texts.insert(latin1Escapes((*it)[1].str()));
     }
   }
   return texts;

@@ -11,6 +11,7 @@
 
 #include "cad/inventor/invAssembly.h"
 #include "cad/inventor/invObjects.h"
+#include "cad/inventor/invPart.h"
 
 #include <algorithm>
 #include <charconv>
@@ -250,6 +251,7 @@ std::vector<autoMemberS> proxyMembers() {
 autoClassS proxyClass(const char* name, const IID* iid, bool face) {
   autoClassS cls = plain(name, proxyMembers());
   if (iid) cls.interfaces = {*iid};
+  if (face) cls.add(objectTypeMember(faceProxyObjectType));
   if (face)
     cls.add({idSurfaceType, u"SurfaceType", autoKindE::get, {}, 0, [](autoCallC& call) {
                autoObjectC* native = proxyNative(call.object());

@@ -71,6 +71,9 @@ struct invControlS {
   // Paths below the folder (UTF-8) are written relative to it in saved documents, as the control
   // file's ROOT does; reset drops it.
   void (*setRoot)(const char* folder);
+  // The hole adds of that member name (UTF-8, "AddCBoreByDistanceExtent") answer none and make no
+  // hole; reset takes it back.
+  void (*refuseHoleAdd)(const char* member);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

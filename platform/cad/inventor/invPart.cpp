@@ -170,6 +170,7 @@ enum : DISPID {
   idGetFaceStyle,
   idPendingUpdates,
   idGetPlanePosition = 91100,
+  idObjectType = 90020,
   idX = 90080,
   idY,
   idZ,
@@ -233,6 +234,11 @@ const char* const featureKinds[] = {"extrudeFeatures",  "revolveFeatures", "hole
                                     "circularPatterns", "baseFeatures"};
 
 // The pattern compute types the control refuses: a pattern asked with one answers none.
+// The hole adds (by member name) that answer none and make no hole.
+std::vector<std::u16string>& refusedHoleAdds() {
+  static std::vector<std::u16string> members;
+  return members;
+}
 std::vector<long>& refusedComputeTypes() {
   static std::vector<long> types;
   return types;
@@ -325,6 +331,18 @@ autoClassS plain(const char* name, std::vector<autoMemberS> members = {}, bool c
 autoMemberS getter(DISPID id, std::u16string name, std::function<HRESULT(autoCallC&)> handler) {
   return {id, std::move(name), autoKindE::get, {}, 0, std::move(handler)};
 }
+}  // namespace
+
+// Type: the object type the class answers.
+autoMemberS objectTypeMember(long type) {
+  return getter(idObjectType, u"Type", [type](autoCallC& call) {
+    call.setResult(_variant_t(type));
+    return S_OK;
+  });
+}
+
+namespace {
+
 // A get answering the document's child of that name (the collections the component definition
 // answers).
 autoMemberS documentChild(DISPID id, std::u16string name, std::string child) {
@@ -901,7 +919,8 @@ const autoClassS& sketchClass() {
                             &call.object())
                           document->setProperty("Editing", _variant_t(""));
                         return S_OK;
-                      }}),
+                      }},
+          objectTypeMember(planarSketchObjectType)),
       .onCreate =
           [](autoObjectC& sketch) {
             sketch.addChild("points", sketchPointsClass());
@@ -1271,7 +1290,8 @@ const autoClassS& faceClass() {
                                        autoKindE::method,
                                        {VT_BYREF | VT_I4},
                                        1,
-                                       [](autoCallC& call) { return getFaceStyle(call); }}),
+                                       [](autoCallC& call) { return getFaceStyle(call); }},
+                           objectTypeMember(faceObjectType)),
   };
   return cls;
 }
@@ -1707,7 +1727,9 @@ autoMemberS holeAdd(DISPID id, std::u16string name, size_t own) {
   arguments.insert(arguments.end(), own, VT_R8);
   arguments.insert(arguments.end(), {VT_BOOL, VT_VARIANT});
   const size_t required = arguments.size() - 1;
-  return {id, std::move(name), autoKindE::method, arguments, required, [](autoCallC& call) {
+  return {id, name, autoKindE::method, arguments, required, [name](autoCallC& call) {
+            for (const std::u16string& refused : refusedHoleAdds())
+              if (refused == name) return S_OK;
             autoObjectC* centres = objectIn(call.object(), call.argument(0));
             autoObjectC* tap = objectIn(call.object(), call.argument(1));
             if (!centres || centres->cls().name != "ObjectCollection" ||
@@ -2523,7 +2545,9 @@ void addThreadRow(const std::string& sheet, const std::string& designation, cons
 void clearThreadRows() {
   threadRows().clear();
   refusedComputeTypes().clear();
+  refusedHoleAdds().clear();
 }
+void refuseHoleAdd(const std::u16string& member) { refusedHoleAdds().push_back(member); }
 void refuseComputeType(long type) { refusedComputeTypes().push_back(type); }
 
 const autoClassS& transientBRepClass() {
@@ -2555,14 +2579,16 @@ const autoClassS& transientBRepClass() {
 // The environment of the application's active document: its sketch environment while a sketch is
 // in edit, else its part environment.
 const autoClassS& environmentClass() {
-  static const autoClassS cls = plain(
-      "Environment", cadauto::members(getter(idEnvironmentName, u"InternalName", [](autoCallC& call) {
-        autoObjectC* app = call.object().parent();
-        autoObjectC* document = app ? objectIn(call.object(), app->property("Active")) : nullptr;
-        const bool sketching = document && !cadauto::valueText(document->property("Editing")).empty();
-        call.setResult(_variant_t(!document ? "" : sketching ? "PartSketchEnvironment" : "PartEnvironment"));
-        return S_OK;
-      })));
+  static const autoClassS cls =
+      plain("Environment", cadauto::members(getter(idEnvironmentName, u"InternalName", [](autoCallC& call) {
+              autoObjectC* app = call.object().parent();
+              autoObjectC* document = app ? objectIn(call.object(), app->property("Active")) : nullptr;
+              const bool sketching = document && !cadauto::valueText(document->property("Editing")).empty();
+              call.setResult(_variant_t(!document   ? ""
+                                        : sketching ? "PMxPartSketchEnvironment"
+                                                    : "PartEnvironment"));
+              return S_OK;
+            })));
   return cls;
 }
 
@@ -2589,6 +2615,26 @@ bool attachFace(autoObjectC& documents, const std::string& feature, const std::v
   return false;
 }
 
+namespace {
+
+// The object a part document edits: its sketch in edit, else its component definition.
+autoObjectC* editObjectOf(autoObjectC& document) {
+  const std::string place = cadauto::valueText(document.property("Editing"));
+  autoObjectC* editing = place.empty() ? nullptr : cadauto::objectAt(document, place);
+  return editing ? editing : document.child("componentDefinition");
+}
+
+}  // namespace
+
+autoMemberS applicationEditObjectMember() {
+  return getter(idActiveEditObject, u"ActiveEditObject", [](autoCallC& call) {
+    autoObjectC* document = objectIn(call.object(), call.object().property("Active"));
+    autoObjectC* edited = document ? editObjectOf(*document) : nullptr;
+    call.setResult(edited ? _variant_t(edited->dispatch()) : _variant_t(static_cast<IDispatch*>(nullptr)));
+    return S_OK;
+  });
+}
+
 std::vector<autoMemberS> partDocumentMembers() {
   return cadauto::members(
       cadauto::childGetter(idRenderStyles, u"RenderStyles", "renderStyles"),
@@ -2600,10 +2646,7 @@ std::vector<autoMemberS> partDocumentMembers() {
       // ActiveEditObject: the sketch in edit, else the component definition.
       getter(idActiveEditObject, u"ActiveEditObject",
              [](autoCallC& call) {
-               autoObjectC& document = call.object();
-               const std::string place = cadauto::valueText(document.property("Editing"));
-               autoObjectC* editing = place.empty() ? nullptr : cadauto::objectAt(document, place);
-               call.setResult(editing ? editing : document.child("componentDefinition"));
+               call.setResult(editObjectOf(call.object()));
                return S_OK;
              }),
 

@@ -35,6 +35,18 @@ const cadauto::autoClassS& environmentClass();
 // (2), high (2). Attached faces are not saved. False for another count or no such feature.
 bool attachFace(cadauto::autoObjectC& documents, const std::string& feature,
                 const std::vector<double>& numbers);
+// The hole adds of that member name ("AddCBoreByDistanceExtent", ...) answer none and make no
+// hole; reset (clearThreadRows) takes them back.
+void refuseHoleAdd(const std::u16string& member);
+// Inventor's object types of a face, a face proxy and a planar sketch, which their Type answers.
+inline constexpr long faceObjectType = 67119408;
+inline constexpr long faceProxyObjectType = 67119520;
+inline constexpr long planarSketchObjectType = 83924736;
+// Type (90020, get): the object type.
+cadauto::autoMemberS objectTypeMember(long type);
+// The application's ActiveEditObject (90278): what the active document edits (ActiveEditObject of
+// a part), the null object without one.
+cadauto::autoMemberS applicationEditObjectMember();
 // The application's measure tools.
 const cadauto::autoClassS& measureToolsClass();
 

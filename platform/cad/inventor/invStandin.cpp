@@ -1306,6 +1306,7 @@ const autoClassS& applicationClassDescription() {
           childGetter(idMeasureTools, u"MeasureTools", "measureTools"),
           childGetter(idTransientBRep, u"TransientBRep", "transientBRep"),
           childGetter(idActiveEnvironment, u"ActiveEnvironment", "environment"),
+          invstandin::applicationEditObjectMember(),
           cadauto::bagProperty(idFlag132, u"Flag3000132", "Flag3000132", VT_BOOL),
           cadauto::bagProperty(idVisible, u"Visible", "Visible", VT_BOOL),
           cadauto::bagProperty(idSilentOperation, u"SilentOperation", "SilentOperation", VT_BOOL),
@@ -1557,6 +1558,10 @@ const invControlS controlTable = {
     [](const char* folder) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       control()->setRoot(folder ? folder : "");
+    },
+    [](const char* member) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      invstandin::refuseHoleAdd(utf16Of(member));
     },
 };
 

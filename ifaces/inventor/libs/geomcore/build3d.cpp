@@ -11,6 +11,7 @@
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
 #include "inventor/invRelease.h"
+#include "inventor/invdrilling.h"
 
 using invlink::errorC;
 namespace ids = invcomtools;
@@ -18,22 +19,22 @@ namespace ids = invcomtools;
 const invCommandTableT& invCommands() {
   // The rows are filled as the command classes are built; an empty row skips its element.
   static const invCommandTableT table{{
-      {"ASSEMBLY", nullptr},        //  1 meta3dComAssC
-      {"PART", nullptr},            //  2 meta3dComPartC
-      {"ITEMS", nullptr},           //  3 meta3dComPartItemsC
-      {"PLANE", nullptr},           //  4 meta3dComPlaneC
-      {"SKETCH", nullptr},          //  5 meta3dComSketchC
-      {"LOOP", nullptr},            //  6 meta3dComLoopC
-      {"BASE", nullptr},            //  7 meta3dComFeatBaseC
-      {"CUT", nullptr},             //  8 meta3dComFeatCutC
-      {"SWEEP", nullptr},           //  9 meta3dComFeatSweepC
-      {"FEATPATTERN", nullptr},     // 10 meta3dComFeatPatC
-      {"CONNECT", nullptr},         // 11 meta3dComConnectC
-      {"MATES", nullptr},           // 12 meta3dComMatesC
-      {"FOEFEAT", nullptr},         // 13 meta3dComFeatForeignC
-      {"DRILLING", nullptr},        // 14 meta3dComFeatDrillingC
-      {"HISTORY", nullptr},         // 15 meta3dComFeatDrillingHistoryC
-      {"ANNOTATIONSETS", nullptr},  // 16 meta3dComAnnotationSetsC
+      {"ASSEMBLY", nullptr},                    //  1 meta3dComAssC
+      {"PART", nullptr},                        //  2 meta3dComPartC
+      {"ITEMS", nullptr},                       //  3 meta3dComPartItemsC
+      {"PLANE", nullptr},                       //  4 meta3dComPlaneC
+      {"SKETCH", nullptr},                      //  5 meta3dComSketchC
+      {"LOOP", nullptr},                        //  6 meta3dComLoopC
+      {"BASE", nullptr},                        //  7 meta3dComFeatBaseC
+      {"CUT", nullptr},                         //  8 meta3dComFeatCutC
+      {"SWEEP", nullptr},                       //  9 meta3dComFeatSweepC
+      {"FEATPATTERN", nullptr},                 // 10 meta3dComFeatPatC
+      {"CONNECT", nullptr},                     // 11 meta3dComConnectC
+      {"MATES", nullptr},                       // 12 meta3dComMatesC
+      {"FOEFEAT", nullptr},                     // 13 meta3dComFeatForeignC
+      {"DRILLING", makeDrillingCommand},        // 14 meta3dComFeatDrillingC
+      {"HISTORY", makeDrillingHistoryCommand},  // 15 meta3dComFeatDrillingHistoryC
+      {"ANNOTATIONSETS", nullptr},              // 16 meta3dComAnnotationSetsC
   }};
   return table;
 }

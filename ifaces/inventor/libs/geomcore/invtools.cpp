@@ -7,8 +7,13 @@
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dPlane.h"
+#include "QuilMetaApi/m3d/m3dSketch.h"
 #include "invArrayPlace.h"
 #include "inventor/invRelease.h"
+#include "inventor/invprimitives.h"
+#include "inventor/invthread.h"
 #include "win32/oleauto.h"
 
 namespace ids = invcomtools;
@@ -360,4 +365,244 @@ void callWithOutObjects(IDispatch* object, DISPID id, dispPtrT* out, int count) 
     (void)ids::callById(object, id, DISPATCH_METHOD, {places[0], places[1], places[2], places[3]});
   else
     _com_issue_error(E_INVALIDARG);
+}
+
+// ---- hole features ----
+
+namespace {
+
+namespace holing = ids::holing;
+
+// Degrees in radians, with π as the builders have always written it.
+double radians(double degrees) { return degrees * 3.1415926 / 180; }
+
+// The two texts of a refused drilling: the log line, and the message translated for the user.
+void refuseHole(const char* logText, const mzComStringC& userText, mzComStringC& message) {
+  mzLogMessage(logText);
+  message = userText;
+}
+// No face at the drilling's start point.
+void refuseFace(mzComStringC& message) {
+  refuseHole("Planar sketch for hole feature was not found.",
+             translateModuleText("Eine planare Fl\344che f\374r Bohrung wurde nicht gefunden."), message);
+}
+
+// The ray query of a component definition: the objects the ray meets within the radius, nearest
+// first (the hit points are released).
+dispPtrT objectsOnRay(IDispatch* definition, IDispatch* origin, IDispatch* direction) {
+  if (!definition) _com_issue_error(E_POINTER);
+  IDispatch* foundPlace = nullptr;
+  IDispatch* pointsPlace = nullptr;
+  VARIANT found, points;
+  VariantInit(&found);
+  VariantInit(&points);
+  found.vt = points.vt = VT_BYREF | VT_DISPATCH;
+  found.byref = &foundPlace;
+  points.byref = &pointsPlace;
+  dispPtrT objects, hitPoints;
+  {
+    // What the query left in the places is taken over, also when it fails.
+    struct takeS {
+      IDispatch*& from;
+      dispPtrT& to;
+      ~takeS() { to = dispPtrT(from); }
+    };
+    const takeS takeFound{foundPlace, objects}, takePoints{pointsPlace, hitPoints};
+    (void)ids::callById(definition, holing::definition::findUsingRay, DISPATCH_METHOD,
+                        {_variant_t(origin), _variant_t(direction), _variant_t(1e-6), _variant_t(found),
+                         _variant_t(points), ids::vbool(true)});
+  }
+  return objects;
+}
+
+// The direction turned by the 3x3 block of the matrix (no translation).
+vectorC3d<double> turned(const matrixC4x4<double>& matrix, const vectorC3d<double>& v) {
+  return matrix.transformPoint(v) - matrix.transformPoint(vectorC3d<double>());
+}
+
+// The hole of the kind (0 to 5; another answers none) through the hole collection.
+dispPtrT addHole(IDispatch* holes, int kind, IDispatch* centres, const _variant_t& diameter, double depth,
+                 double cylindricalDepth, double tipAngle, double counterboreDiameter,
+                 double counterboreDepth, double countersinkDiameter, double countersinkAngle) {
+  const _variant_t direction = ids::integer(holing::holeFeatures::direction);
+  const _variant_t flat = ids::vbool(true), pointed = ids::vbool(false), tip(tipAngle);
+  const _variant_t at(centres);
+  switch (kind) {
+    case 0:
+      return callObject(holes, holing::holeFeatures::addSimple,
+                        {at, diameter, _variant_t(depth), direction, flat});
+    case 1:
+      return callObject(holes, holing::holeFeatures::addSimple,
+                        {at, diameter, _variant_t(cylindricalDepth), direction, pointed, tip});
+    case 2:
+      return callObject(holes, holing::holeFeatures::addCounterbored,
+                        {at, diameter, _variant_t(depth), direction, _variant_t(counterboreDiameter),
+                         _variant_t(counterboreDepth), flat});
+    case 3:
+      return callObject(holes, holing::holeFeatures::addCounterbored,
+                        {at, diameter, _variant_t(cylindricalDepth), direction,
+                         _variant_t(counterboreDiameter), _variant_t(counterboreDepth), pointed, tip});
+    case 4:
+      return callObject(holes, holing::holeFeatures::addCountersunk,
+                        {at, diameter, _variant_t(depth), direction, _variant_t(countersinkDiameter),
+                         _variant_t(countersinkAngle), flat});
+    case 5:
+      return callObject(holes, holing::holeFeatures::addCountersunk,
+                        {at, diameter, _variant_t(cylindricalDepth), direction,
+                         _variant_t(countersinkDiameter), _variant_t(countersinkAngle), pointed, tip});
+    default:
+      return dispPtrT();
+  }
+}
+
+// A work plane at the plane the history's sketch lies on, when the history holds that plane;
+// released at once.
+void placeHistoryPlane(const m3dFeatDrillingC& drilling, IDispatch* definition, IDispatch* geometry) {
+  if (!drilling.hasHistory()) return;
+  const m3dFeatDrillingHistoryC history = drilling.getHistory();
+  const m3dFeatGenC sketchItem = history.findChild(mzComStringC("SKETCH"));
+  const m3dFeatGenC planeItem = history.findChild(mzComStringC("PLANE"));
+  if (!sketchItem.isValidObj() || !planeItem.isValidObj()) return;
+  const mzComStringC onPlane = m3dSketchC(sketchItem.getThis(), false).getSketchOn().getPlaneName();
+  metaObjectC::attrStateE state = metaObjectC::attrNotFound;
+  const m3dPlaneC plane(planeItem.getThis(), false);
+  if (!(plane.getName(state) == onPlane)) return;
+  const matrixC4x4<double> frame = plane.getPlaneMatrix();
+  double cells[16];
+  for (int32_t k = 0; k < 16; ++k) cells[k] = frame[k];
+  dispPtrT made;
+  invPlaneFromMatrix(made, cells, definition, geometry, -1);
+}
+
+}  // namespace
+
+dispPtrT invCreateHoleFeature(dispPtrT& result, IDispatch* application, IDispatch* document,
+                              const m3dFeatDrillingC& drilling,
+                              const mDocumentCreationOptionsC& threadOptions, double unitFactor,
+                              mzComStringC& message) {
+  result.reset();
+  // The hole's values; a missing one reads as 0.
+  const double depth = drilling.getDepth(), diameter = drilling.getDiameter();
+  bool found = false;
+  const double sinkAngle = drilling.getSinkAngle(found);
+  const int32_t conic = drilling.isConic(found);
+  const double countersinkDepth = drilling.getCountersinkDepth();
+  const double countersinkAngle = drilling.getCountersinkAngle();
+  const double counterboreDepth = drilling.getCounterboreDepth();
+  const double counterboreDiameter = drilling.getCounterboreDiameter();
+  const bool tipped = sinkAngle > 0;
+  double cylindricalDepth = depth, tipAngle = 0;
+  if (tipped) {
+    // The drill point's cone is not part of the cylindrical depth.
+    const double half = sinkAngle / 2;
+    cylindricalDepth = depth - (diameter / 2) * std::sin(radians(90 - half)) / std::sin(radians(half));
+    tipAngle = radians(sinkAngle);
+  }
+  const bool counterbored = counterboreDepth != 0, countersunk = countersinkDepth != 0;
+  if (conic != 0 || (counterbored && countersunk)) {
+    refuseHole("Inventor does not support this holetype.",
+               translateModuleText("Inentor unterst\374tzt diese Bohrungstype nicht."), message);
+    return result;
+  }
+  const int kind = (counterbored ? 2 : countersunk ? 4 : 0) + (tipped ? 1 : 0);
+
+  // The face the drilling starts on.
+  const dispPtrT geometry = ids::getObject(application, ids::application::transientGeometry);
+  const dispPtrT objects = ids::getObject(application, ids::application::transientObjects);
+  const dispPtrT centres = callObject(objects.get(), ids::transientObjects::createObjectCollection);
+  const vectorC3d<double> start = drilling.getStartPoint(), direction = drilling.getDirection();
+  const double startAt[3] = {start.x, start.y, start.z};
+  dispPtrT origin;
+  createInvPoint(origin, startAt, geometry.get());
+  const dispPtrT along =
+      callObject(geometry.get(), ids::transientGeometry::createUnitVector,
+                 {_variant_t(direction.x), _variant_t(direction.y), _variant_t(direction.z)});
+  dispPtrT definition = ids::getObject(document, ids::document::componentDefinition);
+  const dispPtrT hits = objectsOnRay(definition.get(), origin.get(), along.get());
+  if (!hits || ids::collection::countOf(hits.get()) == 0) {
+    refuseFace(message);
+    return result;
+  }
+  dispPtrT face = ids::collection::itemOf(hits.get(), 1);
+  const int32_t type = getDispatchType(face.get());
+  if (type != holing::faceType && type != holing::faceProxyType) return result;
+  // In an assembly the hole goes into the part of the occurrence that shows the face, at the
+  // start point and along the direction in that part's space.
+  vectorC3d<double> at = start, inward = direction;
+  dispPtrT measuredFrom = origin;
+  if (type == holing::faceProxyType) {
+    const dispPtrT native = ids::getObject(face.get(), holing::proxy::nativeObject);
+    const dispPtrT occurrence = ids::getObject(face.get(), holing::proxy::containingOccurrence);
+    face = native;
+    definition = ids::getObject(occurrence.get(), holing::occurrence::definition);
+    const dispPtrT placement = ids::getObject(occurrence.get(), holing::occurrence::transformation);
+    matrixC4x4<double> placed;
+    invMatrixToMeta(placed, placement.get());
+    const matrixC4x4<double> inverse = placed.invertRigid();
+    at = inverse.transformPoint(start);
+    inward = turned(inverse, direction);
+    const double mapped[3] = {at.x, at.y, at.z};
+    createInvPoint(measuredFrom, mapped, geometry.get());
+  }
+  const dispPtrT measure = ids::getObject(application, holing::application::measureTools);
+  const double distance = static_cast<double>(ids::callById(
+      measure.get(), holing::measureTools::getMinimumDistance, DISPATCH_METHOD,
+      {_variant_t(face.get()), _variant_t(measuredFrom.get()), ids::integer(holing::measureTools::firstKind),
+       ids::integer(holing::measureTools::secondKind), ids::missing()}));
+  if (distance > 1e-6) {
+    refuseFace(message);
+    return result;
+  }
+  if (ids::getLong(face.get(), holing::face::surfaceType) != holing::face::planarSurface) return result;
+  double point[3], normal[3];
+  sampleFacePointAndNormal(face.get(), point, normal);
+  if (normal[0] * inward.x + normal[1] * inward.y + normal[2] * inward.z >= 0.9999) return result;
+
+  // The thread's tap information stands for the diameter.
+  const dispPtrT features = ids::getObject(definition.get(), ids::definition::features);
+  const dispPtrT holes = ids::getObject(features.get(), holing::features::holeFeatures);
+  _variant_t diameterArgument(diameter);
+  const m3dAnnotationSetThreadC threads = drilling.buildThreadAnnotationSet();
+  dispPtrT tap;
+  if (threads.isValidObj()) {
+    invThreadSettingsC settings(threadOptions.getSettings());
+    double factor = unitFactor;
+    (void)settings.createTapDescription(tap, holes.get(), factor, threads);
+    if (tap) diameterArgument = _variant_t(tap.get());
+  }
+
+  // One hole centre in a sketch on the face.
+  const dispPtrT sketches = ids::getObject(definition.get(), holing::definition::sketches);
+  const dispPtrT sketch =
+      callObject(sketches.get(), holing::sketches::add, {_variant_t(face.get()), ids::vbool(true)});
+  dispPtrT flat;
+  const double centreAt[3] = {at.x, at.y, at.z};
+  modelToSketchPoint(flat, sketch.get(), centreAt, geometry.get());
+  const dispPtrT points = ids::getObject(sketch.get(), ids::sketch::sketchPoints);
+  const dispPtrT centre =
+      callObject(points.get(), ids::sketch::addPoint, {_variant_t(flat.get()), ids::vbool(true)});
+  (void)ids::callById(centres.get(), holing::objectCollection::add, DISPATCH_METHOD,
+                      {_variant_t(centre.get())});
+
+  const double half = countersinkAngle / 2;
+  const double countersinkDiameter =
+      diameter + 2 * countersinkDepth * std::sin(radians(half)) / std::sin(radians(90 - half));
+  result = addHole(holes.get(), kind, centres.get(), diameterArgument, depth, cylindricalDepth, tipAngle,
+                   counterboreDiameter, counterboreDepth, countersinkDiameter, radians(countersinkAngle));
+  if (!result) placeHistoryPlane(drilling, definition.get(), geometry.get());
+  return result;
+}
+
+void leavePartSketchEnvironment(IDispatch* application) {
+  const dispPtrT environment = ids::getObject(application, holing::application::activeEnvironment);
+  const mzComStringC name =
+      QuilCadWin::text(ids::getText(environment.get(), holing::environment::internalName));
+  if (!(name == mzComStringC(holing::partSketchEnvironment))) return;
+  try {
+    const dispPtrT edited = ids::getObject(application, holing::application::activeEditObject);
+    if (edited && getDispatchType(edited.get()) == holing::planarSketchType)
+      (void)ids::callById(edited.get(), holing::sketch::exitEdit, DISPATCH_METHOD);
+  } catch (const _com_error&) {
+    // The sketch stays in edit; the build goes on.
+  }
 }

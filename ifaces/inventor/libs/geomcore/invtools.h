@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
+#include "QuilCadSystem/cad/QuilCadSystem.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "inventor/invcomtools.h"
 
@@ -85,3 +87,89 @@ void readInvCoordinates(IDispatch* object, double out[3]);
 // Calls the method with count (3 or 4) empty places for objects by reference; out[k] takes what
 // the method left in place k (empty when it left none), also when the call fails.
 void callWithOutObjects(IDispatch* object, DISPID id, invcomtools::dispPtrT* out, int count);
+
+// ---- hole features ----
+
+// The members the hole builder and the sketch-environment exit call.
+namespace invcomtools::holing {
+namespace application {
+inline constexpr DISPID measureTools = 90009;
+inline constexpr DISPID activeEnvironment = 90012;
+inline constexpr DISPID activeEditObject = 90278;
+}  // namespace application
+namespace environment {
+inline constexpr DISPID internalName = 90281;
+}  // namespace environment
+namespace objectCollection {
+inline constexpr DISPID add = 90061;
+}  // namespace objectCollection
+namespace definition {
+inline constexpr DISPID sketches = 90104;
+inline constexpr DISPID findUsingRay = 90107;
+}  // namespace definition
+namespace sketches {
+inline constexpr DISPID add = 90130;
+}  // namespace sketches
+namespace sketch {
+inline constexpr DISPID exitEdit = 90142;
+}  // namespace sketch
+namespace measureTools {
+inline constexpr DISPID getMinimumDistance = 90190;
+// The two kind arguments of the distance query.
+inline constexpr int32_t firstKind = 24833;
+inline constexpr int32_t secondKind = 24835;
+}  // namespace measureTools
+namespace features {
+inline constexpr DISPID holeFeatures = 90200;
+}  // namespace features
+namespace holeFeatures {
+// (centres, diameter, depth, direction, [own two values,] flat bottom, tip angle?).
+inline constexpr DISPID addSimple = 90201;
+inline constexpr DISPID addCountersunk = 90202;
+inline constexpr DISPID addCounterbored = 90203;
+// The extent direction of every hole.
+inline constexpr int32_t direction = 20993;
+}  // namespace holeFeatures
+namespace occurrence {
+inline constexpr DISPID transformation = 90706;
+inline constexpr DISPID definition = 90707;
+}  // namespace occurrence
+namespace proxy {
+inline constexpr DISPID nativeObject = 90710;
+inline constexpr DISPID containingOccurrence = 90711;
+}  // namespace proxy
+namespace face {
+inline constexpr DISPID surfaceType = 0x4002937;
+inline constexpr int32_t planarSurface = 5890;
+}  // namespace face
+namespace feature {
+inline constexpr DISPID name = 90164;
+}  // namespace feature
+// Object types answered by "Type".
+inline constexpr int32_t faceType = 67119408;
+inline constexpr int32_t faceProxyType = 67119520;
+inline constexpr int32_t planarSketchType = 83924736;
+// The internal name of the part sketch environment.
+inline constexpr const char* partSketchEnvironment = "PMxPartSketchEnvironment";
+}  // namespace invcomtools::holing
+
+// The property "Type" of an automation object read by name, as a 32-bit integer; 0, which no
+// object type is, when the read fails (QuilCadSystem's getDispatchType).
+using ::getDispatchType;
+
+// The Inventor hole feature of a drilling (a simple, counterbored or countersunk hole, with a tip
+// angle or a flat bottom, a thread's tap information in place of its diameter), on the planar face
+// the ray from its start point along its direction meets first, in the part document or the part
+// of the assembly's occurrence that face belongs to; result holds it. Empty when Inventor cannot
+// make this hole: a conical drilling or one with counterbore and countersink, or no face at the
+// start point, also set message (translated) and log why; a hit that is no face, not planar or
+// facing along the direction, sets nothing; a hole Inventor does not give places a work plane at
+// the drilling history's sketch plane instead. threadOptions are the part's creation options,
+// unitFactor goes to the tap lookup. Raises what Inventor raises.
+invcomtools::dispPtrT invCreateHoleFeature(invcomtools::dispPtrT& result, IDispatch* application,
+                                           IDispatch* document, const m3dFeatDrillingC& drilling,
+                                           const mDocumentCreationOptionsC& threadOptions, double unitFactor,
+                                           mzComStringC& message);
+// Ends the edit of the sketch in edit while the part sketch environment is active; a failing exit
+// is ignored. Nothing in any other environment.
+void leavePartSketchEnvironment(IDispatch* application);

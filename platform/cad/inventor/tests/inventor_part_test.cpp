@@ -715,7 +715,7 @@ TEST_F(inventorPartTest, derivedPartsBaseFeaturesAndDocumentSettings) {
   IDispatch* sketch = sketchOn(def, 3);
   circle(sketch, 0, 0, 0.5);
   IDispatch* cylinder = extrude(def, solidProfile(sketch), 2, 20993);
-  EXPECT_EQ(text(call(environment, u"InternalName", 0, get)), "PartSketchEnvironment");
+  EXPECT_EQ(text(call(environment, u"InternalName", 0, get)), "PMxPartSketchEnvironment");
   EXPECT_EQ(prop(part, u"ActiveEditObject"), sketch);
   ASSERT_EQ(call(sketch, u"ExitEdit", 0, method).status, S_OK);
   EXPECT_EQ(text(call(environment, u"InternalName", 0, get)), "PartEnvironment");
