@@ -273,12 +273,13 @@ void resetMateRules();
 // A new pick of the object (its component, pick point and selection type) joins the document's
 // selection (in place of it unless append); a point or direction of assembly space taken into the
 // component's (swMates.cpp).
-void selectAsPick(cadauto::autoObjectC& document, cadauto::autoObjectC& object, cadauto::autoObjectC* component,
-                  const std::array<double, 3>& point, long type, bool append);
+void selectAsPick(cadauto::autoObjectC& document, cadauto::autoObjectC& object,
+                  cadauto::autoObjectC* component, const std::array<double, 3>& point, long type,
+                  bool append);
 // The component of a pick entry of the selection; null for another entry or a pick without one.
 cadauto::autoObjectC* selectedComponentOf(cadauto::autoObjectC& document, const std::u16string& entry);
-std::array<double, 3> intoComponentSpace(const cadauto::autoObjectC& component, const std::array<double, 3>& p,
-                                         bool point);
+std::array<double, 3> intoComponentSpace(const cadauto::autoObjectC& component,
+                                         const std::array<double, 3>& p, bool point);
 
 // ---- drawings (swDrawings.cpp) ----
 

@@ -24,9 +24,9 @@ using matrixT = matrixC4x4<double>;
 // The option that chooses how a hole is made: "holefeaturelevel" of "swiface", as an integer
 // (a missing or unreadable value is 0).
 int32_t holeFeatureLevel() {
-  const mzComVariantC value =
-      QuilCadComm::getGlobalOption(QuilCadComm::getGlobalOptions(mzComStringC("swiface")), mzComStringC("Interface"),
-                                   mzComStringC("holefeaturelevel"), mzComVariantC(0));
+  const mzComVariantC value = QuilCadComm::getGlobalOption(
+      QuilCadComm::getGlobalOptions(mzComStringC("swiface")), mzComStringC("Interface"),
+      mzComStringC("holefeaturelevel"), mzComVariantC(0));
   int32_t level = 0;
   if (value.getExtConverted(level) != 0) level = 0;
   return level;
@@ -40,7 +40,8 @@ bool startsOnSelectedFace(ISwModelDoc* assembly, const matrixT& component, const
                           const vectorC3d<double>& direction) {
   const swPtrC<ISwSelectionManager> selection =
       answerOf<ISwSelectionManager>(assembly, &ISwModelDoc::SelectionManager);
-  const swPtrC<IDispatch> selected = answerOf<IDispatch>(selection, &ISwSelectionManager::GetSelectedObject, 1L);
+  const swPtrC<IDispatch> selected =
+      answerOf<IDispatch>(selection, &ISwSelectionManager::GetSelectedObject, 1L);
   const swPtrC<ISwFace> face = swcom::queryAs<ISwFace>(selected.get());
   const swPtrC<IDispatch> surfaceObject = answerOf<IDispatch>(face, &ISwFace::GetSurface);
   const swPtrC<ISwSurface> surface = swcom::queryAs<ISwSurface>(surfaceObject.get());
@@ -87,6 +88,12 @@ matrixT matrixOf(const std::array<double, 16>& values) {
 // owned by the view.
 m3dFeatDrillingC copyOf(const m3dFeatDrillingC& drilling) {
   return m3dFeatDrillingC(metaObjectC(drilling.getThis(), false).dup(1, 1), true);
+}
+
+// The hole takes the drilling's NAME (the negative part's name), whichever way it was made.
+void nameAfter(ISwFeature* hole, const m3dFeatDrillingC& drilling) {
+  const mzComStringC name = drilling.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+  (void)swcom::call(hole, &ISwFeature::SetName, name.toBSTR().GetBSTR());
 }
 
 }  // namespace
@@ -143,8 +150,8 @@ int32_t transferNegativePartDrillings(swPtrC<ISwModelDoc> assembly, pageMemC<neg
     const vectorC3d<double> direction = drilling.getDirection();
     (void)swcom::call(assembly, &ISwModelDoc::ClearSelection2);
     VARIANT_BOOL selected = VARIANT_FALSE;
-    (void)swcom::call(assembly, &ISwModelDoc::SelectByRay, start.x, start.y, start.z, direction.x, direction.y,
-                      direction.z, 1e-6, 2L, &selected);
+    (void)swcom::call(assembly, &ISwModelDoc::SelectByRay, start.x, start.y, start.z, direction.x,
+                      direction.y, direction.z, 1e-6, 2L, &selected);
     if (!swcom::isTrue(selected)) return 0;
     if (!startsOnSelectedFace(assembly.get(), placed, start, direction)) return 0;
 
@@ -161,7 +168,7 @@ int32_t transferNegativePartDrillings(swPtrC<ISwModelDoc> assembly, pageMemC<neg
       (void)swcom::call(editing, &ISwAssemblyDoc::EditPartInContext, -1L, 0L, &status);
       const swPtrC<ISwFeature> hole = createDrillingHole(document, local);
       if (hole) {
-        (void)swcom::call(hole, &ISwFeature::SetName, drilling.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF).toBSTR().GetBSTR());
+        nameAfter(hole.get(), drilling);
         const m3dAnnotationSetThreadC threads = drilling.buildThreadAnnotationSet();
         if (threads.isValidObj()) (void)part.addCosmeticThreads(threads, hole);
       }
@@ -183,6 +190,7 @@ int32_t transferNegativePartDrillings(swPtrC<ISwModelDoc> assembly, pageMemC<neg
       const swPtrC<ISwFeature> hole = createDrillingHole(document, local);
       (void)swcom::call(component, &ISwComponent::SetSuppression, 2L, &status);
       if (hole) {
+        nameAfter(hole.get(), drilling);
         _bstr_t name;
         getProfileSketchName(hole.get(), name);
         (void)selectThroughExtension(document.get(), name, _bstr_t(u"SKETCH"));

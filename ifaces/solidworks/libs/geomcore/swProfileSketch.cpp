@@ -35,7 +35,8 @@ swPtrC<ISwSketchPoint> firstPoint(ISwSketch* sketch) {
 
 // The first object of the document's selection, or none when it holds nothing.
 swPtrC<IDispatch> firstSelected(ISwModelDoc* model) {
-  const swPtrC<ISwSelectionManager> selection = answerOf<ISwSelectionManager>(model, &ISwModelDoc::SelectionManager);
+  const swPtrC<ISwSelectionManager> selection =
+      answerOf<ISwSelectionManager>(model, &ISwModelDoc::SelectionManager);
   LONG count = 0;
   (void)swcom::call(selection, &ISwSelectionManager::GetSelectedObjectCount, &count);
   if (count < 1) return swPtrC<IDispatch>();
@@ -58,7 +59,8 @@ double measureBetween(ISwModelDoc* model, IDispatch* first, IDispatch* second) {
   swcom::appendRecord(list) = QuilCadWin::referenceTo(second);
   _variant_t entities;
   swcom::listToDispatchArray(list, 2, entities);
-  const swPtrC<ISwModelDocExtension> extension = answerOf<ISwModelDocExtension>(model, &ISwModelDoc::Extension);
+  const swPtrC<ISwModelDocExtension> extension =
+      answerOf<ISwModelDocExtension>(model, &ISwModelDoc::Extension);
   const swPtrC<ISwMeasure> measure = answerOf<ISwMeasure>(extension, &ISwModelDocExtension::CreateMeasure);
   VARIANT_BOOL done = VARIANT_FALSE;
   (void)swcom::call(measure, &ISwMeasure::Calculate, static_cast<VARIANT>(entities), &done);
@@ -79,15 +81,18 @@ swPtrC<ISwFeature> firstProfileFeature(ISwFeature* feature) {
 
 bool selectThroughExtension(ISwModelDoc* model, const _bstr_t& name, const _bstr_t& type, double x, double y,
                             double z) {
-  const swPtrC<ISwModelDocExtension> extension = answerOf<ISwModelDocExtension>(model, &ISwModelDoc::Extension);
+  const swPtrC<ISwModelDocExtension> extension =
+      answerOf<ISwModelDocExtension>(model, &ISwModelDoc::Extension);
   // The selection's further arguments: no append, mark 0, no callout, options 0.
   VARIANT_BOOL selected = VARIANT_FALSE;
-  (void)swcom::call(extension, &ISwModelDocExtension::SelectByID2, name.GetBSTR(), type.GetBSTR(), x, y, z, VARIANT_FALSE, 0L,
-                    static_cast<VARIANT>(_variant_t(static_cast<IDispatch*>(nullptr))), 0L, &selected);
+  (void)swcom::call(extension, &ISwModelDocExtension::SelectByID2, name.GetBSTR(), type.GetBSTR(), x, y, z,
+                    VARIANT_FALSE, 0L, static_cast<VARIANT>(_variant_t(static_cast<IDispatch*>(nullptr))), 0L,
+                    &selected);
   return swcom::isTrue(selected);
 }
 
-int32_t findProfileSketchPoint(ISwFeature* feature, swPtrC<ISwSketch>& sketch, swPtrC<ISwSketchPoint>& point) {
+int32_t findProfileSketchPoint(ISwFeature* feature, swPtrC<ISwSketch>& sketch,
+                               swPtrC<ISwSketchPoint>& point) {
   const swPtrC<ISwFeature> profile = firstProfileFeature(feature);
   if (!profile) return 0;
   sketch = sketchOf(profile.get());
@@ -116,7 +121,8 @@ void placeProfileSketchPoint(ISwModelDoc* model, ISwFeature* feature, const vect
   (void)swcom::call(model, &ISwModelDoc::EditSketch);
 
   const swPtrC<ISwSketch> active = answerOf<ISwSketch>(model, &ISwModelDoc::GetActiveSketch2);
-  const swPtrC<ISwMathTransform> transform = answerOf<ISwMathTransform>(active, &ISwSketch::ModelToSketchTransform);
+  const swPtrC<ISwMathTransform> transform =
+      answerOf<ISwMathTransform>(active, &ISwSketch::ModelToSketchTransform);
   VARIANT values;
   VariantInit(&values);
   (void)swcom::call(transform, &ISwMathTransform::ArrayData, &values);
@@ -156,7 +162,8 @@ void relateSketchPointToEntity(IDispatch* entity, ISwSketch* sketch, ISwModelDoc
     swcom::listToDispatchArray(list, 2, pair);
     const swPtrC<ISwSketchRelationManager> relations =
         answerOf<ISwSketchRelationManager>(sketch, &ISwSketch::RelationManager);
-    (void)answerOf<IDispatch>(relations, &ISwSketchRelationManager::AddRelation, static_cast<VARIANT>(pair), 9L);
+    (void)answerOf<IDispatch>(relations, &ISwSketchRelationManager::AddRelation, static_cast<VARIANT>(pair),
+                              9L);
   }
   (void)swcom::call(model, &ISwModelDoc::DocumentCall655, VARIANT_TRUE);
   LONG type = 0;
