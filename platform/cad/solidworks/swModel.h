@@ -270,13 +270,13 @@ bool addPick(cadauto::autoObjectC& document, const std::string& object, const st
 void addMateRule(long call, const std::string& component, const std::vector<double>& transform, long error);
 void resetMateRules();
 
-// A new pick of the object (its component, pick point and selection type) joins the document's
-// selection (in place of it unless append); a point or direction of assembly space taken into the
-// component's (swMates.cpp).
+// From the picks (swMates.cpp): a new pick of the object (its component, pick point and selection
+// type) joins the document's selection (in place of it unless append); the component of a pick
+// entry (null for another entry or a pick without one); a point or direction of assembly space
+// taken into the component's.
 void selectAsPick(cadauto::autoObjectC& document, cadauto::autoObjectC& object,
                   cadauto::autoObjectC* component, const std::array<double, 3>& point, long type,
                   bool append);
-// The component of a pick entry of the selection; null for another entry or a pick without one.
 cadauto::autoObjectC* selectedComponentOf(cadauto::autoObjectC& document, const std::u16string& entry);
 std::array<double, 3> intoComponentSpace(const cadauto::autoObjectC& component,
                                          const std::array<double, 3>& p, bool point);
