@@ -157,7 +157,6 @@ int32_t transferNegativePartDrillings(swPtrC<ISwModelDoc> assembly, pageMemC<neg
 
     const int32_t level = holeFeatureLevel();
     const swPtrC<ISwModelDoc> document = answerOf<ISwModelDoc>(component, &ISwComponent::GetModelDoc);
-    part.modelDoc = document;
     // The component's document takes the drilling in its own space: the hole is made on a copy
     // turned back by the component's transform.
     const m3dFeatDrillingC local = copyOf(drilling);
@@ -170,7 +169,16 @@ int32_t transferNegativePartDrillings(swPtrC<ISwModelDoc> assembly, pageMemC<neg
       if (hole) {
         nameAfter(hole.get(), drilling);
         const m3dAnnotationSetThreadC threads = drilling.buildThreadAnnotationSet();
-        if (threads.isValidObj()) (void)part.addCosmeticThreads(threads, hole);
+        if (threads.isValidObj()) {
+          // The wrapper's reset detaches its document without releasing it: it is lent for the
+          // threads only.
+          part.modelDoc = document;
+          const struct loanC {
+            swPartC& part;
+            ~loanC() { part.modelDoc.reset(); }
+          } loan{part};
+          (void)part.addCosmeticThreads(threads, hole);
+        }
       }
       (void)swcom::call(editing, &ISwAssemblyDoc::EditAssembly);
       (void)swcom::call(assembly, &ISwModelDoc::ClearSelection, VARIANT_TRUE);
@@ -199,7 +207,6 @@ int32_t transferNegativePartDrillings(swPtrC<ISwModelDoc> assembly, pageMemC<neg
         relateSketchPointToEntity(entity.get(), sketch.get(), document.get(), name);
       }
     }
-    part.resetState();
   }
   return 1;
 }
