@@ -311,7 +311,7 @@ std::vector<autoMemberS> assemblyDocumentMembers() {
                    call.object().setProperty("ActiveSketch", _variant_t(u""));
                    return S_OK;
                  }),
-      mateAssemblyMembers());
+      mateAssemblyMembers(), inContextAssemblyMembers());
 }
 
 void makePartChildren(autoObjectC& part) {

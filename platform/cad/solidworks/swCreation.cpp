@@ -198,6 +198,9 @@ void addHoleSection(autoObjectC& document, autoObjectC& hole, double diameter, d
     line->setProperty("Points", doubleArray(lines[k]));
     line->setProperty("Construction", _variant_t(k == 0 ? 1L : 0L));
   }
+  // The hole's centre on the face, the sketch's origin: its point "Point1".
+  autoObjectC* centre = section->child("points")->addItem(sketchPointItemClass());
+  for (const char* key : {"X", "Y", "Z"}) centre->setProperty(key, _variant_t(0.0));
 }
 
 // ---- segments ----

@@ -461,4 +461,19 @@ void resetMateRules() {
   mateRules() = mateRulesS{};
 }
 
+void selectAsPick(autoObjectC& document, autoObjectC& object, autoObjectC* component,
+                  const std::array<double, 3>& point, long type, bool append) {
+  selectPick(document, object, component, point, type, append);
+}
+
+autoObjectC* selectedComponentOf(autoObjectC& document, const std::u16string& entry) {
+  autoObjectC* pick = pickOf(document, entry);
+  return pick ? objectOf(pick->property("Component")) : nullptr;
+}
+
+std::array<double, 3> intoComponentSpace(const autoObjectC& component, const std::array<double, 3>& p,
+                                         bool point) {
+  return intoComponent(transformOf(component), p, point);
+}
+
 }  // namespace swstandin

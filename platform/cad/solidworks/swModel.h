@@ -270,6 +270,17 @@ bool addPick(cadauto::autoObjectC& document, const std::string& object, const st
 void addMateRule(long call, const std::string& component, const std::vector<double>& transform, long error);
 void resetMateRules();
 
+// From the picks (swMates.cpp): a new pick of the object (its component, pick point and selection
+// type) joins the document's selection (in place of it unless append); the component of a pick
+// entry (null for another entry or a pick without one); a point or direction of assembly space
+// taken into the component's.
+void selectAsPick(cadauto::autoObjectC& document, cadauto::autoObjectC& object,
+                  cadauto::autoObjectC* component, const std::array<double, 3>& point, long type,
+                  bool append);
+cadauto::autoObjectC* selectedComponentOf(cadauto::autoObjectC& document, const std::u16string& entry);
+std::array<double, 3> intoComponentSpace(const cadauto::autoObjectC& component,
+                                         const std::array<double, 3>& p, bool point);
+
 // ---- drawings (swDrawings.cpp) ----
 
 // A new segment of the kind through the points in the document's active sketch; null when no
@@ -287,5 +298,15 @@ cadauto::autoMemberS activeDocumentMember();
 void makeDrawingChildren(cadauto::autoObjectC& drawing);
 void openDrawingSheet(cadauto::autoObjectC& drawing);
 cadauto::autoFieldS sheetSizeField();
+
+// ---- editing a component in its assembly (swInContext.cpp) ----
+
+// The nearest face of the assembly's components that the ray (from origin along the unit
+// direction, in assembly space) meets within radius joins the selection as a pick of its component
+// (type 2, the point where the ray meets it); false when it meets none.
+bool selectComponentFaceByRay(cadauto::autoObjectC& assembly, const std::array<double, 3>& origin,
+                              const std::array<double, 3>& direction, double radius);
+// The assembly document's editing of a component in context (ISwAssemblyDoc 75).
+std::vector<cadauto::autoMemberS> inContextAssemblyMembers();
 
 }  // namespace swstandin

@@ -221,4 +221,5 @@
   X(ISwDrawingDoc, 77, GetCurrentSheet, false)                     \
   X(ISwSheet, 26, GetSheetObject, false)                           \
   X(ISwSheet, 40, GetSize, false)                                  \
-  X(ISwSheetObject, 8, SetSheetFlag, false)
+  X(ISwSheetObject, 8, SetSheetFlag, false)                        \
+  X(ISwAssemblyDoc, 75, EditPartInContext, false)

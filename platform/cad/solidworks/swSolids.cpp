@@ -789,7 +789,10 @@ std::vector<autoMemberS> rayMembers() {
               selection->setProperty(
                   "Selected", _variant_t((text(selection->property("Selected")) + entry + u"\n").c_str()));
             }
-            call.setResult(_variant_t(!best.empty()));
+            // In an assembly a ray that meets none of its own faces meets its components'.
+            const bool inComponent = best.empty() && call.argument(7).lVal == faceSelection &&
+                                     selectComponentFaceByRay(document, origin, direction, radius);
+            call.setResult(_variant_t(!best.empty() || inComponent));
             return S_OK;
           }));
 }

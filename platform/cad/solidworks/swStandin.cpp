@@ -369,6 +369,25 @@ autoObjectC* selectedObject(autoObjectC& document, const std::u16string& entry) 
   return parts.size() == 2 && isSketch(feature) ? sketchPointNamed(*feature, parts[0]) : nullptr;
 }
 
+// "Point1@Sketch1@C@T" (T the title without its extension, which may be left out): the point of
+// the sketch of the document that the component C shows, as a pick of C (type 11); false when it
+// names none.
+bool selectQualifiedPoint(autoObjectC& document, std::vector<std::u16string> parts, bool append) {
+  const std::u16string title = text(document.property("Title"));
+  if (parts.size() == 4 && parts.back() == title.substr(0, title.rfind(u'.'))) parts.pop_back();
+  if (parts.size() != 3) return false;
+  for (autoObjectC* component : itemsOf(document.child("components"))) {
+    if (text(component->property("Name")) != parts[2]) continue;
+    autoObjectC* shown = componentShownDocument(*component);
+    autoObjectC* sketch = shown ? featureNamed(*shown->child("features"), parts[1]) : nullptr;
+    autoObjectC* point = isSketch(sketch) ? sketchPointNamed(*sketch, parts[0]) : nullptr;
+    if (!point) return false;
+    selectAsPick(document, *point, component, {0, 0, 0}, 11, append);
+    return true;
+  }
+  return false;
+}
+
 // Selects what the name and type name in the document, added to the selection or in place of it;
 // false, and the selection unchanged, when there is no such thing. The name may end in
 // "@" and the document's title ("Sketch1@Part1"). Type "SKETCHPOINT": "Point1@Sketch1" is that
@@ -380,6 +399,7 @@ bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u
   autoObjectC* features = document.child("features");
   std::u16string entry;
   if (type == u"SKETCHPOINT") {
+    if (parts.size() > 2) return selectQualifiedPoint(document, parts, append);
     const std::u16string sketchName = parts.size() == 2   ? parts[1]
                                       : parts.size() == 1 ? text(document.property("ActiveSketch"))
                                                           : u"";
@@ -682,8 +702,7 @@ std::vector<autoMemberS> documentMembers() {
       slotMember(doc, u"GetActiveSketch2", {}, 0,
                  [](autoCallC& call) {
                    autoObjectC& document = call.object();
-                   const std::u16string name = text(document.property("ActiveSketch"));
-                   call.setResult(name.empty() ? nullptr : featureNamed(*document.child("features"), name));
+                   call.setResult(activeSketchOf(document));
                    return S_OK;
                  }),
       slotMember(doc, u"EditRebuild3", {}, 0,
@@ -1072,6 +1091,8 @@ autoObjectC* selectionEntryObject(autoObjectC& document, const std::u16string& e
 autoObjectC* activeSketchOf(autoObjectC& document) {
   const std::u16string name = text(document.property("ActiveSketch"));
   autoObjectC* sketch = name.empty() ? nullptr : featureNamed(*document.child("features"), name);
+  // A component's sketch opened from the assembly is kept as its pick.
+  if (!sketch && !name.empty()) sketch = pickedObject(document, name);
   return isSketch(sketch) ? sketch : nullptr;
 }
 

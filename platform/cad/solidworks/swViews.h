@@ -396,6 +396,9 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
  public:
   using autoViewC::autoViewC;
   HRESULT EditAssembly() override { return slot(33, static_cast<void*>(nullptr)); }
+  HRESULT EditPartInContext(LONG silent, LONG readOnly, LONG* information) override {
+    return slot(75, information, silent, readOnly);
+  }
   HRESULT AddMate(LONG kind, LONG alignment, VARIANT_BOOL flip, double distance, double upper, double lower,
                   double a, double b, double c, double d, double e, LONG* error, IDispatch** mate) override {
     return slot(1000, mate, kind, alignment, flip, distance, upper, lower, a, b, c, d, e, error);

@@ -263,6 +263,20 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwSheet, 26, GetSheetObject),
     SW_LINK_SLOT(ISwSheet, 40, GetSize),
     SW_LINK_SLOT(ISwSheetObject, 8, SetSheetFlag),
+    // Profile sketches, origin measures and negative-part drillings into a component.
+    SW_LINK_SLOT(ISwSketchPoint, 7, GetX),
+    SW_LINK_SLOT(ISwSketchPoint, 8, GetY),
+    SW_LINK_SLOT(ISwSketchPoint, 9, GetZ),
+    SW_LINK_SLOT(ISwSketchPoint, 22, SetCoords),
+    SW_LINK_SLOT(ISwModelDocExtension, 118, CreateMeasure),
+    SW_LINK_SLOT(ISwMeasure, 7, Calculate),
+    SW_LINK_SLOT(ISwMeasure, 8, GetDistance),
+    SW_LINK_SLOT(ISwModelDoc, 410, DocumentCall410),
+    SW_LINK_SLOT(ISwModelDoc, 655, DocumentCall655),
+    SW_LINK_SLOT(ISwModelDoc, 752, ClearSelection),
+    SW_LINK_SLOT(ISwComponent, 84, FirstFeature),
+    SW_LINK_SLOT(ISwAssemblyDoc, 33, EditAssembly),
+    SW_LINK_SLOT(ISwAssemblyDoc, 75, EditPartInContext),
 };
 
 }  // namespace swcom

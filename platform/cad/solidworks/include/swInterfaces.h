@@ -597,7 +597,10 @@ struct ISwPartDoc : IDispatch {
 #define SW_METHODS_ISwAssemblyDoc(M, U, U10, U100) \
   U(7) U(8) U(9) U10(1) U10(2) U(30) U(31) U(32) \
   M(33, EditAssembly, (), ()) \
-  U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) \
+  U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) U10(6) U(70) U(71) U(72) U(73) U(74) \
+  /* The selected component is edited in context (two flags); the information by reference. */ \
+  M(75, EditPartInContext, (LONG silent, LONG readOnly, LONG* information), (, silent, readOnly, information)) \
+  U(76) U(77) U(78) U(79) U10(8) U10(9) U100(1) U100(2) \
   U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U100(9) \
   /* role-only: a mate of the kind between the selected entities (the offset, its upper and */ \
   /* lower limit, five further values), the error status by reference; answers the mate */ \
