@@ -221,4 +221,10 @@
   X(ISwDrawingDoc, 77, GetCurrentSheet, false)                     \
   X(ISwSheet, 26, GetSheetObject, false)                           \
   X(ISwSheet, 40, GetSize, false)                                  \
-  X(ISwSheetObject, 8, SetSheetFlag, false)
+  X(ISwSheetObject, 8, SetSheetFlag, false)                        \
+  X(ISwPartDoc, 966, FeatureByName, true)                          \
+  X(ISwPartDoc, 967, GetPartBox, true)                             \
+  X(ISwAssemblyDoc, 966, GetBox, true)                             \
+  X(ISwFeatureManager, 966, InsertMateReference, true)             \
+  X(ISwFeature, 966, FeatureCall966, true)                         \
+  X(ISwAssemblyDoc, 967, FeatureByName, true)

@@ -1,0 +1,173 @@
+// Mate references at connection points against the SolidWorks stand-in: a washer part
+// (data/connpoints/washer.sldprt with the point sketches CP1, CP2, CP3 and a washer solid R 5, r 3,
+// h 2) whose neutral part names its connection points in the classification "zkt"; an assembly
+// whose components carry the solids; the auxiliary body on a part without a circle at its point.
+// Results are read from the journal's calls and the written documents.
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QuilMetaApi/metaObject.h"
+#include "solidworks/swConnPoints.h"
+#include "swPlacementSupport.h"
+
+namespace {
+
+using swcom::swPtrC;
+using swtest::heldC;
+using strings = std::vector<std::string>;
+
+// A "ZKT_CP_PLACE_PA" entry of the classification text, with the ZKT_3DID value (none for null).
+std::string entry(const char* value) {
+  std::string vars;
+  if (value)
+    vars = std::string(R"x( DOCCLASSIFYVARLIST( DOCCLASSIFYVARINFO( VARNAME(\"ZKT_3DID\") VALUE(\")x") +
+           value + R"x(\") ) ))x";
+  return R"x(DOCCLASSIFYIDINFO( CLASSID(\"ZKT_CP_PLACE_PA\"))x" + vars + " ) ";
+}
+
+// The neutral document of the key (PART or ASSEMBLY) whose classification "name" holds the entries.
+std::string neutral(const std::string& key, const std::string& name, const std::string& entries) {
+  const std::string attr = key == "PART" ? "PARTATTR" : "ASMATTR";
+  return key + "( NAME(\"n\") " + attr +
+         R"x(( CLASSIFICATIONINFO("DOCCLASSIFYLIST( DOCCLASSIFYINFO( NAME(\")x" + name +
+         R"x(\") DOCCLASSIFYIDLIST( )x" + entries + R"x() ) )") ) ))x";
+}
+
+class swConnPointsTest : public swlinktest::swPlacementTest {
+ protected:
+  // The washer part opened with its solid; its position in position_.
+  void openWasher() {
+    openFile(doc_, "connpoints/washer.sldprt");
+    position_ = positionOf(u"washer.sldprt");
+    ASSERT_GT(position_, 0);
+    attach(position_, "", "washer", {5, 3, 2});
+  }
+  // createConnectionPointMateRefs over the open document and the neutral text; the journal reset
+  // first.
+  int32_t run(const std::string& text) {
+    neutral_ = metaObjectC::createFromString(mzComStringC(text.c_str()), true, 0);
+    EXPECT_TRUE(neutral_.isValidObj()) << text;
+    swPtrC<ISwModelDoc> model(doc_.p);
+    doc_->AddRef();
+    swConnPointPlacer placer(model, m3dDocumentC(neutral_.getThis(), false));
+    swtest::swControl().reset();
+    return createConnectionPointMateRefs(placer, matrixC4x4<double>::identity());
+  }
+  strings argumentsOf(const std::string& member, int index) {
+    return swlinktest::journalArguments(at("args.journal"), member, index);
+  }
+  // The numbers of each call of member, in argument order (a flag as -1 or 0).
+  std::vector<std::vector<double>> numbersOf(const std::string& member) {
+    std::vector<std::vector<double>> out;
+    swlinktest::visitJournalArguments(at("numbers.journal"), member,
+                                      [&out](IMetaTreeApi& store, metaTreePtrT v) {
+                                        std::vector<double> call;
+                                        for (; v; (void)store.getNextSibling(v, &v)) {
+                                          double number = 0;
+                                          if (store.getNumber(v, &number) == 0) call.push_back(number);
+                                        }
+                                        out.push_back(call);
+                                      });
+    return out;
+  }
+  size_t callsOf(const std::string& member) {
+    size_t n = 0;
+    for (const std::string& m : members()) n += m == member ? 1 : 0;
+    return n;
+  }
+
+  heldC<ISwModelDoc> doc_;
+  int32_t position_ = 0;
+  metaObjectC neutral_;
+};
+
+// Two served entries, one without a comma and one without ZKT_3DID: mate references on the first
+// rim met of each point's plane (CP1 on the top face's outer rim, CP2 0.00005 off the bottom's
+// plane on the bottom face's outer rim), and the result 1.
+TEST_F(swConnPointsTest, EachConnectionPointGetsTheFirstRimOnItsPlane) {
+  ASSERT_NO_FATAL_FAILURE(openWasher());
+  EXPECT_EQ(run(neutral("PART", "zkt", entry("a,b,CP1") + entry("x,CP2") + entry("CP3") + entry(nullptr))),
+            1);
+  EXPECT_EQ(argumentsOf("InsertMateReference", 0), (strings{"CP1", "CP2"})) << "\"a,b,CP1\" gives CP1";
+  EXPECT_EQ(callsOf("FeatureByName"), 2u) << "each identifier looked up once";
+  // The references: CP1 on bodies.1.edges.1 (the top's outer rim), CP2 on bodies.1.edges.3.
+  EXPECT_TRUE(writtenAs(position_, "connpoints/washer.expected"));
+}
+
+TEST_F(swConnPointsTest, APointMatchesWithinATenThousandthOfTheRimsPlane) {
+  ASSERT_NO_FATAL_FAILURE(openWasher());
+  swPtrC<ISwModelDoc> model(doc_.p);
+  doc_->AddRef();
+  const metaObjectC part = metaObjectC::createFromString(mzComStringC("PART( NAME(\"n\") )"), true, 0);
+  swConnPointPlacer placer(model, m3dDocumentC(part.getThis(), false));
+  struct caseS {
+    const char16_t* identifier;
+    int32_t made;
+  } const cases[] = {{u"CP2", 1}, {u"CP3", 0}, {u"CP1", 1}};
+  for (const caseS& c : cases) {
+    swtest::swControl().reset();
+    EXPECT_EQ(createMateRefAtConnectionPoint(placer, matrixC4x4<double>::identity(), _bstr_t(c.identifier)),
+              c.made);
+    EXPECT_EQ(callsOf("InsertMateReference"), static_cast<size_t>(c.made));
+    EXPECT_EQ(callsOf("FeatureByName"), 1u) << "once, not once per circle";
+  }
+  // The six circles of the washer tested for CP3: none lies on its plane.
+  EXPECT_EQ(callsOf("GetCircleParams"), 1u) << "CP1 matches at the first circle";
+}
+
+TEST_F(swConnPointsTest, NoZktClassificationCallsNothingAndGivesZero) {
+  ASSERT_NO_FATAL_FAILURE(openWasher());
+  EXPECT_EQ(run(neutral("PART", "eclass", entry("a,CP1"))), 0);
+  EXPECT_TRUE(members().empty());
+  EXPECT_EQ(run("PART( NAME(\"n\") )"), 0);
+  EXPECT_TRUE(members().empty());
+  EXPECT_EQ(run(neutral("PART", "zkt", "")), 0) << "no entries";
+  EXPECT_TRUE(members().empty());
+  // Entries that are all skipped still give 1, without a call.
+  EXPECT_EQ(run(neutral("PART", "zkt", entry("nocomma") + entry(nullptr))), 1);
+  EXPECT_TRUE(members().empty());
+}
+
+// A missing sketch feature is logged and skipped; the next identifier is still served.
+TEST_F(swConnPointsTest, AMissingSketchFeatureIsSkipped) {
+  ASSERT_NO_FATAL_FAILURE(openWasher());
+  EXPECT_EQ(run(neutral("PART", "zkt", entry("x,MISSING") + entry("x,Front Plane") + entry("x,CP1"))), 1);
+  EXPECT_EQ(argumentsOf("InsertMateReference", 0), (strings{"CP1"}));
+  EXPECT_EQ(argumentsOf("FeatureByName", 0), (strings{"MISSING", "Front Plane", "CP1"}));
+}
+
+// An assembly: the bodies of its direct components only (Pin-1's cylinder; Sub-1 shows an
+// assembly, whose block carries a washer with a rim at z = 7 that is not searched).
+TEST_F(swConnPointsTest, AnAssemblySearchesItsDirectComponentsBodies) {
+  position_ = openAssembly(doc_, "connpoints.sldasm");
+  ASSERT_GT(position_, 0);
+  attach(positionOf(u"pin.sldprt"), "", "cylinder", {1, 4});
+  attach(positionOf(u"block.sldprt"), "", "washer", {5, 3, 7});
+  EXPECT_EQ(run(neutral("ASSEMBLY", "zkt", entry("p,CPPIN") + entry("p,CPDEEP"))), 1);
+  EXPECT_EQ(argumentsOf("InsertMateReference", 0), (strings{"CPPIN"}));
+  // The reference is the pin document's top rim (its bodies.1.edges.2).
+  EXPECT_TRUE(writtenAs(position_, "connpoints/assembly.expected"));
+  EXPECT_EQ(callsOf("GetBodies2"), 4u) << "two components, once per identifier";
+}
+
+TEST_F(swConnPointsTest, CollectModelBodiesByDocumentKind) {
+  ASSERT_NO_FATAL_FAILURE(openWasher());
+  swPtrC<ISwModelDoc> model(doc_.p);
+  doc_->AddRef();
+  swConnPointPlacer placer(model, m3dDocumentC());
+  std::vector<swPtrC<ISwBody>> bodies;
+  EXPECT_EQ(collectModelBodies(placer, bodies, 0, VARIANT_TRUE), 1);
+  swPtrC<ISwModelDoc> none;
+  swConnPointPlacer empty(none, m3dDocumentC());
+  try {
+    (void)collectModelBodies(empty, bodies, 0, VARIANT_TRUE);
+    ADD_FAILURE() << "no model document";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), E_POINTER);
+  }
+  EXPECT_EQ(bodies.size(), 1u) << "untouched";
+}
+
+}  // namespace
