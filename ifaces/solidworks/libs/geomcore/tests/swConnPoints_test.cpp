@@ -3,7 +3,7 @@
 // h 2) whose neutral part names its connection points in the classification "zkt"; an assembly
 // whose components carry the solids; the auxiliary body on a part without a circle at its point.
 // Results are read from the journal's calls and the written documents.
-#include <map>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +71,11 @@ class swConnPointsTest : public swlinktest::swPlacementTest {
                                         out.push_back(call);
                                       });
     return out;
+  }
+  // Lets go of the test's document reference, so that doc_ can take another.
+  void dropDocument() {
+    if (doc_.p) doc_.p->Release();
+    doc_.p = nullptr;
   }
   size_t callsOf(const std::string& member) {
     size_t n = 0;
@@ -168,6 +173,99 @@ TEST_F(swConnPointsTest, CollectModelBodiesByDocumentKind) {
     EXPECT_EQ(error.Error(), E_POINTER);
   }
   EXPECT_EQ(bodies.size(), 1u) << "untouched";
+}
+
+}  // namespace
+
+namespace {
+
+// The auxiliary body on a part without a circle at the frame's origin (0, 0, 12), z up: the
+// circle, the boss and "ZKT_MateRef" on the faces of the part's body (a cylinder r 2, h 5, which
+// stands in for the boss's solid: made features get none). The box of aux.sldprt runs from
+// (-4, -3, 0) to (10, 10, 30): above the origin its corner lies 18 along z, below 12; the larger
+// in-plane distance is that of (10, 10), 14.142...
+TEST_F(swConnPointsTest, TheAuxiliaryBodyFollowsTheDecidedCorner) {
+  struct caseS {
+    const char* label;
+    const char* file;  // null: a new part without a box
+    int32_t direction;
+    double originZ, depth, radius;
+  } const cases[] = {
+      {"the side of z", "connpoints/aux.sldprt", 0, 12, 9, 0.75 * std::sqrt(200.0)},
+      {"the other side", "connpoints/aux.sldprt", -1, 12, 6, 0.75 * std::sqrt(200.0)},
+      {"no box: both corners at the origin's foot", nullptr, 0, 12, 6, 0.0075},
+      {"no box, origin 0: zero extents count 0.01", nullptr, 0, 0, 0.01, 0.0075},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    swtest::swControl().closeDocuments();
+    if (c.file) {
+      openFile(doc_, c.file);
+      position_ = positionOf(u"aux.sldprt");
+    } else {
+      position_ = newPart();
+      documentAt(position_, doc_);
+    }
+    ASSERT_GT(position_, 0);
+    attach(position_, "", "cylinder", {2, 5});
+    swPtrC<ISwModelDoc> model(doc_.p);
+    doc_->AddRef();
+    swConnPointPlacer placer(model, m3dDocumentC());
+    placer.direction = c.direction;
+    swPlaneEntry plane;
+    plane.name = _bstr_t(u"Front Plane");
+    matrixC4x4<double> frame = matrixC4x4<double>::identity();
+    frame.at(3, 2) = c.originZ;
+    swtest::swControl().reset();
+    EXPECT_EQ(buildConnectionPointAuxBody(placer, plane, frame), 1);
+    const auto circles = numbersOf("CreateSketchCircle");
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_NEAR(circles[0].at(3), c.radius, 1e-12);
+    const auto bosses = numbersOf("FeatureExtrusion");
+    ASSERT_EQ(bosses.size(), 1u);
+    EXPECT_NEAR(bosses[0].at(2), c.depth, 1e-12) << "the first depth";
+    EXPECT_NEAR(bosses[0].at(3), c.depth, 1e-12);
+    EXPECT_EQ(argumentsOf("SelectByName", 1), (strings{"PLANE", "SKETCH"}));
+    EXPECT_EQ(argumentsOf("InsertMateReference", 0), (strings{"ZKT_MateRef"}));
+    EXPECT_EQ(argumentsOf("SetEntityName", 1), (strings{"MATEREF_HELPER_PLANAR", "MATEREF_HELPER_CYL"}));
+    EXPECT_EQ(numbersOf("FeatureCall966"), (std::vector<std::vector<double>>{{1}}));
+    EXPECT_EQ(argumentsOf("FeatureCall966", 1), (strings{"BOOL(1)"}));
+    if (c.file && c.direction == 0) {
+      EXPECT_TRUE(writtenAs(position_, "connpoints/aux.expected"));
+    }
+    dropDocument();
+  }
+}
+
+// The face-kind variants: the conic one on a cone's mantle, the measuring one reads both faces'
+// surface parameters first; a part without such faces gets none.
+TEST_F(swConnPointsTest, TheFaceKindVariantsPickTheirFaces) {
+  position_ = newPart();
+  documentAt(position_, doc_);
+  attach(position_, "", "cone", {3, 1, 4});
+  swPtrC<ISwModelDoc> model(doc_.p);
+  doc_->AddRef();
+  swConnPointPlacer placer(model, m3dDocumentC());
+  swtest::swControl().reset();
+  EXPECT_EQ(createMateRefFromConicAuxFaces(placer), 1);
+  EXPECT_EQ(argumentsOf("SetEntityName", 1), (strings{"MATEREF_HELPER_CONIC"}));
+  EXPECT_EQ(createMateRefFromAuxFaces(placer), 0) << "a cone has no cylinder";
+
+  swtest::swControl().closeDocuments();
+  dropDocument();
+  position_ = newPart();
+  documentAt(position_, doc_);
+  attach(position_, "", "block", {1, 2, 3});
+  swPtrC<ISwModelDoc> block(doc_.p);
+  doc_->AddRef();
+  swConnPointPlacer onBlock(block, m3dDocumentC());
+  EXPECT_EQ(createMateRefFromConicAuxFaces(onBlock), 0);
+  EXPECT_EQ(createMateRefFromMeasuredAuxFaces(onBlock), 0);
+  attach(position_, "", "cylinder", {1, 2});
+  swtest::swControl().reset();
+  EXPECT_EQ(createMateRefFromMeasuredAuxFaces(onBlock), 1);
+  EXPECT_EQ(callsOf("GetPlaneParams") + callsOf("GetCylinderParams"), 2u);
+  EXPECT_EQ(argumentsOf("SetEntityName", 1), (strings{"MATEREF_HELPER_PLANAR", "MATEREF_HELPER_CYL"}));
 }
 
 }  // namespace
