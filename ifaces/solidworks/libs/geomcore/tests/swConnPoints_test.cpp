@@ -3,13 +3,16 @@
 // h 2) whose neutral part names its connection points in the classification "zkt"; an assembly
 // whose components carry the solids; the auxiliary body on a part without a circle at its point.
 // Results are read from the journal's calls and the written documents.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "QuilMetaApi/metaObject.h"
 #include "solidworks/swConnPoints.h"
+#include "solidworks/swSettingsGuard.h"
 #include "swPlacementSupport.h"
 
 namespace {
@@ -266,6 +269,89 @@ TEST_F(swConnPointsTest, TheFaceKindVariantsPickTheirFaces) {
   EXPECT_EQ(createMateRefFromMeasuredAuxFaces(onBlock), 1);
   EXPECT_EQ(callsOf("GetPlaneParams") + callsOf("GetCylinderParams"), 2u);
   EXPECT_EQ(argumentsOf("SetEntityName", 1), (strings{"MATEREF_HELPER_PLANAR", "MATEREF_HELPER_CYL"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every live object of the ledger with its reference count.
+std::map<std::string, long> ledgerEntries() {
+  std::string all(static_cast<size_t>(swtest::swControl().ledger(nullptr, 0)), '\0');
+  (void)swtest::swControl().ledger(all.data(), static_cast<int32_t>(all.size()));
+  std::istringstream lines(all.c_str());
+  std::map<std::string, long> out;
+  std::string name;
+  for (long count = 0; lines >> name >> count;) out[name] = count;
+  return out;
+}
+
+// The tools of a part build in the part builder's order, on the washer part whose neutral part
+// is samples/sw/part-cp-lod.psx (CreateMateReferences and CreateLOD on): the settings guard, the
+// template's features under "swEnvItems" and its planes, the stored planes, the mate references,
+// the face names, the levels of detail, the guard's end and the reset. The written document is
+// compared with chain.expected; what stays live afterwards is exactly what the reset detached.
+TEST_F(swConnPointsTest, TheToolsOfAPartBuildRunInTheBuildersOrder) {
+  ASSERT_NO_FATAL_FAILURE(openWasher());
+  const metaObjectC neutralPart = metaObjectC::createFromFile(
+      mzComStringC((std::string(QUIL_SOURCE_DIR) + "/samples/sw/part-cp-lod.psx").c_str()), true, 0);
+  ASSERT_TRUE(neutralPart.isValidObj());
+  const metaObjectC settings = metaObjectC::createFromString(
+      mzComStringC(R"(CREAOPTSETS( CREAOPTSET( KEY("LODconfigName_Simple") VAL("Simplified") ) ))"), true, 0);
+  const std::map<std::string, long> before = ledgerEntries();
+  swtest::swControl().reset();
+  long detachedReferences = 0;
+  {
+    swPartC part(m3dPartC(neutralPart.getThis(), false));
+    doc_->AddRef();
+    part.modelDoc = swPtrC<ISwModelDoc>(doc_.p);
+    {
+      const swBuildSettingsGuard guard(app_.p, doc_.p, 0);
+      for (_bstr_t name(u""); part.assignNameToNewFeature(mzComStringC("swEnvItems"), name, 0) != 0;)
+        name = _bstr_t(u"");
+      for (_bstr_t name(u""); part.findOrCreateRefPlane(mzComStringC(""), name, 0) != 0;) name = _bstr_t(u"");
+      part.processStoredPlanes();
+      part.processSurfaceBodyFolder();
+      part.nameFacesByType();
+      part.applyLevelOfDetail(mDocumentCreationOptionSettingsC(settings.getThis(), false));
+    }
+    EXPECT_EQ(part.storedPlanes.count(), 2u) << "Front and Top Plane";
+    EXPECT_EQ(part.namedFeatures.count(), 0u) << "the washer holds planes and sketches only";
+    detachedReferences = part.storedPlanes.count() + part.namedFeatures.count() + 1;
+    part.resetState();
+  }
+  // The first call of each step, in the builder's order.
+  const strings calls = members();
+  const auto first = [&calls](const std::string& member) {
+    return std::find(calls.begin(), calls.end(), member) - calls.begin();
+  };
+  const strings steps = {"DocumentCall240", "GetNextFeature",   "DocumentCall167",   "InsertMateReference",
+                         "SetEntityName",   "AddConfiguration", "ShowConfiguration", "DocumentCall390"};
+  for (size_t k = 0; k < steps.size(); ++k) {
+    ASSERT_LT(first(steps[k]), static_cast<long>(calls.size())) << steps[k];
+    if (k > 0) {
+      EXPECT_LT(first(steps[k - 1]), first(steps[k])) << steps[k - 1] << " before " << steps[k];
+    }
+  }
+  EXPECT_EQ(argumentsOf("InsertMateReference", 0), (strings{"CP1", "CP2"}));
+  EXPECT_TRUE(writtenAs(position_, "connpoints/chain.expected"));
+
+  // Live afterwards: the references the reset detached (planes, named features, the document),
+  // and nothing the tools took on their way.
+  const std::map<std::string, long> after = ledgerEntries();
+  long added = 0;
+  for (const auto& [name, count] : after) {
+    const auto was = before.find(name);
+    // An object made during the tools is held once by the document that made it.
+    const long delta = count - (was == before.end() ? 1 : was->second);
+    EXPECT_GE(delta, 0) << name;
+    if (delta > 0) {
+      EXPECT_TRUE(name.find(".features.") != std::string::npos || name.find('.') == std::string::npos)
+          << name << " is no detached plane, feature or document";
+    }
+    added += delta;
+  }
+  EXPECT_EQ(added, detachedReferences);
 }
 
 }  // namespace
