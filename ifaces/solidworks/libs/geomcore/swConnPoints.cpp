@@ -172,6 +172,35 @@ int32_t mateRefOnPlanarAndCylinder(swConnPointPlacer& placer, bool measure) {
   return insertMateReference(model, _bstr_t(u"ZKT_MateRef"), planar.get(), cylinder.get()) ? 1 : 0;
 }
 
+// A circular edge of the document's bodies with its circle: centre 0-2, axis 3-5.
+struct circleS {
+  swPtrC<ISwEdge> edge;
+  double c[6];
+};
+
+// The circular edges of the document's bodies (kind 0, flag true) in body, face and edge order
+// (an edge once per face that meets it). An empty edge or curve raises E_POINTER.
+std::vector<circleS> circlesOf(swConnPointPlacer& placer);
+
+// The mate reference of the identifier on the first of the circles whose plane holds the
+// identifier's sketch point, read once at the first circle; 1 when it was made.
+int32_t mateRefOnFirstCircle(swConnPointPlacer& placer, const std::vector<circleS>& circles,
+                             const _bstr_t& identifier) {
+  if (circles.empty()) return 0;
+  ISwModelDoc* model = placer.model();
+  LONG type = 0;
+  (void)swcom::call(model, &ISwModelDoc::GetType, &type);
+  const std::optional<std::array<double, 3>> point = connectionPointOf(model, type, identifier);
+  if (!point) return 0;
+  const std::array<double, 3>& x = *point;
+  for (const circleS& circle : circles) {
+    const double* p = circle.c;
+    if (std::fabs((x[0] - p[0]) * p[3] + (x[1] - p[1]) * p[4] + (x[2] - p[2]) * p[5]) < kOnPlane)
+      return insertMateReference(model, identifier, circle.edge.get(), nullptr) ? 1 : 0;
+  }
+  return 0;
+}
+
 double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 }  // namespace
@@ -212,14 +241,12 @@ int32_t collectModelBodies(swConnPointPlacer& placer, std::vector<swPtrC<ISwBody
   return static_cast<int32_t>(bodies.size());
 }
 
-int32_t createMateRefAtConnectionPoint(swConnPointPlacer& placer, const matrixC4x4<double>&,
-                                       const _bstr_t& identifier) {
-  ISwModelDoc* model = placer.model();
+namespace {
+
+std::vector<circleS> circlesOf(swConnPointPlacer& placer) {
   std::vector<swPtrC<ISwBody>> bodies;
   (void)collectModelBodies(placer, bodies, 0, VARIANT_TRUE);
-  // Read at the first circle, once: a missing point ends this identifier only.
-  std::optional<std::optional<std::array<double, 3>>> point;
-  int32_t result = 0;
+  std::vector<circleS> circles;
   forEachFace(bodies, [&](const swPtrC<ISwFace>& face) {
     _variant_t edges;
     (void)swcom::call(face, &ISwFace::GetEdges, &edges.GetVARIANT());
@@ -231,37 +258,38 @@ int32_t createMateRefAtConnectionPoint(swConnPointPlacer& placer, const matrixC4
       if (!swcom::isTrue(circle)) continue;
       _variant_t answer;
       (void)swcom::call(curve, &ISwCurve::GetCircleParams, &answer.GetVARIANT());
-      double p[6];
-      swcom::doublesOf(answer, 6, p);
-      if (!point) {
-        LONG type = 0;
-        (void)swcom::call(model, &ISwModelDoc::GetType, &type);
-        point = connectionPointOf(model, type, identifier);
-      }
-      if (!*point) return true;
-      const std::array<double, 3>& x = **point;
-      if (std::fabs((x[0] - p[0]) * p[3] + (x[1] - p[1]) * p[4] + (x[2] - p[2]) * p[5]) < kOnPlane) {
-        result = insertMateReference(model, identifier, edge.get(), nullptr) ? 1 : 0;
-        return true;
-      }
+      circleS made{edge, {}};
+      swcom::doublesOf(answer, 6, made.c);
+      circles.push_back(std::move(made));
     }
     return false;
   });
-  return result;
+  return circles;
 }
 
-int32_t createConnectionPointMateRefs(swConnPointPlacer& placer, const matrixC4x4<double>& matrix) {
+}  // namespace
+
+int32_t createMateRefAtConnectionPoint(swConnPointPlacer& placer, const matrixC4x4<double>&,
+                                       const _bstr_t& identifier) {
+  return mateRefOnFirstCircle(placer, circlesOf(placer), identifier);
+}
+
+int32_t createConnectionPointMateRefs(swConnPointPlacer& placer, const matrixC4x4<double>&) {
   const metaObjectC tree = classificationTree(placer.document);
   if (!tree.isValidObj()) return 0;
   const mDocClassifyInfoC zkt =
       mDocClassifyListC(tree.getThis(), false).getClassificationByName(mzComStringC("zkt"));
   if (!zkt.isValidObj()) return 0;
   const mDocClassifyIdInfoListT entries = zkt.getClassesByClassId(mzComStringC("ZKT_CP_PLACE_PA"));
+  // The document's circles are read once for all identifiers (the mate references made on the
+  // way change no body), at the first identifier.
+  std::optional<std::vector<circleS>> circles;
   for (uint32_t k = 0; k < entries.count(); ++k) {
     const std::optional<mzComStringC> identifier =
         identifierOf(entries[k].getVarValue(mzComStringC("ZKT_3DID"), mzComStringC(" ")));
-    if (identifier)
-      (void)createMateRefAtConnectionPoint(placer, matrix, _bstr_t(identifier->toUtf16().c_str()));
+    if (!identifier) continue;
+    if (!circles) circles = circlesOf(placer);
+    (void)mateRefOnFirstCircle(placer, *circles, _bstr_t(identifier->toUtf16().c_str()));
   }
   return entries.count() > 0 ? 1 : 0;
 }

@@ -31,15 +31,15 @@ struct swConnPointPlacer {
 // Every "ZKT_CP_PLACE_PA" entry of the classification "zkt" whose "ZKT_3DID" holds a comma gets
 // createMateRefAtConnectionPoint with the text after its last comma. Answers 1 when the
 // classification has such entries (whatever became of them), 0 when it has none or there is no
-// "zkt" (then SolidWorks is not called). The matrix is not read. Each identifier's sketch feature
-// and point are looked up once; a missing one is logged and that identifier skipped, so the
-// others are still served.
+// "zkt" (then SolidWorks is not called). The matrix is not read. The document's circular edges
+// are read once for the pass (at the first identifier) and each identifier's sketch feature and
+// point once; a missing one is logged and that identifier skipped, so the others are still served.
 int32_t createConnectionPointMateRefs(swConnPointPlacer& placer, const matrixC4x4<double>& matrix);
 
 // The mate reference of the identifier on the first circular edge, in body, face and edge order,
 // whose circle plane holds the identifier's sketch point within 0.0001 (the axis as SolidWorks
 // answers it): 1 when it was made, 0 when no edge matched or the feature or its point is missing
-// (logged). The feature and point are read at the first circle met, once.
+// (logged). The feature and point are read once, after the circles, when there is a circle.
 int32_t createMateRefAtConnectionPoint(swConnPointPlacer& placer, const matrixC4x4<double>& matrix,
                                        const _bstr_t& identifier);
 

@@ -121,8 +121,8 @@ TEST_F(swConnPointsTest, APointMatchesWithinATenThousandthOfTheRimsPlane) {
     EXPECT_EQ(callsOf("InsertMateReference"), static_cast<size_t>(c.made));
     EXPECT_EQ(callsOf("FeatureByName"), 1u) << "once, not once per circle";
   }
-  // The six circles of the washer tested for CP3: none lies on its plane.
-  EXPECT_EQ(callsOf("GetCircleParams"), 1u) << "CP1 matches at the first circle";
+  // Every rim from each of its two faces: the circles are read before the point is tested.
+  EXPECT_EQ(callsOf("GetCircleParams"), 8u);
 }
 
 TEST_F(swConnPointsTest, NoZktClassificationCallsNothingAndGivesZero) {
@@ -157,7 +157,7 @@ TEST_F(swConnPointsTest, AnAssemblySearchesItsDirectComponentsBodies) {
   EXPECT_EQ(argumentsOf("InsertMateReference", 0), (strings{"CPPIN"}));
   // The reference is the pin document's top rim (its bodies.1.edges.2).
   EXPECT_TRUE(writtenAs(position_, "connpoints/assembly.expected"));
-  EXPECT_EQ(callsOf("GetBodies2"), 4u) << "two components, once per identifier";
+  EXPECT_EQ(callsOf("GetBodies2"), 2u) << "two components, once for both identifiers";
 }
 
 TEST_F(swConnPointsTest, CollectModelBodiesByDocumentKind) {
