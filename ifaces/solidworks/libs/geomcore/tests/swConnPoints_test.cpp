@@ -355,3 +355,39 @@ TEST_F(swConnPointsTest, TheToolsOfAPartBuildRunInTheBuildersOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The placement steps of the wrappers: the assembly's with the identity over its own neutral
+// assembly, the part's (processSurfaceBodyFolder) on a part without connection points, which
+// creates nothing and calls nothing.
+TEST_F(swConnPointsTest, TheWrappersPlacementStepsRunThePass) {
+  position_ = openAssembly(doc_, "connpoints.sldasm");
+  ASSERT_GT(position_, 0);
+  attach(positionOf(u"pin.sldprt"), "", "cylinder", {1, 4});
+  const metaObjectC neutralAssembly = metaObjectC::createFromString(
+      mzComStringC(neutral("ASSEMBLY", "zkt", entry("p,CPPIN")).c_str()), true, 0);
+  ASSERT_TRUE(neutralAssembly.isValidObj());
+  {
+    swAssemblyC assembly(m3dAsmC(neutralAssembly.getThis(), false));
+    doc_->AddRef();
+    assembly.modelDoc = swPtrC<ISwModelDoc>(doc_.p);
+    swtest::swControl().reset();
+    placeConnectionPointsIdentity(assembly);
+    EXPECT_EQ(argumentsOf("InsertMateReference", 0), (strings{"CPPIN"}));
+    assembly.detached = 1;  // its destructor releases the document
+  }
+  dropDocument();
+
+  ASSERT_NO_FATAL_FAILURE(openWasher());
+  const metaObjectC plain = metaObjectC::createFromString(mzComStringC("PART( NAME(\"plain\") )"), true, 0);
+  swPartC part(m3dPartC(plain.getThis(), false));
+  doc_->AddRef();
+  part.modelDoc = swPtrC<ISwModelDoc>(doc_.p);
+  swtest::swControl().reset();
+  part.processSurfaceBodyFolder();
+  EXPECT_TRUE(members().empty());
+  part.detached = 1;
+}
+
+}  // namespace
