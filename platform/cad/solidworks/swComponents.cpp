@@ -300,7 +300,7 @@ std::vector<autoMemberS> partDocumentMembers() {
                                                   : std::vector<autoObjectC*>()));
                    return S_OK;
                  }),
-      partGeometryMembers());
+      partGeometryMembers(), connectionPartMembers());
 }
 
 std::vector<autoMemberS> assemblyDocumentMembers() {
@@ -311,7 +311,7 @@ std::vector<autoMemberS> assemblyDocumentMembers() {
                    call.object().setProperty("ActiveSketch", _variant_t(u""));
                    return S_OK;
                  }),
-      mateAssemblyMembers(), inContextAssemblyMembers());
+      mateAssemblyMembers(), inContextAssemblyMembers(), connectionAssemblyMembers());
 }
 
 void makePartChildren(autoObjectC& part) {

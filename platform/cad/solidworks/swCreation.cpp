@@ -471,4 +471,10 @@ std::vector<autoMemberS> segmentGeometryMembers() {
       }));
 }
 
+autoObjectC* newDocumentFeature(autoObjectC& document, const std::u16string& type) {
+  return newFeature(document, *document.child("features"), type);
+}
+
+std::u16string placeBelowDocument(autoObjectC& object) { return placeOf(object); }
+
 }  // namespace swstandin

@@ -309,4 +309,23 @@ bool selectComponentFaceByRay(cadauto::autoObjectC& assembly, const std::array<d
 // The assembly document's editing of a component in context (ISwAssemblyDoc 75).
 std::vector<cadauto::autoMemberS> inContextAssemblyMembers();
 
+// ---- made features seen from other source files (swCreation.cpp) ----
+
+// A new feature of the type at the end of the document's features, named freely as the stand-in's
+// made features are; the place of an object below its document ("bodies.1.edges.3").
+cadauto::autoObjectC* newDocumentFeature(cadauto::autoObjectC& document, const std::u16string& type);
+std::u16string placeBelowDocument(cadauto::autoObjectC& object);
+
+// ---- connection points: features by name, boxes, mate references (swConnections.cpp) ----
+
+// The part document's feature by name and box (ISwPartDoc 966, 967), the assembly's box and
+// feature by name (ISwAssemblyDoc 966, 967), the feature-creation object's mate reference (ISwFeatureManager
+// 966), the feature call with an integer and a flag (ISwFeature 966), and the document form's optional BOX
+// (six doubles: minimum and maximum corner).
+std::vector<cadauto::autoMemberS> connectionPartMembers();
+std::vector<cadauto::autoMemberS> connectionAssemblyMembers();
+cadauto::autoMemberS connectionCreationMember();
+cadauto::autoMemberS connectionFeatureMember();
+cadauto::autoFieldS documentBoxField();
+
 }  // namespace swstandin

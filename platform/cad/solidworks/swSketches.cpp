@@ -264,8 +264,11 @@ std::vector<autoMemberS> sketchEditingMembers() {
       slotMember(sketchIid, u"CompletionCall", {}, 0, [](autoCallC&) { return S_OK; }),
       slotMember(sketchIid, u"DefinitionCall", {VT_I4, VT_I4, VT_I4, VT_I4, VT_I4}, 5,
                  [](autoCallC&) { return S_OK; }),
+      // The segments; a sketch of points only (a connection point's) answers its points.
       slotMember(sketchIid, u"GetSketchSegments", {}, 0, [](autoCallC& call) {
-        call.setResult(objectArray(itemsOf(call.object().child("segments"))));
+        std::vector<autoObjectC*> entities = itemsOf(call.object().child("segments"));
+        if (entities.empty()) entities = itemsOf(call.object().child("points"));
+        call.setResult(objectArray(entities));
         return S_OK;
       }));
 }

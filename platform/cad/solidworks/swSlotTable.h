@@ -222,4 +222,10 @@
   X(ISwSheet, 26, GetSheetObject, false)                           \
   X(ISwSheet, 40, GetSize, false)                                  \
   X(ISwSheetObject, 8, SetSheetFlag, false)                        \
-  X(ISwAssemblyDoc, 75, EditPartInContext, false)
+  X(ISwAssemblyDoc, 75, EditPartInContext, false)                  \
+  X(ISwPartDoc, 966, FeatureByName, true)                          \
+  X(ISwPartDoc, 967, GetPartBox, true)                             \
+  X(ISwAssemblyDoc, 966, GetBox, true)                             \
+  X(ISwFeatureManager, 966, InsertMateReference, true)             \
+  X(ISwFeature, 966, FeatureCall966, true)                         \
+  X(ISwAssemblyDoc, 967, FeatureByName, true)

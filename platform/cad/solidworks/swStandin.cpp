@@ -218,7 +218,7 @@ const autoClassS& featureClass() {
                                         return S_OK;
                                       }),
                            sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions(),
-                           creationFeatureMembers(), mateReferenceMembers()),
+                           creationFeatureMembers(), mateReferenceMembers(), connectionFeatureMember()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -310,7 +310,7 @@ const autoClassS& featureManagerClass() {
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
-                                  featureFolderMember(), creationObjectMembers()),
+                                  featureFolderMember(), creationObjectMembers(), connectionCreationMember()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -745,6 +745,7 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
         .optional = true}}};
   for (autoFieldS& field : checkinDocumentFields()) schema.fields.push_back(std::move(field));
   schema.fields.push_back(summaryField());
+  schema.fields.push_back(documentBoxField());
   return schema;
 }
 

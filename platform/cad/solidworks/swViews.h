@@ -256,6 +256,13 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
                                ISwFeature** feature) override {
     return slot(965, feature, kind, diameter, length, description);
   }
+  HRESULT InsertMateReference(BSTR name, IDispatch* first, LONG firstType, LONG firstAlignment,
+                              VARIANT_BOOL flipFirst, IDispatch* second, LONG secondType,
+                              LONG secondAlignment, VARIANT_BOOL flipSecond, IDispatch* third,
+                              ISwFeature** feature) override {
+    return slot(966, feature, name, first, firstType, firstAlignment, flipFirst, second, secondType,
+                secondAlignment, flipSecond, third);
+  }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
@@ -307,6 +314,9 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
     return slot(961, reverse, angle1, angle2, type);
   }
   HRESULT GetFaceCount(LONG* count) override { return slot(962, count); }
+  HRESULT FeatureCall966(LONG value, VARIANT_BOOL flag) override {
+    return slot(966, static_cast<void*>(nullptr), value, flag);
+  }
 };
 
 class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
@@ -390,6 +400,8 @@ class SwPartDocViewC final : public cadauto::autoViewC<ISwPartDoc> {
   HRESULT SetEntityName(IDispatch* entity, BSTR name, VARIANT_BOOL* done) override {
     return slot(144, done, entity, name);
   }
+  HRESULT FeatureByName(BSTR name, ISwFeature** feature) override { return slot(966, feature, name); }
+  HRESULT GetPartBox(VARIANT_BOOL flag, VARIANT* box) override { return slot(967, box, flag); }
 };
 
 class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
@@ -406,6 +418,8 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
   HRESULT AddComponents(VARIANT names, VARIANT transforms, VARIANT* components) override {
     return slot(1001, components, names, transforms);
   }
+  HRESULT GetBox(LONG options, VARIANT* box) override { return slot(966, box, options); }
+  HRESULT FeatureByName(BSTR name, ISwFeature** feature) override { return slot(967, feature, name); }
 };
 
 class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {

@@ -139,6 +139,10 @@ class swPartC : public m3dPartC {
   // modelDoc raises E_POINTER.
   void applyLevelOfDetail(mDocumentCreationOptionSettingsC settings);
 
+  // The mate references of the part's connection points, with the identity placement
+  // (createConnectionPointMateRefs, swConnPoints.cpp; its answer is not used).
+  void processSurfaceBodyFolder();
+
   // Accessors that hand a member back unchanged (nothing in the link calls them).
   const pageMemC<swPlaneEntry, 8>& planes() const { return storedPlanes; }
   const pageMemC<swNamedFeatureEntry, 8>& features() const { return namedFeatures; }

@@ -385,7 +385,15 @@ struct ISwModelView : IDispatch {
      value8, value9, value10, value11, value12, value13, value14, text, flag1, flag2, flag3, flag4, flag5, \
      flag6, feature)) \
   M(965, InsertCosmeticThread, (LONG kind, double diameter, double length, BSTR description, ISwFeature** feature), \
-    (, kind, diameter, length, description, feature))
+    (, kind, diameter, length, description, feature)) \
+  /* role-only: a mate reference of the name on up to three references (each with its type, */ \
+  /* alignment and flip; the third only its object); the new feature, the null object for none */ \
+  M(966, InsertMateReference, \
+    (BSTR name, IDispatch* first, LONG firstType, LONG firstAlignment, VARIANT_BOOL flipFirst, \
+     IDispatch* second, LONG secondType, LONG secondAlignment, VARIANT_BOOL flipSecond, IDispatch* third, \
+     ISwFeature** feature), \
+    (, name, first, firstType, firstAlignment, flipFirst, second, secondType, secondAlignment, flipSecond, \
+     third, feature))
 // clang-format on
 struct ISwFeatureManager : IDispatch {
   static constexpr IID iid{0x6B39655E, 0x381B, 0x4BD0, {0x89, 0xF5, 0x64, 0x0D, 0x48, 0x59, 0x3F, 0x15}};
@@ -456,7 +464,10 @@ struct ISwConfiguration : IDispatch {
     (, depth1, depth2, bothWays, reverse)) \
   M(961, GetRevolutionData, (double* angle1, double* angle2, LONG* type, VARIANT_BOOL* reverse), \
     (, angle1, angle2, type, reverse)) \
-  M(962, GetFaceCount, (LONG* count), (, count))
+  M(962, GetFaceCount, (LONG* count), (, count)) \
+  U(963) U(964) U(965) \
+  /* role-only: the call with an integer and a flag that ends the post-processing of a new feature */ \
+  M(966, FeatureCall966, (LONG value, VARIANT_BOOL flag), (, value, flag))
 // clang-format on
 struct ISwFeature : IDispatch {
   static constexpr IID iid{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -585,7 +596,14 @@ struct ISwSketchRelationManager : IDispatch {
   /* role-only: the bodies of a kind */ \
   M(143, GetBodiesOfKind, (LONG type, VARIANT_BOOL flag, VARIANT* bodies), (, type, flag, bodies)) \
   /* role-only: gives an entity of the part (a face) its name */ \
-  M(144, SetEntityName, (IDispatch * entity, BSTR name, VARIANT_BOOL* done), (, entity, name, done))
+  M(144, SetEntityName, (IDispatch * entity, BSTR name, VARIANT_BOOL* done), (, entity, name, done)) \
+  U(145) U(146) U(147) U(148) U(149) U10(15) U10(16) U10(17) U10(18) U10(19) U100(2) U100(3) U100(4) \
+  U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) U(960) U(961) U(962) \
+  U(963) U(964) U(965) \
+  /* role-only: the feature of that name (the null object for none) and the part's box (minimum */ \
+  /* and maximum corner, six doubles) */ \
+  M(966, FeatureByName, (BSTR name, ISwFeature** feature), (, name, feature)) \
+  M(967, GetPartBox, (VARIANT_BOOL flag, VARIANT* box), (, flag, box))
 // clang-format on
 struct ISwPartDoc : IDispatch {
   static constexpr IID iid{0x83A33D32, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -601,7 +619,13 @@ struct ISwPartDoc : IDispatch {
   /* The selected component is edited in context (two flags); the information by reference. */ \
   M(75, EditPartInContext, (LONG silent, LONG readOnly, LONG* information), (, silent, readOnly, information)) \
   U(76) U(77) U(78) U(79) U10(8) U10(9) U100(1) U100(2) \
-  U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U100(9) \
+  U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  U(960) U(961) U(962) U(963) U(964) U(965) \
+  /* role-only: the assembly's box (minimum and maximum corner, six doubles) and its feature of */ \
+  /* that name (the null object for none) */ \
+  M(966, GetBox, (LONG options, VARIANT* box), (, options, box)) \
+  M(967, FeatureByName, (BSTR name, ISwFeature** feature), (, name, feature)) \
+  U(968) U(969) U10(97) U10(98) U10(99) \
   /* role-only: a mate of the kind between the selected entities (the offset, its upper and */ \
   /* lower limit, five further values), the error status by reference; answers the mate */ \
   M(1000, AddMate, \
