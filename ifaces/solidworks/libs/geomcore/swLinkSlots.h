@@ -263,7 +263,6 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwSheet, 26, GetSheetObject),
     SW_LINK_SLOT(ISwSheet, 40, GetSize),
     SW_LINK_SLOT(ISwSheetObject, 8, SetSheetFlag),
-<<<<<<< ours
     // Profile sketches, origin measures and negative-part drillings into a component.
     SW_LINK_SLOT(ISwSketchPoint, 7, GetX),
     SW_LINK_SLOT(ISwSketchPoint, 8, GetY),
@@ -278,7 +277,6 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwComponent, 84, FirstFeature),
     SW_LINK_SLOT(ISwAssemblyDoc, 33, EditAssembly),
     SW_LINK_SLOT(ISwAssemblyDoc, 75, EditPartInContext),
-=======
     // Connection-point mate references and their auxiliary geometry.
     SW_LINK_SLOT(ISwModelDoc, 92, GetType),
     SW_LINK_SLOT(ISwPartDoc, 142, GetBodies),
@@ -317,7 +315,6 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwAssemblyDoc, 967, FeatureByName),
     SW_LINK_SLOT(ISwSurface, 7, GetPlaneParams),
     SW_LINK_SLOT(ISwSurface, 8, GetCylinderParams),
->>>>>>> theirs
 };
 
 }  // namespace swcom
