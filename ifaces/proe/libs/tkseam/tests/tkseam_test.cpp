@@ -15,7 +15,6 @@
 #include "proe/tkDraft.h"
 #include "proe/tkMaterial.h"
 #include "proe/tkMates.h"
-#include "proe/tkParameters.h"
 #include "proe/tkPatterns.h"
 #include "proe/tkProtrusion.h"
 #include "tkproeLogSupport.h"
@@ -55,8 +54,6 @@ std::vector<rowS> operations() {
   const ProFeature input{-1, -1, nullptr};
   const matrixC4x4<double> position = matrixC4x4<double>::identity();
   const mateList mates;
-  const mExtAttrListC attributes;
-  const m3dPartC part;
   const mzComStringC text("text");
   return {
       {"CreateCoordinatePattern",
@@ -74,39 +71,6 @@ std::vector<rowS> operations() {
       {"CreateRotationalPattern",
        [=](outputsS& o) {
          return CreateRotationalPattern(model, &input, &input, 30.0, 4.0, 1.0, 1.0, &o.pattern);
-       }},
-      {"AddExternalParameter",
-       [=](outputsS&) { return AddExternalParameter(model, "QUIL", "GENERAL", text); }},
-      {"AddExternalParameter",
-       [=](outputsS&) { return AddExternalParameter(model, "QUIL", "NEGATIVE0", part); }},
-      {"AddExternalParameter",
-       [=](outputsS&) { return AddExternalParameter(model, "QUIL", "TRANSF0", position); }},
-      {"AddExternalParameterList", [=](outputsS&) { return AddExternalParameterList(model, attributes); }},
-      {"AddParameters", [=](outputsS& o) { return AddParameters(model, attributes, o.changes); }},
-      {"ReadExternalParameter",
-       [=](outputsS&) {
-         m3dDocumentC document;
-         const ProError status = ReadExternalParameter(model, "QUIL", "NEGATIVE0", document);
-         EXPECT_FALSE(document.isValidObj());
-         return status;
-       }},
-      {"ReadExternalParameter",
-       [=](outputsS& o) { return ReadExternalParameter(model, "QUIL", "TRANSF0", o.matrix); }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, u"LENGTH", 2.5, &o.parameter, o.changed);
-       }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, u"MATERIAL", text, &o.parameter, o.changed);
-       }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, mzComStringC("LENGTH"), 2.5, &o.parameter, o.changed);
-       }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, mzComStringC("MATERIAL"), text, &o.parameter, o.changed);
        }},
       {"CreateExtrudeFeature",
        [=](outputsS& o) {
