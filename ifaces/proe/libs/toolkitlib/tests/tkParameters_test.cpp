@@ -239,6 +239,15 @@ TEST_F(tkParameters, TheModificationProbeLeavesEveryTypeAsItWas) {
   bool result = true;
   EXPECT_EQ(CanParameterBeModified(model_, mzComStringC("NONE"), result), PRO_TK_NO_ERROR);
   EXPECT_FALSE(result);
+  // A failing reset leaves the probe's value: still of the parameter's type, a text one longer.
+  quilProeControl()->addRule("ProParameterValueReset", 0, PRO_TK_GENERAL_ERROR);
+  EXPECT_EQ(CanParameterBeModified(model_, u"PT", result), PRO_TK_GENERAL_ERROR);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(valueOf(u"PT").type, PRO_PARAM_STRING);
+  EXPECT_EQ(proetest::narrow(valueOf(u"PT").value.s_val), "steelX");
+  EXPECT_EQ(CanParameterBeModified(model_, u"PI", result), PRO_TK_GENERAL_ERROR);
+  EXPECT_EQ(valueOf(u"PI").type, PRO_PARAM_INTEGER);
+  EXPECT_EQ(valueOf(u"PI").value.i_val, -6);
 }
 
 // --- Queries ---
