@@ -20,11 +20,14 @@ inline double threadSeconds() {
 }
 
 // subject() and peer() each do one iteration's work; peerName names the ratio counter
-// ("x_<peerName>") and the peer's time ("<peerName>_ms").
-template <class Subject, class Peer>
-void timeBesidePeer(benchmark::State& state, const char* peerName, Subject&& subject, Peer&& peer) {
+// ("x_<peerName>") and the peer's time ("<peerName>_ms"). prepare() runs first in every iteration,
+// outside both timings.
+template <class Prepare, class Subject, class Peer>
+void timeBesidePeerPrepared(benchmark::State& state, const char* peerName, Prepare&& prepare,
+                            Subject&& subject, Peer&& peer) {
   double subjectSeconds = 0, peerSeconds = 0;
   for (auto _ : state) {
+    prepare();
     const double start = threadSeconds();
     subject();
     const double middle = threadSeconds();
@@ -37,6 +40,12 @@ void timeBesidePeer(benchmark::State& state, const char* peerName, Subject&& sub
   const double iterations = static_cast<double>(state.iterations());
   state.counters[std::string(peerName) + "_ms"] = iterations > 0 ? 1e3 * peerSeconds / iterations : 0;
   state.counters[std::string("x_") + peerName] = peerSeconds > 0 ? subjectSeconds / peerSeconds : 0;
+}
+
+template <class Subject, class Peer>
+void timeBesidePeer(benchmark::State& state, const char* peerName, Subject&& subject, Peer&& peer) {
+  timeBesidePeerPrepared(
+      state, peerName, [] {}, subject, peer);
 }
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 # costs with these settings; compare a change of them with those figures.
 #
 #   quil_test_program_options(<target>)   the compile options of a test program's own sources
+#   quil_last_pass_options()              options that depend on every target: called last
 
 include(CheckLinkerFlag)
 
@@ -21,6 +22,41 @@ if(QUIL_LINKER STREQUAL "lld")
     message(STATUS "lld not found (package lld): linking with the default linker")
   endif()
 endif()
+
+# Programs and modules are position-independent, and most of their dynamic relocations are
+# relative ones (virtual tables, the sanitizers' and fuzzers' tables): written as RELR they take a
+# few bytes per page instead of 24 bytes each, which makes the sanitizer build's programs and
+# modules a fifth smaller (the others a little) and their start cheaper. glibc 2.36 applies them,
+# and loads a file that has them only when it asks for the version GLIBC_ABI_DT_RELR; lld 14
+# packs them (--pack-dyn-relocs=relr) without asking, so cmake/QuilRelrDependency.c, linked into
+# each program and module, asks. The probe is a program with one such relocation; where it does
+# not link, load and run, the relocations stay as they are.
+if(QUIL_HAVE_LLD)
+  include(CheckCSourceRuns)
+  file(READ ${PROJECT_SOURCE_DIR}/cmake/QuilRelrDependency.c quil_relr_source)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -Wl,--pack-dyn-relocs=relr -pie)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  string(APPEND quil_relr_source "static int target;\nint* volatile pointer = &target;\n"
+    "int main(void) { return pointer == &target ? 0 : 1; }\n")
+  check_c_source_runs("${quil_relr_source}" QUIL_HAVE_RELR)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(QUIL_HAVE_RELR)
+    add_link_options(-Wl,--pack-dyn-relocs=relr)
+    add_library(quil_relr_dependency OBJECT ${PROJECT_SOURCE_DIR}/cmake/QuilRelrDependency.c)
+    set(type "$<TARGET_PROPERTY:TYPE>")
+    link_libraries("$<$<OR:$<STREQUAL:${type},EXECUTABLE>,$<STREQUAL:${type},SHARED_LIBRARY>,$<STREQUAL:${type},MODULE_LIBRARY>>:quil_relr_dependency>")
+  endif()
+endif()
+
+# ---- static libraries ----
+# The static libraries (the base library's layers, the stand-ins' and links' parts) are thin
+# archives: they name their objects, which stay beside them in the build tree, instead of holding
+# a second copy of each. The linker reads the objects through them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
 # ---- debug information ----
 # Every test program and plug-in module links its own copy of the base library; with the debug
@@ -64,6 +100,7 @@ set(QUIL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options for the test prog
 # (-Winvalid-pch, an error here) when one of them would change it. CMAKE_DISABLE_PRECOMPILE_HEADERS
 # turns it off.
 function(quil_test_options_common name)
+  set_property(GLOBAL APPEND PROPERTY QUIL_TEST_PROGRAMS ${name})
   if(QUIL_TEST_CXX_FLAGS)
     separate_arguments(flags UNIX_COMMAND "${QUIL_TEST_CXX_FLAGS}")
     target_compile_options(${name} PRIVATE ${flags})
@@ -220,5 +257,71 @@ function(quil_test_pch_reuse name)
     target_precompile_headers(${name} REUSE_FROM quil_test_pch_qt)
   else()
     target_precompile_headers(${name} REUSE_FROM quil_test_pch)
+  endif()
+endfunction()
+
+# ---- what the last pass gives each target ----
+# The stand-ins under platform/ and the simulated host under host/ are the test rig the system runs
+# on, not what it delivers: their sources are compiled with QUIL_STANDIN_CXX_FLAGS as well (the
+# default preset sets -Og, with which they compile in seven tenths of the time). Their test
+# programs keep QUIL_TEST_CXX_FLAGS. The release preset, whose benchmarks time some stand-ins (the
+# tree store among them), and the sanitizer build leave them at the build's optimisation: there
+# -O0 would make their objects three to four times as large.
+#
+# In the sanitizer build every object gets the fuzzers' coverage counters, so that fuzz targets can
+# link any library as it is; they serve only code that runs inside a fuzz target. The code that no
+# fuzz target links and that no module (which a fuzz target may load at run time) carries, such
+# as the other programs and the libraries only test programs link, goes without them: its objects
+# are a quarter smaller and compile a little faster.
+set(QUIL_STANDIN_CXX_FLAGS "" CACHE STRING "Extra compile options for the stand-ins and the simulated host")
+set_property(GLOBAL PROPERTY QUIL_TEST_PROGRAMS "")
+set_property(GLOBAL PROPERTY QUIL_FUZZ_TARGETS "")
+
+# The targets defined in <dir> and the folders below it.
+function(quil_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    quil_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+function(quil_last_pass_options)
+  get_property(tests GLOBAL PROPERTY QUIL_TEST_PROGRAMS)
+  set(compiled "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+  if(QUIL_STANDIN_CXX_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${QUIL_STANDIN_CXX_FLAGS}")
+    foreach(dir platform host)
+      quil_targets_below(${PROJECT_SOURCE_DIR}/${dir} targets)
+      foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "${compiled}" AND NOT target IN_LIST tests)
+          target_compile_options(${target} PRIVATE ${flags})
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+  if(QUIL_FUZZ_WITH_LIBFUZZER)
+    quil_targets_below(${PROJECT_SOURCE_DIR} targets)
+    get_property(roots GLOBAL PROPERTY QUIL_FUZZ_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY)$")
+        list(APPEND roots ${target})
+      endif()
+    endforeach()
+    set(covered "")
+    foreach(root ${roots})
+      quil_link_closure(${root} closure)
+      list(APPEND covered ${closure})
+    endforeach()
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "${compiled}" AND NOT target IN_LIST covered AND NOT target IN_LIST tests)
+        target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+      endif()
+    endforeach()
   endif()
 endfunction()

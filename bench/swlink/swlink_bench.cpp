@@ -20,6 +20,7 @@
 #include <string>
 
 #include "../besidePeer.h"
+#include "../checkinFolder.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "benchRatio.h"
 #include "solidworks/natCheckin.h"
@@ -30,25 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using bench::check;
 
-// The benchmark's own folder (documents and previews), in memory where the machine has one.
-const fs::path& folder() {
-  static const fs::path path = [] {
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path made = base / ("quil-swlink-bench-" + std::to_string(getpid()));
-    fs::create_directories(made / "previews");
-    return made;
-  }();
-  return path;
-}
-
-void emptyPreviews() {
-  for (const fs::directory_entry& file : fs::directory_iterator(folder() / "previews"))
-    fs::remove(file.path());
-}
+// The benchmark's own folder (documents and previews).
+const fs::path& folder() { return bench::checkinFolder("swlink-bench"); }
+void emptyPreviews() { bench::emptyPreviews(folder()); }
 
 ISwApplication* application() {
   static ISwApplication* app = [] {
@@ -193,13 +180,7 @@ void setup() {
   benchratio::growth("BM_AssemblyCheckinLinear", {100, 1000});
   benchratio::growth("BM_PartCheckin", {500, 5000});
   benchratio::growth("BM_PartCheckinLinear", {500, 5000});
-  // The folder is made before the handler is registered, so that it is still there when the
-  // handler runs.
   (void)folder();
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(folder(), ignored);
-  });
 }
 
 }  // namespace

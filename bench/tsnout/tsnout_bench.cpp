@@ -11,7 +11,9 @@
 // most twelve times the time.
 //
 // Counters: "vsBaseline", "vsReadingBaseline": the writer's time over the peer's at the same size;
-// "growth": the time over the time at ten times fewer lines.
+// "growth": the time over the time at ten times fewer lines. writerBesideBaseline runs the writer
+// and the baseline in turn in every iteration, each timed on the thread's CPU clock (ratio counter
+// x_baseline), so that a loaded machine does not tilt the ratio.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../besidePeer.h"
 #include "QuilMetaApi/m2d/m2dDocument.h"
 #include "QuilMetaApi/m2d/m2dShape.h"
 #include "QuilMetaApi/math/matrixC3x3.h"
@@ -134,6 +137,23 @@ void writer(benchmark::State& state) {
   onFreshCopies(state, [&](const metaObjectC& copy) { return writeTsnText(path, copy.getThis(), false); });
 }
 
+void writerBesideBaseline(benchmark::State& state) {
+  const metaObjectC drawing = drawingOfLines(state.range(0));
+  const std::vector<vectorC2d<double>> points = movedPoints(drawing);
+  const mzComStringC path(outputFile("beside-writer.tsn").c_str());
+  const QString peerPath = QString::fromStdString(outputFile("beside-baseline.tsn"));
+  metaObjectC copy;
+  bench::timeBesidePeerPrepared(
+      state, "baseline", [&] { copy = metaObjectC(drawing.dup(1, 0), true); },
+      [&] {
+        if (!writeTsnText(path, copy.getThis(), false)) state.SkipWithError("the file was not written");
+      },
+      [&] {
+        if (!writeNaively(points, peerPath)) state.SkipWithError("the file was not written");
+      });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Complexity(benchmark::oN); }
 
 void ratios() {
@@ -149,5 +169,6 @@ void ratios() {
 BENCHMARK(baseline)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(readingBaseline)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(writer)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(writerBesideBaseline)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 QUIL_BENCHMARK_MAIN(ratios)

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 
 #include "frameRules.h"
 
@@ -219,6 +221,236 @@ class CodeSegmentsC {
 
 CodeSegmentsC codeSegments;
 
+// Which module a code address lies in, and which build of it, read without the loader's lock: the
+// loader's lock-free lookup answers the module's mapping, and the build id in the module's notes
+// tells one build from another. Frame rules are kept by return address with that stamp, so code
+// loaded where other code was gets its own rules, while an unload elsewhere leaves the rules of the
+// other modules standing. A thread keeps the modules it met last with where their build id lies
+// (inside the first page of the mapping, which every module mapped there has readable): asking
+// again costs the lookup and a comparison of those bytes.
+struct ModuleS {
+  uintptr_t start, end;
+  const void* linkMap;
+  const void* ehFrame;
+  uintptr_t idAt;  // the build id's bytes, inside [start, start + page)
+  uint32_t idLength;
+  uint8_t id[32];
+  uint64_t stamp;
+};
+constexpr size_t threadModuleCount = 8;
+thread_local ModuleS threadModules[threadModuleCount];
+thread_local unsigned threadModuleNext = 0;
+
+// The GNU build id of the module mapped from start (its ELF header there), inside the mapping's
+// first page; false when it has none there.
+bool readBuildId(uintptr_t start, uintptr_t end, uintptr_t& at, uint32_t& length) {
+  const auto page = static_cast<uintptr_t>(getpagesize());
+  if (end - start < page) return false;
+  const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(start);
+  if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_phentsize != sizeof(ElfW(Phdr)) ||
+      header->e_phoff > page || header->e_phnum > (page - header->e_phoff) / sizeof(ElfW(Phdr)))
+    return false;
+  const auto* phdrs = reinterpret_cast<const ElfW(Phdr)*>(start + header->e_phoff);
+  const ElfW(Phdr)* first = nullptr;
+  for (int i = 0; i < header->e_phnum && !first; ++i)
+    if (phdrs[i].p_type == PT_LOAD) first = &phdrs[i];
+  // The mapping starts with the first loaded segment, which holds the headers.
+  if (!first || first->p_offset != 0 || !(first->p_flags & PF_R)) return false;
+  const uintptr_t bias = start - (first->p_vaddr & ~(page - 1));
+  for (int i = 0; i < header->e_phnum; ++i) {
+    const auto& segment = phdrs[i];
+    if (segment.p_type != PT_NOTE) continue;
+    const uintptr_t notes = bias + segment.p_vaddr;
+    if (notes < start || segment.p_filesz > page || notes - start > page - segment.p_filesz) continue;
+    const uintptr_t align = segment.p_align == 8 ? 8 : 4;
+    auto rounded = [align](uintptr_t n) { return (n + align - 1) & ~(align - 1); };
+    for (uintptr_t offset = 0; segment.p_filesz - offset >= sizeof(ElfW(Nhdr));) {
+      const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(notes + offset);
+      const uintptr_t name = offset + sizeof(ElfW(Nhdr));
+      const uintptr_t desc = name + rounded(note->n_namesz);
+      if (desc > segment.p_filesz || note->n_descsz > segment.p_filesz - desc) break;
+      if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 &&
+          std::memcmp(reinterpret_cast<const char*>(notes + name), "GNU", 4) == 0 && note->n_descsz > 0 &&
+          note->n_descsz <= sizeof(ModuleS::id)) {
+        at = notes + desc;
+        length = note->n_descsz;
+        return true;
+      }
+      offset = desc + rounded(note->n_descsz);
+    }
+  }
+  return false;
+}
+
+// The module that holds the code at address, with its build and the stamp of both (nonzero); false
+// when no module holds it or the module has no build id where it can be read. No heap, no lock and
+// no thread-local storage: fault handlers walk with it.
+bool readModule(uintptr_t address, ModuleS& m) {
+  dl_find_object found;
+  if (_dl_find_object(reinterpret_cast<void*>(address), &found) != 0) return false;
+  m.start = reinterpret_cast<uintptr_t>(found.dlfo_map_start);
+  m.end = reinterpret_cast<uintptr_t>(found.dlfo_map_end);
+  m.linkMap = found.dlfo_link_map;
+  m.ehFrame = found.dlfo_eh_frame;
+  if (!readBuildId(m.start, m.end, m.idAt, m.idLength)) return false;
+  std::memcpy(m.id, reinterpret_cast<const void*>(m.idAt), m.idLength);
+  // The build and the place: the same build mapped elsewhere has its rules at other addresses.
+  uint64_t stamp = 0xcbf29ce484222325ull ^ m.start;
+  for (uint32_t i = 0; i < m.idLength; ++i) stamp = (stamp ^ m.id[i]) * 0x100000001b3ull;
+  m.stamp = stamp | 1;
+  return true;
+}
+
+// As readModule, through the modules this thread met last: a module met before costs the lookup
+// and a comparison of its build id's bytes.
+bool threadModule(uintptr_t address, uintptr_t& start, uintptr_t& end, uint64_t& stamp) {
+  dl_find_object found;
+  if (_dl_find_object(reinterpret_cast<void*>(address), &found) != 0) return false;
+  for (const ModuleS& m : threadModules)
+    if (m.start == reinterpret_cast<uintptr_t>(found.dlfo_map_start) &&
+        m.end == reinterpret_cast<uintptr_t>(found.dlfo_map_end) && m.linkMap == found.dlfo_link_map &&
+        m.ehFrame == found.dlfo_eh_frame && m.idLength != 0 &&
+        std::memcmp(reinterpret_cast<const void*>(m.idAt), m.id, m.idLength) == 0) {
+      start = m.start, end = m.end, stamp = m.stamp;
+      return true;
+    }
+  ModuleS read{};
+  if (!readModule(address, read)) return false;
+  threadModules[threadModuleNext++ % threadModuleCount] = read;
+  start = read.start, end = read.end, stamp = read.stamp;
+  return true;
+}
+
+// The modules that stay loaded as long as this code is, so that walks through them need no
+// lookup: their rules never belong to other code.
+// - The program: the loader unloads only modules loaded after it started.
+// - The module of this code, and the modules it is bound to (the C and C++ libraries, the
+//   unwinder's): the loader keeps a module that another one is bound to for as long as that one.
+// - The modules any of these needs, found by name as the loader found them for it.
+// Read once, when this module is loaded (not in a walk: the loader's lookups by name wait for a
+// load in progress, whose constructors may walk), into static storage of this module, so gone with
+// it. Until then it holds none, and walks look every module up.
+class LastingModulesC {
+ public:
+  LastingModulesC() {
+    uintptr_t program = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* raw) -> int {
+          for (int i = 0; i < info->dlpi_phnum; ++i)
+            if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+              *static_cast<uintptr_t*>(raw) = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+              break;
+            }
+          return 1;  // the program is the first module
+        },
+        &program);
+    // The needed modules are found by name the way the loader found them only when this module is
+    // in the program's namespace.
+    Dl_info info{};
+    link_map* self = nullptr;
+    Lmid_t space = LM_ID_NEWLM;
+    const bool shared = dladdr1(reinterpret_cast<void*>(&RtlCaptureStackBackTrace), &info,
+                                reinterpret_cast<void**>(&self), RTLD_DL_LINKMAP) != 0 &&
+                        self && dlinfo(self, RTLD_DI_LMID, &space) == 0 && space == LM_ID_BASE;
+    const void* codes[] = {
+        reinterpret_cast<const void*>(program),
+        reinterpret_cast<const void*>(&RtlCaptureStackBackTrace),
+        reinterpret_cast<const void*>(&pthread_create),     // the C library (threads start there)
+        reinterpret_cast<const void*>(&std::terminate),     // the C++ library (so do std::threads)
+        reinterpret_cast<const void*>(&_Unwind_Backtrace),  // the unwinder's library
+    };
+    for (const void* code : codes) add(reinterpret_cast<uintptr_t>(code));
+    for (unsigned i = 0; shared && i < added_; ++i) addNeeded(modules_[i]);
+    std::sort(modules_, modules_ + added_,
+              [](const RangeS& a, const RangeS& b) { return a.start < b.start; });
+    count_.store(added_, std::memory_order_release);
+  }
+  // The lasting module that holds code: false when none does.
+  bool find(uintptr_t code, uintptr_t& start, uintptr_t& end, uint64_t& stamp) const {
+    const RangeS* after = std::upper_bound(modules_, modules_ + count_.load(std::memory_order_acquire), code,
+                                           [](uintptr_t c, const RangeS& m) { return c < m.start; });
+    if (after == modules_ || code >= after[-1].end) return false;
+    start = after[-1].start, end = after[-1].end, stamp = after[-1].stamp;
+    return true;
+  }
+
+ private:
+  struct RangeS {
+    uintptr_t start, end;
+    uint64_t stamp;
+    const link_map* map;
+  };
+  void add(uintptr_t code) {
+    ModuleS module{};
+    if (code == 0 || added_ == capacity || !readModule(code, module)) return;
+    for (unsigned i = 0; i < added_; ++i)
+      if (modules_[i].start == module.start) return;
+    modules_[added_++] = {module.start, module.end, module.stamp,
+                          static_cast<const link_map*>(module.linkMap)};
+  }
+  // Adds the modules that one needs (DT_NEEDED), as loaded.
+  void addNeeded(const RangeS& module) {
+    if (!module.map || !module.map->l_ld) return;
+    uintptr_t strings = 0;
+    for (const ElfW(Dyn)* d = module.map->l_ld; d->d_tag != DT_NULL; ++d)
+      if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr;
+    // The loader relocates the table's address in place, except in dynamic sections it cannot write.
+    if (strings - module.start >= module.end - module.start) strings += module.map->l_addr;
+    if (strings - module.start >= module.end - module.start) return;
+    for (const ElfW(Dyn)* d = module.map->l_ld; d->d_tag != DT_NULL; ++d) {
+      if (d->d_tag != DT_NEEDED || d->d_un.d_val >= module.end - strings) continue;
+      void* handle = dlopen(reinterpret_cast<const char*>(strings + d->d_un.d_val), RTLD_LAZY | RTLD_NOLOAD);
+      if (!handle) continue;
+      link_map* needed = nullptr;
+      if (dlinfo(handle, RTLD_DI_LINKMAP, &needed) == 0 && needed && needed->l_ld)
+        add(reinterpret_cast<uintptr_t>(needed->l_ld));
+      dlclose(handle);
+    }
+  }
+  static constexpr unsigned capacity = 128;
+  RangeS modules_[capacity] = {};
+  unsigned added_ = 0;
+  std::atomic<unsigned> count_{0};  // published when read
+};
+
+const LastingModulesC lastingModules;
+
+// The modules one walk met, so that frames of a module already met need no lookup.
+class WalkModulesC {
+ public:
+  // The stamp of the module of the code before the return address (the call's own), 0 for none;
+  // lasting: the module is one of the lasting ones.
+  uint64_t stampOf(uintptr_t returnAddress, bool& lasting) {
+    const uintptr_t code = returnAddress - 1;
+    if (code - last_.start < last_.end - last_.start) return lasting = last_.lasting, last_.stamp;
+    for (unsigned i = 0; i < count_; ++i)
+      if (code - seen_[i].start < seen_[i].end - seen_[i].start) {
+        last_ = seen_[i];
+        return lasting = last_.lasting, last_.stamp;
+      }
+    return met(code, lasting);
+  }
+
+ private:
+  struct SeenS {
+    uintptr_t start, end;
+    uint64_t stamp;
+    bool lasting;
+  };
+  __attribute__((noinline)) uint64_t met(uintptr_t code, bool& lasting) {
+    SeenS m{};
+    m.lasting = lastingModules.find(code, m.start, m.end, m.stamp);
+    if (!m.lasting && !threadModule(code, m.start, m.end, m.stamp)) return 0;
+    seen_[count_ < capacity ? count_++ : next_++ % capacity] = m;
+    last_ = m;
+    return lasting = m.lasting, m.stamp;
+  }
+  static constexpr unsigned capacity = 8;
+  SeenS last_{0, 0, 0, false};
+  SeenS seen_[capacity];  // the first count_
+  unsigned count_ = 0, next_ = 0;
+};
+
 struct UnwindCollector {
   CONTEXT* context;
 };
@@ -265,8 +497,7 @@ __attribute__((no_sanitize("address"))) uintptr_t stackWord(uintptr_t address) {
 // this many frames, without the unwinder. Reserved[1] keeps the first frame's address and
 // Reserved[2] the frame address given, for the unwinder to start from when a frame has no rule;
 // the context holds the next frame's stack pointer (Rsp), its frame pointer (Rbp, when unwound[0]
-// is 1), the count of module unloads the walk started at (Rip) and the top of the stack
-// (unwound[1]).
+// is 1) and the top of the stack (unwound[1]).
 constexpr DWORD64 ruledFrames = 16;
 
 // The frame address (the caller's stack pointer) of a frame with that rule, stack pointer sp and
@@ -296,10 +527,7 @@ bool ruledFrame(STACKFRAME64* frame, CONTEXT* context, DWORD64 position, uintptr
     ULONG_PTR top = 0;
     GetCurrentThreadStackLimits(nullptr, &top);
     context->unwound[1] = top;
-    const ModuleCountsS counts = moduleCounts();
-    if (!counts.known || top == 0 || frame->AddrStack.Offset <= low || frame->AddrStack.Offset > top)
-      return false;
-    context->Rip = counts.subs;
+    if (top == 0 || frame->AddrStack.Offset <= low || frame->AddrStack.Offset > top) return false;
     context->Rsp = frame->AddrStack.Offset;
     // The frame the first one called has the usual prologue when the frame address given lies
     // 16 bytes below the stack pointer: the first frame's frame pointer is saved there.
@@ -311,7 +539,8 @@ bool ruledFrame(STACKFRAME64* frame, CONTEXT* context, DWORD64 position, uintptr
   const uintptr_t address = position == 0 ? frame->AddrPC.Offset : frame->AddrReturn.Offset;
   const uintptr_t sp = context->Rsp, top = context->unwound[1];
   win32::FrameRuleS rule;
-  if (!win32::frameRuleOf(address, context->Rip, rule)) return false;
+  ModuleS module;
+  if (!readModule(address - 1, module) || !win32::frameRuleOf(address, module.stamp, rule)) return false;
   if (rule.frameFrom == win32::FrameRuleS::fromFramePointer && context->unwound[0] != 1) return false;
   const uintptr_t end = ruledFrameEnd(rule, sp, context->Rbp, top);
   if (end == 0) return false;
@@ -333,9 +562,12 @@ bool ruledFrame(STACKFRAME64* frame, CONTEXT* context, DWORD64 position, uintptr
 // destructible: a thread-local with a destructor would keep the module from unloading.
 struct ThreadRuleS {
   uintptr_t address;
-  uint64_t unloads;
+  uint64_t stamp;  // the module's
   win32::FrameRuleS rule;
   bool known;
+  // The module is a lasting one: the address stays its, and the rule holds without the module
+  // being looked up again.
+  bool lasting;
   // The rule is the frame chain's: the frame pointer points at the caller's saved frame pointer,
   // with the return address above it and the caller's frame above that (code built to keep frame
   // pointers has this rule in every frame that calls).
@@ -358,24 +590,31 @@ thread_local ThreadRuleS threadRules[threadRuleCount];
 // A rule not among the thread's: looked up in the shared table and kept as the newest of its set
 // (the oldest leaves). Out of the walk's loop, which then keeps its values in registers.
 __attribute__((noinline, cold)) const ThreadRuleS* newThreadRule(ThreadRuleS* set, uintptr_t address,
-                                                                 uint64_t unloads) {
+                                                                 uint64_t stamp, bool lasting) {
   for (size_t i = threadRuleWays - 1; i > 0; --i) set[i] = set[i - 1];
-  set[0].known = win32::frameRuleOf(address, unloads, set[0].rule);
+  set[0].known = win32::frameRuleOf(address, stamp, set[0].rule);
   set[0].chained = set[0].known && isFrameChainRule(set[0].rule);
   set[0].address = address;
-  set[0].unloads = unloads;
+  set[0].stamp = stamp;
+  set[0].lasting = lasting;
   return set[0].known ? &set[0] : nullptr;
 }
 
 // The thread's rule of the frame returning to address (valid until the thread's next look-up), or
-// null when the frame has none.
-inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address, uint64_t unloads) {
+// null when the frame has none or no module holds it. The module is looked up (through the walk's
+// modules) unless the rule kept is one of a lasting module.
+inline const ThreadRuleS* threadFrameRule(ThreadRuleS* rules, uintptr_t address, WalkModulesC& modules) {
   constexpr size_t sets = threadRuleCount / threadRuleWays;
   ThreadRuleS* set =
       rules + threadRuleWays * ((address * 0x9E3779B97F4A7C15ull) >> (64 - __builtin_ctzll(sets)));
-  for (size_t i = 0; i < threadRuleWays; ++i)
-    if (set[i].address == address && set[i].unloads == unloads) return set[i].known ? &set[i] : nullptr;
-  return newThreadRule(set, address, unloads);
+  size_t i = 0;
+  while (i < threadRuleWays && set[i].address != address) ++i;
+  if (i < threadRuleWays && set[i].lasting) return set[i].known ? &set[i] : nullptr;
+  bool lasting = false;
+  const uint64_t stamp = modules.stampOf(address, lasting);
+  if (stamp == 0) return nullptr;
+  if (i < threadRuleWays && set[i].stamp == stamp) return set[i].known ? &set[i] : nullptr;
+  return newThreadRule(set, address, stamp, lasting);
 }
 
 // One frame of a walk: the return address into it, its stack pointer and its frame pointer.
@@ -407,13 +646,12 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
                                                           PVOID* backTrace, PULONG backTraceHash) {
   if (backTraceHash) *backTraceHash = 0;
   if (!backTrace || framesToCapture == 0) return 0;
-  const ModuleCountsS counts = moduleCounts();
   ULONG_PTR top = 0;
   GetCurrentThreadStackLimits(nullptr, &top);
   // This routine's own frame holds the caller's frame pointer and the return address into the
   // caller; the caller's stack pointer lies above them.
   const auto own = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  if (!counts.known || top == 0 || own + 16 >= top) return 0;
+  if (top == 0 || own + 16 >= top) return 0;
   // The frame chain first, then each frame's rule: where a frame's rule is the chain's, the next
   // frame is the chain's, and the look-ups of the rules do not wait for each other; a frame with
   // another rule is stepped by it, and the walk goes on by the rules from there.
@@ -425,6 +663,7 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
   ULONG kept = 0;
   ULONG hash = 0;
   ThreadRuleS* rules = threadRules;
+  WalkModulesC modules;
   for (ULONG index = 0; s.address != 0 && kept < framesToCapture; ++index) {
     if (index >= framesToSkip) {
       backTrace[kept++] = reinterpret_cast<PVOID>(s.address);
@@ -432,7 +671,7 @@ __attribute__((noinline)) USHORT RtlCaptureStackBackTrace(ULONG framesToSkip, UL
       if (kept == framesToCapture) break;
     }
     // As ruledFrame steps (the frame pointer is known from this routine's frame on).
-    const ThreadRuleS* entry = threadFrameRule(rules, s.address, counts.subs);
+    const ThreadRuleS* entry = threadFrameRule(rules, s.address, modules);
     if (!entry) return 0;
     if (entry->chained && index + 1 < chained) {
       s = chain[index + 1];

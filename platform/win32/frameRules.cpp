@@ -319,33 +319,33 @@ bool readFrameRule(uintptr_t address, FrameRuleS& rule) {
          row.offset[0] == rule.framePointerOffset;
 }
 
-// The rules read so far, by return address, each with the count of module unloads it was read at
-// (a rule read before an unload may belong to code no longer there); an address without a rule is
+// The rules read so far, by return address, each with the stamp of the module build it was read
+// from (a rule of a module since unloaded belongs to code no longer there); an address without a rule is
 // kept too, so that it is not read again. Fixed storage without a lock: each slot is copied under
 // its own sequence count, and a slot being written, or a table too full, reads the rule anew.
 class FrameRulesC {
  public:
-  bool find(uintptr_t address, uint64_t unloads, FrameRuleS& rule) {
+  bool find(uintptr_t address, uint64_t stamp, FrameRuleS& rule) {
     const size_t home = static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
     for (size_t i = home, probes = 0; probes < maxProbes; i = (i + 1) & (slotCount - 1), ++probes) {
       Slot& slot = slots_[i];
       const uint64_t version = slot.version.load(std::memory_order_acquire);
       const uintptr_t key = slot.address.load(std::memory_order_relaxed);
-      const uint64_t stamp = slot.unloads.load(std::memory_order_relaxed);
+      const uint64_t kept = slot.stamp.load(std::memory_order_relaxed);
       const uint64_t words[2] = {slot.words[0].load(std::memory_order_relaxed),
                                  slot.words[1].load(std::memory_order_relaxed)};
       std::atomic_thread_fence(std::memory_order_acquire);
       if ((version & 1) || slot.version.load(std::memory_order_relaxed) != version) break;
       if (key != 0 && key != address) continue;
-      if (key == address && stamp == unloads) return unpack(words, rule);
-      // Empty, or read before an unload: read the rule and put it here unless another thread is.
+      if (key == address && kept == stamp) return unpack(words, rule);
+      // Empty, or read from another module: read the rule and put it here unless another thread is.
       const bool known = readFrameRule(address, rule);
       uint64_t expected = version;
       if (slot.version.compare_exchange_strong(expected, version + 1, std::memory_order_acquire)) {
         uint64_t packed[2];
         pack(known, rule, packed);
         slot.address.store(address, std::memory_order_relaxed);
-        slot.unloads.store(unloads, std::memory_order_relaxed);
+        slot.stamp.store(stamp, std::memory_order_relaxed);
         slot.words[0].store(packed[0], std::memory_order_relaxed);
         slot.words[1].store(packed[1], std::memory_order_relaxed);
         slot.version.store(version + 2, std::memory_order_release);
@@ -362,7 +362,7 @@ class FrameRulesC {
   struct Slot {
     std::atomic<uint64_t> version{0};  // odd while the slot is written
     std::atomic<uintptr_t> address{0};
-    std::atomic<uint64_t> unloads{0};
+    std::atomic<uint64_t> stamp{0};
     std::atomic<uint64_t> words[2] = {0, 0};
   };
   static void pack(bool known, const FrameRuleS& rule, uint64_t (&words)[2]) {
@@ -389,8 +389,8 @@ FrameRulesC frameRules;
 
 }  // namespace
 
-bool frameRuleOf(uintptr_t address, uint64_t unloads, FrameRuleS& rule) {
-  return frameRules.find(address, unloads, rule);
+bool frameRuleOf(uintptr_t address, uint64_t stamp, FrameRuleS& rule) {
+  return frameRules.find(address, stamp, rule);
 }
 
 }  // namespace win32

@@ -28,8 +28,9 @@ struct FrameRuleS {
 };
 
 // The rule of the frame that returns to address; false when it has none. Rules are kept by address
-// with the count of module unloads they were read at (unloads), so that code loaded where other
-// code was is read anew. Any thread; no heap and no lock.
-bool frameRuleOf(uintptr_t address, uint64_t unloads, FrameRuleS& rule);
+// with the stamp of the module build they were read from (stamp: nonzero, the same for the same
+// build mapped at the same place), so that code loaded where other code was is read anew. Any
+// thread; no heap and no lock.
+bool frameRuleOf(uintptr_t address, uint64_t stamp, FrameRuleS& rule);
 
 }  // namespace win32

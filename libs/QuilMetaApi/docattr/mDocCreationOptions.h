@@ -30,6 +30,11 @@ class mDocumentCreationOptionAttrMapC
  public:
   static constexpr const char* classKey = "CREAOPTATTRMAP";
   using metaViewT::metaViewT;
+
+  // The key of one pair of the map: its "CREAOPTATTRMAPKEY" child, created when missing.
+  mDocumentCreationOptionAttrMapKeyC pairKey(const mDocumentCreationOptionAttrPairC& pair) const {
+    return pair.getKey();
+  }
 };
 
 class mDocumentCreationOptionSettingC : public metaViewT<mDocumentCreationOptionSettingC, metaObjectC> {

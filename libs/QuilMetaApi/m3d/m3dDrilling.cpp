@@ -146,6 +146,21 @@ int32_t m3dFeatDrillingC::getConic(attrStateE& state) const {
 double m3dFeatDrillingC::getSinkAngle(attrStateE& state) const {
   return readDouble(*this, kSinkAngle, state);
 }
+int32_t m3dFeatDrillingC::isConic(bool& found) const {
+  attrStateE state = attrNotFound;
+  const int32_t value = getConic(state);
+  found = state == attrFound;
+  return value;
+}
+double m3dFeatDrillingC::getSinkAngle(bool& found) const {
+  attrStateE state = attrNotFound;
+  const double value = getSinkAngle(state);
+  found = state == attrFound;
+  return value;
+}
+double m3dFeatDrillingC::getConeAngle(attrStateE& state) const {
+  return readDouble(*this, kConeAngle, state);
+}
 double m3dFeatDrillingC::getEndCountersinkAngle(attrStateE& state) const {
   return readDouble(*this, kEndCountersinkAngle, state);
 }

@@ -78,6 +78,11 @@ class m3dFeatDrillingC : public metaViewT<m3dFeatDrillingC, m3dFeatGenC> {
   void setSinkAngle(double value) const;
   int32_t getConic(attrStateE& state = ATTRVALUEREF) const;
   double getSinkAngle(attrStateE& state = ATTRVALUEREF) const;
+  double getConeAngle(attrStateE& state = ATTRVALUEREF) const;
+  // "CONIC" and "SINKANGLE" read with a found flag (false, and 0, when the key is missing or holds
+  // no number); like every reader they add the missing element.
+  int32_t isConic(bool& found) const;
+  double getSinkAngle(bool& found) const;
   // "INVERTED": 1 after an odd number of invert calls on a drilling that started at 0.
   int32_t getInverted(attrStateE& state = ATTRVALUEREF) const;
   void setInverted(int32_t value) const;

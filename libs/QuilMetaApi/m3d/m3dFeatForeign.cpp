@@ -19,6 +19,10 @@ metaObjStrC stringElement(const metaObjectVirtualDataBaseC& view, const char* ke
 
 }  // namespace
 
+mzComStringC m3dFeatForeignC::getFileName(attrStateE& state) const {
+  return stringElement(*this, "FILENAME").get(state);
+}
+
 mzComStringC m3dFeatForeignInfoC::getFormatName(attrStateE& state) const {
   return stringElement(*this, "FMTNAME").get(state);
 }

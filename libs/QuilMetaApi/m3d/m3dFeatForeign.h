@@ -20,6 +20,9 @@ class m3dFeatForeignC : public metaViewT<m3dFeatForeignC, m3dFeatGenC> {
 
   // The view holds a "FOEFEAT" node.
   bool isForeign() const { return isValidClass() != 0; }
+  // "FILENAME" of the feature itself: the name of its geometry file (created empty when missing;
+  // empty and state 0 then).
+  mzComStringC getFileName(attrStateE& state = ATTRVALUEREF) const;
 
   // Writes the "SIZE" bytes of "FEATDATA" to a new file of that name (binary). False, with no
   // file made, when "SIZE" is 0 or negative, "DATA" is too short to hold "SIZE" bytes or decodes

@@ -164,6 +164,8 @@ class meta3dMateSolver {
   // point against each other, 2 otherwise, 0 when a member or a point cannot be resolved.
   void createMates(mateGroupList& groups) const { groupMates(groups); }
   int32_t compareConnPointAxes(const m3dMateC& mate) const { return getMateOrientation(mate); }
+  // The name the Inventor builders call compareConnPointAxes by.
+  int32_t getConnPointOrientation(const m3dMateC& mate) const { return compareConnPointAxes(mate); }
 
  private:
   m3dMatesC mates_;

@@ -38,6 +38,13 @@ void mBaseShapes2dC::transfItems(const matrixC3x3<double>& matrix) const {
   forEachShape(getThis(), [&](const mBaseShape2dC& shape) { (void)shape.transf(matrix); });
 }
 
+void shapesTranslate(const mBaseShapes2dC& shapes, const vectorC2d<double>& by) {
+  matrixC3x3<double> move = matrixC3x3<double>::identity();
+  move[6] = by.x;
+  move[7] = by.y;
+  shapes.transfItems(move);
+}
+
 void mBaseShapes2dC::scaleItems(double factor) const {
   if (factor == 0) return;
   forEachShape(getThis(), [&](const mBaseShape2dC& shape) { (void)shape.scale(factor); });

@@ -34,3 +34,7 @@ class mBaseShapes2dC : public metaViewT<mBaseShapes2dC, metaObjListObjectCommonB
   int32_t collectFromNamed(int32_t mode, const pageMemC<mzComStringC>& names, double step, double tolerance,
                            const metaObjectVirtualDataBaseC& target) const;
 };
+
+// Moves every shape of the list by the point: transfItems with the identity whose third row holds
+// the point's x and y.
+void shapesTranslate(const mBaseShapes2dC& shapes, const vectorC2d<double>& by);

@@ -15,6 +15,11 @@ void varDescIndexC::add(const mzComStringC& name) {
   if (!name.isEmpty()) names_.insert(name.toStdString());
 }
 
+bool descAlreadyExists(const mzComStringC& name, const pShellVarDescSetBaseC& descriptions) {
+  const pShellVarDescC found = descriptions.findVar(name);
+  return found.isValidObj() && !found.getVarName().isEmpty();
+}
+
 void appendVarValue(const pShellVarValueSetBaseC& set, const mzComStringC& name, const mzComStringC& value,
                     bool valueFirst) {
   const pShellVarValueC entry = set.addItem();

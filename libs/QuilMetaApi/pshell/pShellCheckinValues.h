@@ -24,6 +24,10 @@ class varDescIndexC {
   std::unordered_set<std::string> names_;
 };
 
+// Whether the description set holds a VAR of that name (findVar) whose VARNAME is not empty; a
+// VAR with an empty VARNAME never counts.
+bool descAlreadyExists(const mzComStringC& name, const pShellVarDescSetBaseC& descriptions);
+
 // Appends one value: VARVALUE before VARNAME when valueFirst, else VARNAME before VARVALUE.
 void appendVarValue(const pShellVarValueSetBaseC& set, const mzComStringC& name, const mzComStringC& value,
                     bool valueFirst);

@@ -13,6 +13,7 @@
 
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/m3d/m3dFeatForeign.h"
+#include "QuilMetaApi/m3d/m3dFeatSweep.h"
 #include "QuilMetaApi/m3d/m3dFeature.h"
 #include "QuilMetaApi/m3d/m3dFeatureCollection.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
@@ -231,6 +232,28 @@ TEST_F(foreignDataTest, AFailedLoadLeavesTheFeatureAsItWas) {
     EXPECT_TRUE(sameTree(tree.getThis(), before.getThis())) << c.path;
   }
   EXPECT_FALSE(m3dFeatForeignC().loadForeignData(str("new"), str("9"), str(unreadable.string())));
+}
+
+// The accessors the item handlers read: a foreign feature's own "FILENAME" and a sweep's
+// "SOLIDOP", each found or created, the general default when absent.
+TEST(m3dAccessorsTest, AbsentValuesAreCreatedEmptyAndReadAsTheDefault) {
+  const metaObjectC foreign = parseTree("FOEFEAT( NAME(\"F\") FEATINFO( FILENAME(\"info.bin\") ) )");
+  const m3dFeatForeignC feature(foreign.getThis(), false);
+  EXPECT_TRUE(m3dFeatForeignC::isValidClass(foreign.getThis()));
+  m3dFeatForeignC::attrStateE state = m3dFeatForeignC::attrFound;
+  EXPECT_EQ(text(feature.getFileName(state)), "");
+  EXPECT_EQ(state, m3dFeatForeignC::attrNotFound);
+  EXPECT_TRUE(
+      sameTree(foreign.getThis(),
+               parseTree("FOEFEAT( NAME(\"F\") FEATINFO( FILENAME(\"info.bin\") ) FILENAME )").getThis()));
+  const metaObjectC named = parseTree("FOEFEAT( FILENAME(\"geometry.sat\") )");
+  EXPECT_EQ(text(m3dFeatForeignC(named.getThis(), false).getFileName(state)), "geometry.sat");
+  EXPECT_EQ(state, m3dFeatForeignC::attrFound);
+
+  const metaObjectC sweep = parseTree("SWEEP( NAME(\"S\") )");
+  EXPECT_EQ(m3dFeatSweepC(sweep.getThis(), false).getSolidOp(), 0);
+  const metaObjectC cutting = parseTree("SWEEP( SOLIDOP(1) )");
+  EXPECT_EQ(m3dFeatSweepC(cutting.getThis(), false).getSolidOp(), 1);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST(meta3dMateSolver, CompareConnPointAxesPlacesBothPointsInTheAssembly) {
     const m3dMateC mate = mateNamed(mates, c.mate);
     EXPECT_EQ(solver.compareConnPointAxes(mate), c.axes) << c.mate;
     EXPECT_EQ(solver.compareConnPointAxes(mate), solver.getMateOrientation(mate)) << c.mate;
+    EXPECT_EQ(solver.getConnPointOrientation(mate), c.axes) << c.mate;
   }
 }
 

@@ -370,6 +370,15 @@ TEST(mBaseShapes2dC, TransformsAndScalesEveryShape) {
   EXPECT_TRUE(sameTree(scaledAgain.getThis(), fixture().expected("SCALE_SHAPES")));
 }
 
+TEST(mBaseShapes2dC, ShapesTranslateMovesLinesArcsAndEllipses) {
+  for (const char* name : {"TRANSLATE_LINE", "TRANSLATE_ARC", "TRANSLATE_ELLIPSE"}) {
+    SCOPED_TRACE(name);
+    const metaObjectC moved = fixture().input(name);
+    shapesTranslate(mBaseShapes2dC(moved.getThis(), false), vec2(10, -20));
+    EXPECT_TRUE(sameTreeWithin(moved.getThis(), fixture().expected(name), 1e-12));
+  }
+}
+
 TEST(mBaseIntCrv2dC, ConvertsPointRunsIntoLinesAndArcsInCurveOrder) {
   const struct {
     const char* name;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,9 @@ struct autoCollectionS {
   DISPID countId = 0;
   DISPID itemId = 0;
   bool byName = false;
+  // A text no item is named by is looked up again as the name this answers for it, when it
+  // answers one (null: no other names).
+  std::u16string (*otherName)(std::u16string_view text) = nullptr;
 };
 
 // One field of a class's document form, in the order the file holds them.

@@ -83,26 +83,30 @@ std::vector<autoMemberS> generatedMembers(const autoClassS& cls) {
                    }});
   }
   if (cls.collection && !declares(u"Item")) {
-    out.push_back({cls.collection->itemId, u"Item", autoKindE::method, {VT_VARIANT}, 1, [](autoCallC& call) {
-                     autoObjectC& self = call.object();
-                     const VARIANT& index = call.argument(0);
-                     autoObjectC* found = nullptr;
-                     if (index.vt == VT_BSTR && self.cls().collection->byName) {
-                       found = self.itemNamed(
-                           std::u16string(index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal)));
-                     } else {
-                       VARIANT position;
-                       VariantInit(&position);
-                       if (FAILED(VariantChangeType(&position, &index, 0, VT_I4))) {
-                         if (call.argumentError()) *call.argumentError() = 0;
-                         return DISP_E_TYPEMISMATCH;
-                       }
-                       if (position.lVal >= 1) found = self.item(static_cast<size_t>(position.lVal));
-                     }
-                     if (!found) return DISP_E_BADINDEX;
-                     call.setResult(found);
-                     return S_OK;
-                   }});
+    out.push_back(
+        {cls.collection->itemId, u"Item", autoKindE::method, {VT_VARIANT}, 1, [](autoCallC& call) {
+           autoObjectC& self = call.object();
+           const VARIANT& index = call.argument(0);
+           autoObjectC* found = nullptr;
+           if (index.vt == VT_BSTR && self.cls().collection->byName) {
+             const std::u16string text(index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal));
+             found = self.itemNamed(text);
+             if (!found && self.cls().collection->otherName)
+               if (const std::u16string other = self.cls().collection->otherName(text); !other.empty())
+                 found = self.itemNamed(other);
+           } else {
+             VARIANT position;
+             VariantInit(&position);
+             if (FAILED(VariantChangeType(&position, &index, 0, VT_I4))) {
+               if (call.argumentError()) *call.argumentError() = 0;
+               return DISP_E_TYPEMISMATCH;
+             }
+             if (position.lVal >= 1) found = self.item(static_cast<size_t>(position.lVal));
+           }
+           if (!found) return DISP_E_BADINDEX;
+           call.setResult(found);
+           return S_OK;
+         }});
   }
   return out;
 }

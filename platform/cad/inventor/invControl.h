@@ -61,6 +61,16 @@ struct invControlS {
   // the description and the source (UTF-8; null or empty: none) in its exception record.
   void (*addReportingRule)(const char* className, const char* member, int32_t call, int32_t status,
                            const char* description, const char* source);
+  // The version the stand-in plays, 2009 to 2012 (reset: 2012); 0 when set, 1 for another.
+  int32_t (*setVersion)(int32_t version);
+  // A placement rule: after the call-th constraint (from 1, counted since the last reset over
+  // every assembly) of the kind ("mate", "flush", "angle") the occurrence-th occurrence (from 1)
+  // of its assembly gets the transformation of 16 cells (row by row: columns 1 to 3 the axes, 4
+  // the origin); reset drops the rules. 0 when added, 1 for another kind or count.
+  int32_t (*addMotion)(const char* kind, int32_t call, int32_t occurrence, const double* cells);
+  // Paths below the folder (UTF-8) are written relative to it in saved documents, as the control
+  // file's ROOT does; reset drops it.
+  void (*setRoot)(const char* folder);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

@@ -21,6 +21,7 @@
 #include "cad/automation/autoGeometry.h"
 #include "cad/automation/autoKept.h"
 #include "cad/automation/autoValue.h"
+#include "cad/inventor/invAssembly.h"
 
 namespace invstandin {
 
@@ -168,6 +169,7 @@ enum : DISPID {
   idSetFaceStyle = 90290,
   idGetFaceStyle,
   idPendingUpdates,
+  idGetPlanePosition = 91100,
   idX = 90080,
   idY,
   idZ,
@@ -428,6 +430,25 @@ const autoClassS& lineGeometryClass() {
   return cls;
 }
 
+// GetPosition(origin, x axis, y axis), each an empty place by reference: a new point and two unit
+// vectors of the plane's frame, held by the plane; a place holding an object `E_INVALIDARG`.
+autoMemberS planePositionMember() {
+  return {idGetPlanePosition,
+          u"GetPosition",
+          autoKindE::method,
+          std::vector<VARTYPE>(3, VT_BYREF | VT_DISPATCH),
+          3,
+          [](autoCallC& call) {
+            for (size_t k = 0; k < 3; ++k)
+              if (*static_cast<IDispatch**>(call.argument(k).byref)) return E_INVALIDARG;
+            const frameS frame = planeFrame(call.object());
+            call.setOut(0, _variant_t(madeGeometry(call.object(), pointClass(), frame.origin)->dispatch()));
+            call.setOut(1, _variant_t(madeGeometry(call.object(), unitVectorClass(), frame.x)->dispatch()));
+            call.setOut(2, _variant_t(madeGeometry(call.object(), unitVectorClass(), frame.y)->dispatch()));
+            return S_OK;
+          }};
+}
+
 autoMemberS deleteMember() {
   return {idDelete, u"Delete", autoKindE::method, {}, 0, [](autoCallC& call) {
             autoObjectC* collection = call.object().parent();
@@ -438,7 +459,8 @@ autoMemberS deleteMember() {
 const autoClassS& workPlaneClass() {
   static const autoClassS cls{
       .name = "WorkPlane",
-      .members = cadauto::members(nameAndVisible(), cadauto::childGetter(idPlane, u"Plane", "plane")),
+      .members = cadauto::members(nameAndVisible(), cadauto::childGetter(idPlane, u"Plane", "plane"),
+                                  planePositionMember()),
       .onCreate = [](autoObjectC& plane) { plane.addChild("plane", planeGeometryClass()); },
       .schema = {"WORKPLANE",
                  {{autoFieldS::property, "NAME", "Name"},
@@ -1226,6 +1248,8 @@ const autoClassS& faceClass() {
       .members =
           cadauto::members(cadauto::bagProperty(idSurfaceType, u"SurfaceType", "SurfaceType", VT_I4, true),
                            geometryByType(idSurfaceGeometry, "SurfaceType"),
+                           // The geometry type of a face is its surface type.
+                           cadauto::bagProperty(idGeometryType, u"GeometryType", "SurfaceType", VT_I4, true),
                            cadauto::childGetter(idFaceEdges, u"Edges", "edges"),
                            cadauto::childGetter(idEvaluator, u"Evaluator", "evaluator"),
                            getter(idSurfaceBody, u"SurfaceBody",
@@ -2265,7 +2289,11 @@ const autoClassS& iMateDefinitionsClass() {
                             {VT_DISPATCH, VT_BOOL, VT_VARIANT, VT_VARIANT, VT_BSTR, VT_VARIANT},
                             6,
                             [](autoCallC& call) {
-                              if (!ownArgument(call, 0, faceClass())) return E_INVALIDARG;
+                              // A face of the part, or a face proxy of the assembly's occurrences.
+                              if (!ownArgument(call, 0, faceClass()) &&
+                                  !isFaceProxyOf(*documentOf(&call.object()),
+                                                 objectIn(call.object(), call.argument(0))))
+                                return E_INVALIDARG;
                               autoObjectC* definition = call.object().addItem(iMateDefinitionClass());
                               cadauto::keepArguments(call, *definition, *documentOf(&call.object()));
                               call.setResult(definition);
@@ -2443,50 +2471,19 @@ const autoClassS& bodiesClass() {
 const autoClassS& componentDefinitionClass() {
   static const autoClassS cls = plain(
       "PartComponentDefinition",
-      cadauto::members(
-          documentChild(idWorkPlanes, u"WorkPlanes", "workPlanes"),
-          documentChild(idWorkAxes, u"WorkAxes", "workAxes"),
-          documentChild(idWorkPoints, u"WorkPoints", "workPoints"),
-          documentChild(idSketches, u"Sketches", "sketches"),
-          documentChild(idPartFeatures, u"Features", "features"),
-          documentChild(idSurfaceBodies, u"SurfaceBodies", "bodies"),
-          placedObject(idPartMaterial, u"Material", "Material", materialClass),
-          documentChild(idIMateDefinitions, u"iMateDefinitions", "iMates"),
-          documentChild(idReferenceComponents, u"ReferenceComponents", "referenceComponents"),
-          documentChild(idMassProperties, u"MassProperties", "massProperties"),
-          documentValue(idBomStructure, u"BOMStructure", "BOMStructure", VT_I4),
-          // FindUsingRay(point, unit vector, radius, found out, hit points out, flag): the faces
-          // the ray meets within the radius, nearest first, and where it meets them.
-          autoMemberS{
-              idFindUsingRay,
-              u"FindUsingRay",
-              autoKindE::method,
-              {VT_DISPATCH, VT_DISPATCH, VT_R8, VT_BYREF | VT_DISPATCH, VT_BYREF | VT_DISPATCH, VT_BOOL},
-              5,
-              [](autoCallC& call) {
-                vec3T origin, direction;
-                const double radius = call.argument(2).dblVal;
-                if (!coordinatesOf(call, 0, origin) || !coordinatesOf(call, 1, direction) ||
-                    cadauto::length(direction) < 1e-12 || !(radius >= 0))
-                  return E_INVALIDARG;
-                direction = cadauto::unit(direction);
-                std::vector<std::pair<double, autoObjectC*>> met;
-                for (autoObjectC* face : bodyFaces(*documentOf(&call.object()))) {
-                  const std::vector<double> along =
-                      faceOf(*face).hits(origin, direction, std::max(radius, boundsWithin));
-                  if (!along.empty()) met.emplace_back(along.front(), face);
-                }
-                std::stable_sort(met.begin(), met.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-                std::vector<autoObjectC*> faces, points;
-                for (const auto& [t, face] : met) {
-                  faces.push_back(face);
-                  points.push_back(madeGeometry(call.object(), pointClass(), origin + t * direction));
-                }
-                call.setOut(3, _variant_t(foundObjects(call.object(), faces)->dispatch()));
-                call.setOut(4, _variant_t(foundObjects(call.object(), points)->dispatch()));
-                return S_OK;
-              }}));
+      cadauto::members(documentChild(idWorkPlanes, u"WorkPlanes", "workPlanes"),
+                       documentChild(idWorkAxes, u"WorkAxes", "workAxes"),
+                       documentChild(idWorkPoints, u"WorkPoints", "workPoints"),
+                       documentChild(idSketches, u"Sketches", "sketches"),
+                       documentChild(idPartFeatures, u"Features", "features"),
+                       documentChild(idSurfaceBodies, u"SurfaceBodies", "bodies"),
+                       placedObject(idPartMaterial, u"Material", "Material", materialClass),
+                       documentChild(idReferenceComponents, u"ReferenceComponents", "referenceComponents"),
+                       definitionSettingMembers(), definitionMembers(90850), familyMembers(false),
+                       findUsingRayMember([](autoObjectC& definition, const vec3T& origin,
+                                             const vec3T& direction, double radius) {
+                         return partRayHits(*documentOf(&definition), origin, direction, radius);
+                       })));
   return cls;
 }
 
@@ -2673,11 +2670,68 @@ void addPartChildren(autoObjectC& document) {
   document.addChild("materials", materialsClass());
   document.addChild("baseFeatures", baseFeaturesClass());
   document.addChild("derivedParts", derivedComponentsClass());
-  document.addChild("iMates", iMateDefinitionsClass());
+  addDefinitionSettingChildren(document);
+  addFamilyChildren(document, false);
   document.addChild("referenceComponents", referenceComponentsClass());
-  document.addChild("massProperties", massPropertiesClass());
   document.addChild("modelingSettings", modelingSettingsClass());
   document.addChild("bodies", bodiesClass())->addItem(bodyClass());
+}
+
+std::vector<std::pair<double, autoObjectC*>> partRayHits(autoObjectC& part, const vec3T& origin,
+                                                         const vec3T& direction, double radius) {
+  std::vector<std::pair<double, autoObjectC*>> met;
+  for (autoObjectC* face : bodyFaces(part)) {
+    const std::vector<double> along = faceOf(*face).hits(origin, direction, std::max(radius, boundsWithin));
+    if (!along.empty()) met.emplace_back(along.front(), face);
+  }
+  std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return met;
+}
+
+autoMemberS findUsingRayMember(rayHitsT hits) {
+  // FindUsingRay(point, unit vector, radius, found out, hit points out, flag): the faces the ray
+  // meets within the radius, nearest first, and where it meets them.
+  return {idFindUsingRay,
+          u"FindUsingRay",
+          autoKindE::method,
+          {VT_DISPATCH, VT_DISPATCH, VT_R8, VT_BYREF | VT_DISPATCH, VT_BYREF | VT_DISPATCH, VT_BOOL},
+          5,
+          [hits](autoCallC& call) {
+            vec3T origin, direction;
+            const double radius = call.argument(2).dblVal;
+            if (!coordinatesOf(call, 0, origin) || !coordinatesOf(call, 1, direction) ||
+                cadauto::length(direction) < 1e-12 || !(radius >= 0))
+              return E_INVALIDARG;
+            direction = cadauto::unit(direction);
+            std::vector<autoObjectC*> faces, points;
+            for (const auto& [t, face] : hits(call.object(), origin, direction, radius)) {
+              faces.push_back(face);
+              points.push_back(madeGeometry(call.object(), pointClass(), origin + t * direction));
+            }
+            call.setOut(3, _variant_t(foundObjects(call.object(), faces)->dispatch()));
+            call.setOut(4, _variant_t(foundObjects(call.object(), points)->dispatch()));
+            return S_OK;
+          }};
+}
+
+std::vector<autoMemberS> definitionSettingMembers() {
+  return cadauto::members(documentChild(idIMateDefinitions, u"iMateDefinitions", "iMates"),
+                          documentChild(idMassProperties, u"MassProperties", "massProperties"),
+                          documentValue(idBomStructure, u"BOMStructure", "BOMStructure", VT_I4));
+}
+
+void addDefinitionSettingChildren(autoObjectC& document) {
+  document.addChild("iMates", iMateDefinitionsClass());
+  document.addChild("massProperties", massPropertiesClass());
+}
+
+std::vector<autoFieldS> definitionSettingFields() {
+  return {{autoFieldS::collection, "IMATES", "iMates", &iMateDefinitionClass(), true},
+          {autoFieldS::property, "BOMSTRUCTURE", "BOMStructure", nullptr, true},
+          {autoFieldS::property, "MASSCACHED", "MassCached", nullptr, true},
+          {autoFieldS::property, "MASSACCURACY", "MassAccuracy", nullptr, true},
+          {autoFieldS::property, "MASS", "Mass", nullptr, true},
+          {autoFieldS::property, "VOLUME", "Volume", nullptr, true}};
 }
 
 void clearPartChildren(autoObjectC& document) {

@@ -1,8 +1,9 @@
-// The proxy-stub class of the Inventor stand-in's dispatch interfaces (the application's and the
-// add-in's), for the processes that call its program: each interface has only the methods of
-// IDispatch, so its proxy hands every call to the object's IDispatch proxy and its stub serves no
-// slot of its own. The registry names the class as ProxyStubClsid32 of both interfaces, and the
-// program registers it for itself.
+// The proxy-stub class of the Inventor stand-in's dispatch interfaces (the application's, the
+// add-in's, the documents', the work-geometry proxies' and the mate constraints'), for the
+// processes that call its program: each interface has only the methods of IDispatch, so its proxy
+// hands every call to the object's IDispatch proxy and its stub serves no slot of its own. The
+// registry names the class as ProxyStubClsid32 of each interface, and the program registers it for
+// itself.
 #pragma once
 
 #include "win32/objbase.h"
@@ -22,6 +23,21 @@ struct dispatchInterfaceS : IDispatch {
 inline constexpr IID applicationId{
     0x70109AA0, 0x63C1, 0x11D2, {0xB7, 0x8B, 0x00, 0x60, 0xB0, 0xEC, 0x02, 0x0B}};
 inline constexpr IID addInId{0x6ECCBC87, 0xA50D, 0x11D4, {0x8D, 0xE4, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+// The document interface, the work-geometry proxies' and the mate and flush constraints'.
+inline constexpr IID documentId{0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+inline constexpr IID workPlaneProxyId{
+    0x3CBE8A9F, 0x3D92, 0x11D5, {0x8D, 0xEE, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+inline constexpr IID workAxisProxyId{
+    0x3CBE8AA5, 0x3D92, 0x11D5, {0x8D, 0xEE, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+inline constexpr IID workPointProxyId{
+    0x3CBE8AA7, 0x3D92, 0x11D5, {0x8D, 0xEE, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+inline constexpr IID mateConstraintId{
+    0xAA044AA2, 0xD685, 0x11D3, {0xB7, 0xA0, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+// The part- and assembly-document interfaces (the stand-in's own identifiers).
+inline constexpr IID partDocumentId{
+    0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x53}};
+inline constexpr IID assemblyDocumentId{
+    0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x54}};
 
 template <const IID& id>
 class dispatchProxyC final : public win32::proxyBaseC<dispatchInterfaceS<id>> {
@@ -34,6 +50,13 @@ inline HRESULT noSlot(void*, ULONG, DISPPARAMS*) { return E_NOTIMPL; }
 inline const win32::proxyStubEntryS entries[] = {
     {applicationId, win32::makeProxy<dispatchProxyC<applicationId>>, noSlot},
     {addInId, win32::makeProxy<dispatchProxyC<addInId>>, noSlot},
+    {documentId, win32::makeProxy<dispatchProxyC<documentId>>, noSlot},
+    {workPlaneProxyId, win32::makeProxy<dispatchProxyC<workPlaneProxyId>>, noSlot},
+    {workAxisProxyId, win32::makeProxy<dispatchProxyC<workAxisProxyId>>, noSlot},
+    {workPointProxyId, win32::makeProxy<dispatchProxyC<workPointProxyId>>, noSlot},
+    {mateConstraintId, win32::makeProxy<dispatchProxyC<mateConstraintId>>, noSlot},
+    {partDocumentId, win32::makeProxy<dispatchProxyC<partDocumentId>>, noSlot},
+    {assemblyDocumentId, win32::makeProxy<dispatchProxyC<assemblyDocumentId>>, noSlot},
 };
 
 // The class object of invProxyStubClass.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "cad/automation/autoValue.h"
 #include "cad/automation/autoViewFiles.h"
 #include "cad/automation/automationObject.h"
+#include "cad/inventor/invAssembly.h"
 #include "cad/inventor/invControl.h"
 #include "cad/inventor/invPart.h"
 #include "win32/objbase.h"
@@ -67,6 +69,7 @@ enum : DISPID {
   idViewVisible,
   idViewActivate,
   idSaveAsBitmap,
+  idCloseView,
   idCommit = 90040,
   idSetName,
   idAddProperty,
@@ -128,6 +131,14 @@ constexpr CLSID applicationClass{
     0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18}};
 constexpr IID IID_Application{0x70109AA0, 0x63C1, 0x11D2, {0xB7, 0x8B, 0x00, 0x60, 0xB0, 0xEC, 0x02, 0x0B}};
 constexpr IID IID_AddIn{0x6ECCBC87, 0xA50D, 0x11D4, {0x8D, 0xE4, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}};
+// The document interface every kind of document answers (the link asks an occurrence's document
+// for it).
+constexpr IID IID_Document{0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+// The part- and assembly-document interfaces, the stand-in's own identifiers, answered by their kind
+// only (the link asks a document for them before it reaches a part's or assembly's definition).
+constexpr IID IID_PartDocument{0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x53}};
+constexpr IID IID_AssemblyDocument{
+    0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x54}};
 
 // Document kinds: the document type, the saved form's element, extension, new name and template.
 struct kindS {
@@ -142,6 +153,7 @@ const kindS kinds[] = {
     {12290, "PartDocument", "INVPART", ".ipt", "Part", "part.ipt"},
     {12291, "AssemblyDocument", "INVASSEMBLY", ".iam", "Assembly", "assembly.iam"},
     {12294, "DesignElementDocument", "INVELEMENT", ".ide", "Element", "element.ide"},
+    {12292, "DrawingDocument", "INVDRAWING", ".idw", "Drawing", "drawing.idw"},
 };
 const kindS* kindOf(long type) {
   for (const kindS& kind : kinds)
@@ -232,6 +244,14 @@ bool readElement(IMetaTreeApi& store, metaTreePtrT element, const std::string& f
     return cadauto::writeProcessIdFile(text) || reader.fail(key, "cannot write " + text);
   }
   if (key == "READY") return countOf(reader, element, key, s.readyAfter);
+  if (key == "VERSION") {
+    // VERSION(n): the version the stand-in plays, 2009 to 2012.
+    long version = 0;
+    if (!countOf(reader, element, key, version) || !invstandin::setPlayedVersion(version))
+      return reader.fail(key, "holds one of the versions 2009, 2010, 2011 and 2012");
+    return true;
+  }
+  if (key == "MOTION") return invstandin::readMotion(store, element, error);
   if (key == "THREAD") {
     // THREAD("sheet" "designation" "class"): one row of the thread fixture.
     std::string texts[3];
@@ -420,21 +440,36 @@ const autoClassS& propertySetClass() {
   return cls;
 }
 
+// The name of the standard property set a format identifier names (any case), or empty.
+std::u16string standardSetName(std::u16string_view identifier) {
+  static const std::pair<std::u16string_view, std::u16string_view> known[] = {
+      {u"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}", u"Inventor User Defined Properties"},
+  };
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (const auto& [id, name] : known)
+    if (id.size() == identifier.size() &&
+        std::equal(id.begin(), id.end(), identifier.begin(),
+                   [&](char16_t x, char16_t y) { return lower(x) == lower(y); }))
+      return std::u16string(name);
+  return {};
+}
+
 const autoClassS& propertySetsClass() {
   static const autoClassS cls{
       .name = "PropertySets",
       .members = cadauto::members(countedOperation(idCommit, u"Commit", {}, "Commits")),
-      .collection = cadauto::autoCollectionS{idCount, idItem, true},
+      .collection = cadauto::autoCollectionS{idCount, idItem, true, standardSetName},
   };
   return cls;
 }
 
 // ---- units of measure ----
 
-// The value with three decimals and the unit text, a comma or a point between.
+// The value (in the database's units: centimetres, radians) in the unit, with three decimals and
+// the unit text, a comma or a point between.
 std::string formatted(double value, const std::string& unit) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.3f", value);
+  std::snprintf(text, sizeof text, "%.3f", invstandin::inUnit(value, unit));
   std::string out = text;
   if (standin().decimalComma)
     for (char& c : out)
@@ -490,6 +525,16 @@ const autoClassS& viewClass() {
                         return S_OK;
                       }},
           childGetter(idCamera, u"Camera", "camera"),
+          // Close: the view leaves its collection.
+          autoMemberS{idCloseView,
+                      u"Close",
+                      autoKindE::method,
+                      {},
+                      0,
+                      [](autoCallC& call) {
+                        autoObjectC* views = call.object().parent();
+                        return views && views->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
+                      }},
           countedOperation(idDisplay, u"Display3000405", {VT_BOOL}, "Displayed"),
           // SaveAsBitmap(file, width, height): a picture of one colour, 24 bits a pixel.
           autoMemberS{idSaveAsBitmap,
@@ -621,11 +666,18 @@ const autoClassS& documentClass(long type) {
     for (const kindS& kind : kinds) {
       autoClassS c;
       c.name = kind.className;
+      c.interfaces = {IID_Document};
       c.type = autoClassS::typeS{kind.type, idDocumentType};
       c.members = documentMembers();
-      const bool part = kind.type == kinds[0].type;
+      // A design element is read as a part document (its definition, bodies and features); the part
+      // document interface stays the part's own.
+      const bool part = kind.type == kinds[0].type || kind.type == kinds[2].type,
+                 assembly = kind.type == kinds[1].type;
+      if (kind.type == kinds[0].type) c.interfaces.push_back(IID_PartDocument);
+      if (assembly) c.interfaces.push_back(IID_AssemblyDocument);
       if (part) cadauto::appendMembers(c.members, invstandin::partDocumentMembers());
-      c.onCreate = [part](autoObjectC& document) {
+      if (assembly) cadauto::appendMembers(c.members, invstandin::assemblyDocumentMembers());
+      c.onCreate = [part, assembly](autoObjectC& document) {
         document.addChild("views", viewsClass())->addItem(viewClass());
         autoObjectC* sets = document.addChild("propertySets", propertySetsClass());
         for (const char* name : {"Inventor Summary Information", "Design Tracking Properties",
@@ -634,12 +686,17 @@ const autoClassS& documentClass(long type) {
         document.addChild("units", unitsClass())->setProperty("LengthUnits", _variant_t(11269L));
         document.setProperty("Dirty", _variant_t(false));
         if (part) invstandin::addPartChildren(document);
+        if (assembly) invstandin::addAssemblyChildren(document);
       };
       c.schema = {kind.key,
                   {{autoFieldS::path, "TEMPLATE", "Template", nullptr, true},
                    {autoFieldS::collection, "PROPERTYSETS", "propertySets", &propertySetClass()}}};
-      if (part)
+      if (part) {
         for (autoFieldS& field : invstandin::partDocumentFields()) c.schema.fields.push_back(field);
+        for (autoFieldS& field : invstandin::familyFields(false)) c.schema.fields.push_back(field);
+      }
+      if (assembly)
+        for (autoFieldS& field : invstandin::assemblyDocumentFields()) c.schema.fields.push_back(field);
       out.push_back(std::move(c));
     }
     return out;
@@ -677,6 +734,19 @@ const kindS* savedKind(const std::string& path) {
   return nullptr;
 }
 
+// Fills a new document from its file: the file's content takes the place of its fixed children,
+// and an assembly reads its member files. False with a message.
+bool readDocumentFile(autoObjectC& document, const std::string& file, std::string& error) {
+  autoObjectC* sets = document.child("propertySets");
+  while (sets->count()) sets->removeItem(sets->item(1));
+  invstandin::clearPartChildren(document);
+  invstandin::clearAssemblyChildren(document);
+  invstandin::clearFamilyChildren(document);
+  if (!cadauto::openDocument(document, file, error)) return false;
+  const _variant_t type = document.property("Type");
+  return type.vt != VT_I4 || type.lVal != 12291 || invstandin::readAssemblyMembers(document, file, error);
+}
+
 // A new document of the kind in the documents collection, read from file when one is given
 // (null with status: the file could not be read, and no document was made).
 autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::string& file,
@@ -684,11 +754,8 @@ autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::s
   autoObjectC* document =
       documents.addItem(documentClass(kind.type), "doc" + std::to_string(++standin().added));
   if (!file.empty()) {
-    autoObjectC* sets = document->child("propertySets");
-    while (sets->count()) sets->removeItem(sets->item(1));
-    invstandin::clearPartChildren(*document);
     std::string error;
-    if (!cadauto::openDocument(*document, file, error)) {
+    if (!readDocumentFile(*document, file, error)) {
       std::fprintf(stderr, "inventor: %s\n", error.c_str());
       documents.removeItem(document);
       status = E_FAIL;
@@ -700,6 +767,20 @@ autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::s
   document->setProperty("Dirty", _variant_t(false));
   application()->setProperty("Active", _variant_t(document->dispatch()));
   status = S_OK;
+  return document;
+}
+
+// The document of a saved file in the documents: one open under that full name already, else
+// the file opened (null: the file could not be read, its message on standard error).
+autoObjectC* openFile(autoObjectC& documents, const std::string& path) {
+  for (size_t k = 1; k <= documents.count(); ++k)
+    if (utf8(documents.item(k)->property("FullFileName")) == path) return documents.item(k);
+  const kindS* kind = savedKind(path);
+  HRESULT status = E_FAIL;
+  autoObjectC* document = kind ? newDocument(documents, *kind, path, status) : nullptr;
+  if (!document) return nullptr;
+  document->setProperty("FullFileName", _variant_t(path.c_str()));
+  document->setProperty("DisplayName", _variant_t(fs::path(path).filename().string().c_str()));
   return document;
 }
 
@@ -734,20 +815,8 @@ const autoClassS& documentsClass() {
                       {VT_BSTR, VT_BOOL},
                       1,
                       [](autoCallC& call) {
-                        const std::string path = utf8(call.argument(0));
-                        for (size_t k = 1; k <= call.object().count(); ++k)
-                          if (utf8(call.object().item(k)->property("FullFileName")) == path) {
-                            call.setResult(call.object().item(k));
-                            return S_OK;
-                          }
-                        const kindS* kind = savedKind(path);
-                        HRESULT status = E_FAIL;
-                        autoObjectC* document =
-                            kind ? newDocument(call.object(), *kind, path, status) : nullptr;
+                        autoObjectC* document = openFile(call.object(), utf8(call.argument(0)));
                         if (!document) return E_FAIL;
-                        document->setProperty("FullFileName", _variant_t(path.c_str()));
-                        document->setProperty("DisplayName",
-                                              _variant_t(fs::path(path).filename().string().c_str()));
                         call.setResult(document);
                         return S_OK;
                       }}),
@@ -970,12 +1039,42 @@ autoMemberS coordinateSystemMember(DISPID id, std::u16string name,
           }};
 }
 
+// GetCoordinateSystem(origin, x, y, z), each by reference: a point and vectors of the transient
+// geometry take the coordinates; a null object is answered by a new one the matrix holds.
+autoMemberS coordinateSystemGetter() {
+  return {idGetCoordinateSystem,
+          u"GetCoordinateSystem",
+          autoKindE::method,
+          std::vector<VARTYPE>(4, VT_BYREF | VT_DISPATCH),
+          4,
+          [](autoCallC& call) {
+            autoObjectC* objects[4] = {};
+            for (size_t k = 0; k < 4; ++k) {
+              IDispatch* given = *static_cast<IDispatch**>(call.argument(k).byref);
+              const autoClassS& cls = k == 0 ? pointClass() : vectorClass();
+              if (!given) continue;
+              autoObjectC* found = autoObjectC::fromDispatch(control(), given);
+              if (!found || !(&found->cls() == &cls || (k > 0 && &found->cls() == &unitVectorClass())))
+                return E_INVALIDARG;
+              objects[k] = found;
+            }
+            for (size_t k = 0; k < 4; ++k) {
+              if (!objects[k]) {
+                objects[k] = call.object().addItem(k == 0 ? pointClass() : vectorClass());
+                call.setOut(k, _variant_t(objects[k]->dispatch()));
+              }
+              getColumn(call.object(), k == 0 ? 4 : static_cast<long>(k), *objects[k]);
+            }
+            return S_OK;
+          }};
+}
+
 const autoClassS& matrixClass() {
   static const autoClassS cls{
       .name = "Matrix",
       .members = cadauto::members(
           coordinateSystemMember(idSetCoordinateSystem, u"SetCoordinateSystem", setColumn),
-          coordinateSystemMember(idGetCoordinateSystem, u"GetCoordinateSystem", getColumn),
+          coordinateSystemGetter(),
           autoMemberS{idCell,
                       u"Cell",
                       autoKindE::get,
@@ -1298,6 +1397,7 @@ void resetState() {
   s.addIns.clear();
   s.statusTexts.clear();
   invstandin::clearThreadRows();
+  invstandin::resetAssemblies();
   if (application()) fillAddIns(*application());
 }
 
@@ -1446,9 +1546,74 @@ const invControlS controlTable = {
                           .description = utf16Of(description),
                           .source = utf16Of(source)});
     },
+    [](int32_t version) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return invstandin::setPlayedVersion(version) ? 0 : 1;
+    },
+    [](const char* kind, int32_t call, int32_t occurrence, const double* cells) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      return kind && invstandin::addMotion(kind, call, occurrence, cells) ? 0 : 1;
+    },
+    [](const char* folder) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      control()->setRoot(folder ? folder : "");
+    },
 };
 
 }  // namespace
+
+// ---- for the assemblies and family tables (invAssembly.h) ----
+
+namespace invstandin {
+
+autoObjectC* standinApplication() { return application(); }
+
+const autoClassS* savedDocumentClass(const std::string& path) {
+  const kindS* kind = savedKind(path);
+  return kind ? &documentClass(kind->type) : nullptr;
+}
+
+bool readSavedDocument(autoObjectC& document, const std::string& path, std::string& error) {
+  return readDocumentFile(document, path, error);
+}
+
+autoObjectC* openSavedDocument(const std::string& path, std::string& error) {
+  autoObjectC* app = application();
+  if (!app) {
+    error = "no application runs";
+    return nullptr;
+  }
+  // Opened for the caller, not made the active document.
+  const _variant_t active = app->property("Active");
+  autoObjectC* document = openFile(*app->child("documents"), path);
+  app->setProperty("Active", active);
+  if (!document) error = path + ": cannot be opened";
+  return document;
+}
+
+autoObjectC* newMatrix(const std::vector<double>& cells) {
+  autoObjectC* app = application();
+  if (!app || cells.size() != 16) return nullptr;
+  autoObjectC* matrix = app->child("transientGeometry")->addItem(matrixClass());
+  for (long row = 1; row <= 4; ++row)
+    for (long column = 1; column <= 4; ++column)
+      matrix->setProperty(cellKey(row, column),
+                          _variant_t(cells[static_cast<size_t>((row - 1) * 4 + column - 1)]));
+  return matrix;
+}
+
+bool matrixCells(autoObjectC& matrix, std::vector<double>& cells) {
+  if (&matrix.cls() != &matrixClass()) return false;
+  cells.clear();
+  for (long row = 1; row <= 4; ++row)
+    for (long column = 1; column <= 4; ++column) {
+      const _variant_t cell = matrix.property(cellKey(row, column));
+      cells.push_back(cell.vt == VT_R8 ? cell.dblVal : 0.0);
+    }
+  return true;
+}
+
+}  // namespace invstandin
 
 INV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_POINTER;

@@ -306,7 +306,10 @@ bool placementOfPath(const selectionS& selection, frameS& out) {
 
 namespace {
 
-// The shift the next component placement takes (offsetNextPlacement), none when not pending.
+// The shift the next component placed at its tree's position matrix takes (offsetNextPlacement),
+// none when not pending. Placements by solved constraints leave it pending: a build places members
+// by position before those by mates, and the shift is for the check that follows a placement by
+// mates.
 struct placementOffsetS {
   bool pending = false;
   int row = 0, column = 0;
@@ -372,7 +375,6 @@ bool placeComponent(proMdlS& model, featureS& feature, ProErrorlist* errors) {
     return false;
   }
   feature.component.placement = placement;
-  applyPlacementOffset(feature.component.placement);
   return true;
 }
 

@@ -61,13 +61,24 @@ struct proeControlS {
   // then on (not 0: yes, the dialog answers 0; else it answers PRO_TK_USER_ABORT); a fresh session's
   // user places it.
   void (*setPlacementDialog)(int32_t placed);
-  // The next component placed from its tree (ProFeatureCreate) lies shifted by delta in one value
-  // of its placement: row 0 to 3 (X, Y, Z axis, origin), column 0 to 2; other rows or columns are
-  // ignored. A reset drops it.
+  // The next component placed from a tree at its position matrix (element 611; ProFeatureCreate)
+  // lies shifted by delta in one value of its placement: row 0 to 3 (X, Y, Z axis, origin), column
+  // 0 to 2; other rows or columns are ignored. Components placed by solved constraints leave it
+  // pending. A reset drops it.
   void (*offsetNextPlacement)(int32_t row, int32_t column, double delta);
+  // Sketched features of the type (0: any) made from then on (ProFeatureSketchedCreate) are valid
+  // only at a model accuracy value at most limit: above it the creation fails (status 0: -1, no
+  // feature made) or makes the feature with the feature status given (not 0). The first rule added
+  // for a type applies; a reset drops them.
+  void (*setAccuracyValidity)(int32_t type, double limit, int32_t status);
   // The creation options of the last ProFeatureCreate or ProFeatureRedefine (of any outcome), at
   // most max of them copied into options; answers their count (0 before the first).
   int32_t (*lastCreationOptions)(int32_t* options, int32_t max);
+  // The selections (ProSelectionAlloc, ProSelectionCopy, ProSelectionToReference and those the
+  // toolkit hands out) and the element trees (elements without a parent) not freed yet; a reset
+  // frees them all.
+  int32_t (*liveSelections)();
+  int32_t (*liveElementTrees)();
 };
 
 // The stand-in's control table; never null.

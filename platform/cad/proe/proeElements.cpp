@@ -258,6 +258,15 @@ bool addRows(proElementS* base, int baseLevel, const ProUtilElemtreeRow* rows, i
 
 void resetHandles() { handles() = {}; }
 
+int32_t liveSelections() { return static_cast<int32_t>(handles().selections.size()); }
+
+int32_t liveElementTrees() {
+  int32_t roots = 0;
+  for (const auto& [raw, kept] : handles().elements)
+    if (!raw->parent) ++roots;
+  return roots;
+}
+
 ProElement treeOf(const std::vector<rowS>& rows) {
   if (rows.empty()) return nullptr;
   std::vector<proElementS*> open;

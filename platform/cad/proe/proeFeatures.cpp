@@ -407,7 +407,24 @@ ProError ProFeatureSketchedCreate(ProSelection model, ProElement tree, const Pro
           if (!section) return PRO_TK_BAD_INPUTS;
           kept.push_back(*section);
         }
-        return proe::createFeature(model, tree, n_options, kept, p_feature, p_errors, outputs);
+        // A feature the control makes valid only at a finer accuracy than the model's.
+        const proe::accuracyRuleS* rule = nullptr;
+        proe::featureS probe;
+        const proe::selectionS* context = proe::selectionOf(model);
+        proMdlS* owner = context ? proe::ownerOf(*context) : nullptr;
+        if (owner && proe::definitionOf(tree, probe, nullptr)) rule = standin.accuracyRule(probe.type);
+        const bool tooCoarse = rule && owner->solid.accuracy.value > rule->limit;
+        if (tooCoarse && rule->status == PRO_FEAT_ACTIVE) {
+          if (p_errors) p_errors->error_number = 0;
+          return PRO_TK_GENERAL_ERROR;
+        }
+        const ProError status =
+            proe::createFeature(model, tree, n_options, kept, p_feature, p_errors, outputs);
+        if (status == PRO_TK_NO_ERROR && tooCoarse) {
+          proMdlS* made = nullptr;
+          if (proe::featureS* feature = proe::featureOf(p_feature, made)) feature->status = rule->status;
+        }
+        return status;
       });
 }
 
@@ -498,6 +515,15 @@ ProError ProFeatureIsIncomplete(const ProFeature* feature, ProBoolean* p_incompl
       "ProFeatureIsIncomplete", feature, [&](proMdlS&, proe::featureS& found, std::string& out) -> ProError {
         return proe::answer(p_incomplete, found.incomplete ? PRO_B_TRUE : PRO_B_FALSE, out);
       });
+}
+
+ProError ProFeatureSelectionGet(const ProFeature* feature, ProSelection* p_selection) {
+  return proe::featureQuery("ProFeatureSelectionGet", feature,
+                            [&](proMdlS&, proe::featureS&, std::string&) -> ProError {
+                              if (!p_selection) return PRO_TK_BAD_INPUTS;
+                              *p_selection = proe::newSelection(proe::selectionFor(*feature, nullptr));
+                              return PRO_TK_NO_ERROR;
+                            });
 }
 
 ProError ProFeatureVisibilityGet(const ProFeature* feature, ProBoolean* p_visible) {
@@ -1018,4 +1044,45 @@ ProError ProUtilCollectAsmcomp(ProAssembly assembly, ProAsmcomp** p_components) 
     out = "-> " + std::to_string(components.size());
     return proe::arrayOf(components, p_components);
   });
+}
+
+// The dimensions of one feature. A coordinate system that has none of its own (one made in
+// session rather than read from a file) is given its six placement dimensions on its first visit:
+// the three angles, then the three offsets, as items of the model; later visits find the same.
+namespace {
+constexpr ProFeattype kCsysFeature = 979;
+}  // namespace
+
+ProError ProFeatureDimensionVisit(const ProFeature* feature, ProDimensionVisitAction action,
+                                  ProDimensionFilterAction filter, ProAppData data) {
+  return proe::featureQuery("ProFeatureDimensionVisit", feature,
+                            [&](proMdlS& model, proe::featureS& found, std::string& out) -> ProError {
+                              if (!action) return PRO_TK_BAD_INPUTS;
+                              const auto isDimension = [](const proe::geomitemS& item) {
+                                return item.type == PRO_DIMENSION || item.type == PRO_REF_DIMENSION;
+                              };
+                              if (found.type == kCsysFeature &&
+                                  std::none_of(found.geometry.begin(), found.geometry.end(), isDimension)) {
+                                for (const char16_t* stem : {u"ANGLE_X", u"ANGLE_Y", u"ANGLE_Z", u"OFFSET_X",
+                                                             u"OFFSET_Y", u"OFFSET_Z"}) {
+                                  proe::geomitemS made;
+                                  made.type = PRO_DIMENSION;
+                                  made.id = model.solid.nextId++;
+                                  made.name = stem;
+                                  found.geometry.push_back(std::move(made));
+                                }
+                                proe::geometryChanged(model.solid);
+                              }
+                              std::vector<ProDimension> items;
+                              for (const proe::geomitemS& item : found.geometry)
+                                if (isDimension(item)) items.push_back({item.type, item.id, feature->owner});
+                              out = "-> " + std::to_string(items.size());
+                              for (ProDimension& item : items) {
+                                const ProError kept = filter ? filter(&item, data) : PRO_TK_NO_ERROR;
+                                if (kept == PRO_TK_CONTINUE) continue;
+                                if (kept != PRO_TK_NO_ERROR) return kept;
+                                if (const ProError status = action(&item, kept, data)) return status;
+                              }
+                              return PRO_TK_NO_ERROR;
+                            });
 }

@@ -374,8 +374,14 @@ bool consistent(const solidS& solid, std::string& error) {
 
 bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model) {
   const solidS& solid = model.solid;
-  if (solid.nextId <= 1) return true;
   writerS out{store};
+  // ACCURACY(type value), once it was set.
+  if (solid.accuracy.set)
+    if (metaTreePtrT accuracy = out.element(element, "ACCURACY")) {
+      out.integer(accuracy, solid.accuracy.type);
+      out.number(accuracy, solid.accuracy.value);
+    }
+  if (solid.nextId <= 1) return out.good;
   out.field(element, "ITEMS", solid.nextId);
   for (const featureS& feature : solid.features) {
     metaTreePtrT made = out.element(element, "FEATURE");
@@ -441,6 +447,21 @@ bool readSolidFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, st
   }
   // The fields of a solid start with its item counter; anything else here is not one of its fields
   // (a model field out of its order, say).
+  if (in.isKey(field, "ACCURACY")) {
+    const metaTreePtrT type = firstOf(store, field);
+    const metaTreePtrT value = type ? nextOf(store, type) : nullptr;
+    accuracyS& accuracy = solid.accuracy;
+    accuracy.set = true;
+    if (!in.integer(type, accuracy.type) || !in.number(value, accuracy.value) || nextOf(store, value) ||
+        (accuracy.type != PRO_ACCURACY_RELATIVE && accuracy.type != PRO_ACCURACY_ABSOLUTE) ||
+        !(accuracy.value > 0))
+      return in.fail("ACCURACY holds a type (1 or 2) and a value above 0");
+    field = nextOf(store, field);
+    if (!field) {
+      model.solid = std::move(solid);
+      return true;
+    }
+  }
   if (!in.isKey(field, "ITEMS") && !in.isKey(field, "FEATURE") && !in.isKey(field, "GROUP") &&
       !in.isKey(field, "PATTERN"))
     return in.fail("PROEMODEL: unknown element " + keyOf(store, field));

@@ -299,6 +299,7 @@ void standinC::reset() {
   root_.clear();
   timeScale_ = 1.0;
   featureOutcomes_.clear();
+  accuracyRules_.clear();
   eraseAll();
   // A fresh session numbers its models from 1 again (erased handles stay refused).
   nextId_ = 1;
@@ -391,6 +392,18 @@ const featureOutcomeS* standinC::featureOutcome(int type) const {
   return nullptr;
 }
 
+void standinC::addAccuracyRule(const accuracyRuleS& rule) {
+  std::lock_guard guard(lock_);
+  accuracyRules_.push_back(rule);
+}
+
+const accuracyRuleS* standinC::accuracyRule(int type) const {
+  std::lock_guard guard(lock_);
+  for (const accuracyRuleS& rule : accuracyRules_)
+    if (rule.type == 0 || rule.type == type) return &rule;
+  return nullptr;
+}
+
 std::string standinC::item(const ProModelitem* item) const {
   if (!item) return "NULL";
   const proMdlS* owner = live(item->owner);
@@ -457,6 +470,10 @@ void controlSetFeatureOutcome(int32_t type, int32_t status, int32_t flags, int32
   if (type >= 0) standinC::get().addFeatureOutcome({type, status, flags, incomplete != 0, hidden != 0});
 }
 
+void controlSetAccuracyValidity(int32_t type, double limit, int32_t status) {
+  if (type >= 0) standinC::get().addAccuracyRule({type, limit, status});
+}
+
 void controlSetServer(const char* server, const char* workspace) {
   setServer(wide(server ? server : ""), wide(workspace ? workspace : ""));
 }
@@ -480,7 +497,8 @@ const proeControlS controlTable{
     controlSetRoot,   controlSetTimeScale,   controlSetFeatureOutcome, addFeatureOfType,
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
     setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog,
-    offsetNextPlacement, lastCreationOptions};
+    offsetNextPlacement, controlSetAccuracyValidity, lastCreationOptions, liveSelections,
+    liveElementTrees};
 // clang-format on
 
 }  // namespace

@@ -260,7 +260,16 @@ struct featureIndexS {
 };
 
 // The features, groups and patterns of a solid; items take their ids from one counter.
+// A solid's accuracy (ProSolidAccuracyGet/Set): its type (1 relative, 2 absolute) and value; kept
+// in the model file once set.
+struct accuracyS {
+  bool set = false;
+  int type = 1;
+  double value = 0.01;
+};
+
 struct solidS {
+  accuracyS accuracy;
   std::vector<featureS> features;
   std::vector<groupS> groups;
   std::vector<patternS> patterns;
@@ -362,6 +371,15 @@ struct featureOutcomeS {
   bool hidden = false;
 };
 
+// Sketched features of the type (0: any) made from then on are valid only at a model accuracy
+// value at most limit (proeControl.h): above it ProFeatureSketchedCreate refuses them (status 0)
+// or makes them with the feature status given.
+struct accuracyRuleS {
+  int type = 0;
+  double limit = 0;
+  ProFeatStatus status = PRO_FEAT_ACTIVE;
+};
+
 class standinC {
  public:
   // The one stand-in of the process; its control file is read at the first call.
@@ -391,6 +409,9 @@ class standinC {
   double timeScale() const;
   void addFeatureOutcome(const featureOutcomeS& outcome);
   const featureOutcomeS* featureOutcome(int type) const;
+  void addAccuracyRule(const accuracyRuleS& rule);
+  // The first rule of the type (or of any type); null when none.
+  const accuracyRuleS* accuracyRule(int type) const;
 
   // Journal texts of items, element paths and selections.
   std::string item(const ProModelitem* item) const;
@@ -422,6 +443,7 @@ class standinC {
   std::string root_;
   double timeScale_ = 1.0;
   std::vector<featureOutcomeS> featureOutcomes_;
+  std::vector<accuracyRuleS> accuracyRules_;
   bool started_ = false;
   bool startedWell_ = true;
   IMetaTreeApi* store_ = nullptr;
@@ -660,6 +682,10 @@ void setPlacementDialog(int32_t placed);
 // (row 0 to 3, column 0 to 2); a reset drops a pending shift (proeAssembly.cpp).
 void resetPlacementOffset();
 void offsetNextPlacement(int32_t row, int32_t column, double delta);
+// The selections (references too) and the element trees (elements without a parent) the session
+// has handed out and not yet freed (proeElements.cpp).
+int32_t liveSelections();
+int32_t liveElementTrees();
 }  // namespace proe
 
 namespace proe {

@@ -123,6 +123,12 @@ ProError ProAsmSkeletonCreate(ProAssembly assembly, const char16_t* name, ProMdl
                               ProMdl* p_skeleton);
 ProError ProAsmSkeletonGet(ProAssembly assembly, ProMdl* p_skeleton);
 ProError ProSolidRegenerate(ProSolid solid, int flags);
+// A part's or an assembly's accuracy: its type (relative or absolute) and its value, a smaller
+// value being finer. A set writes both; the value must be above 0.
+typedef int ProAccuracyType;
+enum { PRO_ACCURACY_RELATIVE = 1, PRO_ACCURACY_ABSOLUTE = 2 };
+ProError ProSolidAccuracyGet(ProSolid solid, ProAccuracyType* p_type, double* p_value);
+ProError ProSolidAccuracySet(ProSolid solid, ProAccuracyType type, double value);
 
 // Units: a unit is a scale of a reference unit; chains end at "in" (length) and "lbm" (mass).
 typedef int ProUnitType;
@@ -331,6 +337,8 @@ ProError ProFeatureTypeGet(const ProFeature* feature, ProFeattype* p_type);
 ProError ProFeatureStatusGet(const ProFeature* feature, ProFeatStatus* p_status);
 ProError ProFeatureStatusflagsGet(const ProFeature* feature, int* p_flags);
 ProError ProFeatureIsIncomplete(const ProFeature* feature, ProBoolean* p_incomplete);
+// A selection of the feature itself (no component path), the caller's to free.
+ProError ProFeatureSelectionGet(const ProFeature* feature, ProSelection* p_selection);
 ProError ProFeatureVisibilityGet(const ProFeature* feature, ProBoolean* p_visible);
 ProError ProFeatureIsReadonly(const ProFeature* feature, ProBoolean* p_readonly);
 ProError ProFeatureNumberGet(const ProFeature* feature, int* p_number);

@@ -19,6 +19,10 @@ typedef ProError (*ProDimensionFilterAction)(ProDimension* dimension, ProAppData
 // feature's in item order, as the other visits visit.
 ProError ProSolidDimensionVisit(ProSolid solid, ProBoolean refs, ProDimensionVisitAction action,
                                 ProDimensionFilterAction filter, ProAppData data);
+// The feature's dimensions in item order (a coordinate system made in session: its three angles,
+// then its three offsets), as the other visits visit.
+ProError ProFeatureDimensionVisit(const ProFeature* feature, ProDimensionVisitAction action,
+                                  ProDimensionFilterAction filter, ProAppData data);
 
 typedef ProError (*ProSurfaceVisitAction)(ProSurface surface, ProError status, ProAppData data);
 typedef ProError (*ProSurfaceFilterAction)(ProSurface surface, ProAppData data);

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "cad/automation/autoMembers.h"
+#include "cad/automation/autoMotion.h"
 #include "cad/automation/autoValue.h"
 #include "cad/solidedge/seAssembly.h"
 #include "cad/solidedge/seFeatures.h"
@@ -231,18 +233,15 @@ autoObjectC* resolvePath(autoObjectC& document, const std::string& path, int dep
 
 // ---- member documents ----
 
-struct assemblyStateS {
-  struct motionS {
-    std::string kind;
-    long call;
-    long occurrence;
-    std::vector<double> placement;
-  };
-  std::vector<motionS> motions;
-  std::map<std::string, long> relationships;
-};
-assemblyStateS& state() {
-  static assemblyStateS* held = new assemblyStateS;
+const std::map<std::string, size_t>& relationshipKinds();
+
+// The motion the control scripts for the relationships, by kind.
+cadauto::autoMotionRulesC& motionRules() {
+  static cadauto::autoMotionRulesC* held = [] {
+    std::set<std::string> kinds;
+    for (const auto& [kind, elements] : relationshipKinds()) kinds.insert(kind);
+    return new cadauto::autoMotionRulesC(std::move(kinds));
+  }();
   return *held;
 }
 
@@ -501,12 +500,10 @@ const std::map<std::string, size_t>& relationshipKinds() {
 
 // After a relationship of the kind in the document: the scripted motion that is due.
 void move(autoObjectC& document, const std::string& kind) {
-  const long made = ++state().relationships[kind];
   autoObjectC* occurrences = document.child("occurrences");
-  for (const assemblyStateS::motionS& motion : state().motions)
-    if (motion.kind == kind && motion.call == made)
-      if (autoObjectC* occurrence = occurrences->item(static_cast<size_t>(motion.occurrence)))
-        occurrence->setProperty("Matrix", doubleArray(motion.placement.data(), motion.placement.size()));
+  for (const cadauto::autoMotionS& motion : motionRules().made(kind))
+    if (autoObjectC* occurrence = occurrences->item(static_cast<size_t>(motion.occurrence)))
+      occurrence->setProperty("Matrix", doubleArray(motion.placement.data(), motion.placement.size()));
 }
 
 struct relationshipS {
@@ -898,46 +895,16 @@ bool readMembers(autoObjectC& document, const std::string& path, std::string& er
   return true;
 }
 
-void resetMotion() {
-  state().motions.clear();
-  state().relationships.clear();
-}
+void resetMotion() { motionRules().reset(); }
 
 void resetMemberNumbers() { cadauto::resetMemberNumbers(standinApplication(), memberFiles()); }
 
 bool addMotion(const std::string& kind, long call, long occurrence, const double* placement) {
-  if (!relationshipKinds().count(kind) || call < 1 || occurrence < 1) return false;
-  state().motions.push_back({kind, call, occurrence, std::vector<double>(placement, placement + 16)});
-  return true;
+  return motionRules().add({kind, call, occurrence, std::vector<double>(placement, placement + 16)});
 }
 
 bool readMotion(IMetaTreeApi& store, metaTreePtrT element, std::string& error) {
-  const cadauto::autoTreeReaderS reader{store, error};
-  std::string kind;
-  long counts[2] = {0, 0};
-  std::vector<double> placement;
-  const char* const keys[] = {"KIND", "CALL", "OCCURRENCE", "MATRIX"};
-  metaTreePtrT part = reader.first(element);
-  for (size_t k = 0; k < 4; ++k, part = reader.next(part)) {
-    if (!part || reader.key(part) != keys[k])
-      return reader.fail("MOTION", std::string(keys[k]) + " is expected");
-    metaTreePtrT content = reader.first(part);
-    _variant_t value;
-    if (!content || reader.next(content) || !cadauto::nodeValue(store, content, value, error))
-      return reader.fail(std::string("MOTION ") + keys[k], "one value is expected");
-    if (k == 0 && value.vt == VT_BSTR) {
-      kind = text(value);
-    } else if ((k == 1 || k == 2) && value.vt == VT_I4) {
-      counts[k - 1] = value.lVal;
-    } else if (k == 3) {
-      placement = doublesOf(value);
-    }
-  }
-  if (part) return reader.fail("MOTION", "unexpected " + cadauto::nodeText(store, part));
-  if (placement.size() != 16 || !addMotion(kind, counts[0], counts[1], placement.data()))
-    return reader.fail(
-        "MOTION", "a kind of relationship, a count and an occurrence from 1 and 16 numbers are expected");
-  return true;
+  return motionRules().read(store, element, error);
 }
 
 }  // namespace sestandin

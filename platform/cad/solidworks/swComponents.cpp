@@ -84,7 +84,7 @@ const autoClassS& faceClass() {
                                                call.setResult(nextItem(call.object()));
                                                return S_OK;
                                              }),
-                                  faceGeometryMembers()),
+                                  faceGeometryMembers(), faceEdgeCountMember()),
       .onCreate = [](autoObjectC& face) { cadauto::attachView<SwFaceViewC>(face, ISwFace::alsoIid); },
       .schema = {"SWFACE",
                  {{autoFieldS::property, "NORMAL", "Normal"},
@@ -245,7 +245,7 @@ const autoClassS& componentClass() {
                               [](autoObjectC* document) {
                                 return objectValue(document ? document->child("features")->item(1) : nullptr);
                               }),
-          componentStateMembers()),
+          componentStateMembers(), componentTransformMember()),
       .onCreate =
           [](autoObjectC& component) {
             cadauto::attachView<SwComponentViewC>(component, ISwComponent::alsoIid);
@@ -306,10 +306,12 @@ std::vector<autoMemberS> partDocumentMembers() {
 std::vector<autoMemberS> assemblyDocumentMembers() {
   return cadauto::members(
       // Editing returns to the assembly: a sketch opened for editing is closed.
-      slotMember(ISwAssemblyDoc::iid, u"EditAssembly", {}, 0, [](autoCallC& call) {
-        call.object().setProperty("ActiveSketch", _variant_t(u""));
-        return S_OK;
-      }));
+      slotMember(ISwAssemblyDoc::iid, u"EditAssembly", {}, 0,
+                 [](autoCallC& call) {
+                   call.object().setProperty("ActiveSketch", _variant_t(u""));
+                   return S_OK;
+                 }),
+      mateAssemblyMembers());
 }
 
 void makePartChildren(autoObjectC& part) {

@@ -57,6 +57,17 @@ struct swControlS {
   // below its document's, "features.5.segments.2"; null or "": any) reports status. The first
   // rule met, in the order added, decides; reset drops them.
   void (*addSketchStatusRule)(int32_t kind, int32_t atLeast, const char* entity, int32_t status);
+  // Adds a pick to the selection of the open document at position (MEMBERS.md, "Picks and
+  // mates"): the object and its component (null or "": none) by their journal names
+  // ("member1.bodies.1.edges.3", "doc1.components.2"), the pick point (three doubles; null: the
+  // origin) and the selection type; 0 on success, 1 (named on standard error) otherwise.
+  int32_t (*addPick)(int32_t position, const char* object, const char* component, const double* point,
+                     int32_t type);
+  // Adds a mate rule: the call-th AddMate (0: every call) moves the component at the place below
+  // the assembly ("components.2"; null or "": none) to the transform of count (16) values, and
+  // reports the error status (1 is success). The first rule of a call decides; reset drops them.
+  void (*addMateRule)(int32_t call, const char* component, const double* transform, int32_t count,
+                      int32_t error);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

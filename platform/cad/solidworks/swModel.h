@@ -3,6 +3,8 @@
 // sketch relations of swComponents.cpp. The members are listed in MEMBERS.md.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ namespace swstandin {
 // ---- from the documents (swStandin.cpp) ----
 
 // Document types.
-enum : long { typePart = 1, typeAssembly = 2 };
+enum : long { typePart = 1, typeAssembly = 2, typeDrawing = 3 };
 
 const std::shared_ptr<cadauto::autoControlC>& control();
 // The running application, or null.
@@ -40,6 +42,9 @@ cadauto::autoObjectC* nextItem(cadauto::autoObjectC& item);
 cadauto::autoObjectC* objectOf(const VARIANT& value);
 // The document an object belongs to (itself for a document), or null.
 cadauto::autoObjectC* documentOf(cadauto::autoObjectC* object);
+// The entries of a selection, and the object an entry names (null when it names none).
+std::vector<std::u16string> selectionEntries(const cadauto::autoObjectC& selection);
+cadauto::autoObjectC* selectionEntryObject(cadauto::autoObjectC& document, const std::u16string& entry);
 // The type of a document file by its element; 0 for any other file.
 long fileType(const std::string& path);
 // The document class of the type.
@@ -187,6 +192,25 @@ long sketchStatus(cadauto::autoObjectC& sketch);
 void addSketchStatusRule(long kind, long atLeast, const std::string& entity, long status);
 void resetSketchStatusRules();
 
+// ---- feature creation, definition data, counts, edge selection, segments (swCreation.cpp) ----
+
+// The class of sketch points (swStandin.cpp), for the points a segment answers.
+const cadauto::autoClassS& sketchPointItemClass();
+// The model document's base extrusion, flag operation and operation after an insertion (900 to
+// 902); the feature-creation object's extrusions, revolutions, hole and cosmetic thread (960 to
+// 965); a feature's definition data and face count (ISwFeature 960 to 962) with a sketch's segment
+// enumeration (ISwSketch 960); their fields in the feature form (ARGUMENTS, DEFINITION, ENTITY);
+// a face's edge count (ISwFace 960); an edge's selection (ISwEntity 7) and its view; a segment's
+// type, construction flag, points and arc direction (ISwSketchSegment 960 to 965).
+std::vector<cadauto::autoMemberS> creationDocumentMembers();
+std::vector<cadauto::autoMemberS> creationObjectMembers();
+std::vector<cadauto::autoMemberS> creationFeatureMembers();
+std::vector<cadauto::autoFieldS> creationFeatureFields();
+cadauto::autoMemberS faceEdgeCountMember();
+cadauto::autoMemberS entitySelectionMember();
+void attachEntity(cadauto::autoObjectC& edge);
+std::vector<cadauto::autoMemberS> segmentGeometryMembers();
+
 // ---- what a native check-in reads (swCheckinData.cpp) ----
 
 // A feature's display dimensions (its child "dimensions", items of dimensionClass) and their
@@ -205,5 +229,63 @@ std::vector<cadauto::autoMemberS> checkinDocumentMembers();
 cadauto::autoMemberS propertyManagerMember();
 std::vector<cadauto::autoMemberS> dimensions();
 std::vector<cadauto::autoMemberS> documentPathMembers();
+
+// ---- fixture solids seen from other source files (swSolids.cpp) ----
+
+// The object at a place below the document ("components.1", "bodies.1.faces.2"), or null.
+cadauto::autoObjectC* objectBelow(cadauto::autoObjectC& document, const std::string& place);
+// The faces of the fixture solids attached to a feature, in body and face order.
+std::vector<cadauto::autoObjectC*> featureFaces(cadauto::autoObjectC& feature);
+// Where the ray (from origin along direction) meets the face within radius, as distances along
+// the unit direction, nearest first; none for a face without geometry.
+std::vector<double> faceRayHits(const cadauto::autoObjectC& face, const std::array<double, 3>& origin,
+                                const std::array<double, 3>& direction, double radius);
+
+// ---- picks, rays through components, mate references and mates (swMates.cpp) ----
+
+// The selection's types, pick points and components (ISwSelectionManager 8, 11, 16), and the
+// object a pick entry of the selection names (null for any other entry).
+std::vector<cadauto::autoMemberS> selectionPickMembers();
+cadauto::autoObjectC* pickedObject(cadauto::autoObjectC& document, const std::u16string& entry);
+// Selection of a name with "@" that names no feature of the document itself: "F@T" a feature of
+// the document titled T without its extension, "F@C@T" a feature of the document that the
+// document's component C shows (a pick of that component); false when it names nothing.
+bool selectQualified(cadauto::autoObjectC& document, std::vector<std::u16string> parts,
+                     const std::u16string& type, bool append);
+// The model document's ray selection with an integer, deletion of the selection and its follow-up
+// call (950 to 952); the assembly's mates and new components (ISwAssemblyDoc 1000, 1001); the
+// component's transform put (ISwComponent 1000); a "MateReference" feature's members
+// (ISwMateReference 7, ISwReferenceEntity 7) and views.
+std::vector<cadauto::autoMemberS> mateDocumentMembers();
+std::vector<cadauto::autoMemberS> mateAssemblyMembers();
+cadauto::autoMemberS componentTransformMember();
+std::vector<cadauto::autoMemberS> mateReferenceMembers();
+void attachMateReference(cadauto::autoObjectC& feature);
+// The control's picks (an entry of the selection of the document: the object and
+// the component by their journal names, the pick point, the selection type) and mate rules (the
+// call-th AddMate, 0 every, moves the component at the place below the assembly to the transform
+// of 16 values when given, and reports the error status); reset drops the rules.
+bool addPick(cadauto::autoObjectC& document, const std::string& object, const std::string& component,
+             const double point[3], long type, std::string& error);
+void addMateRule(long call, const std::string& component, const std::vector<double>& transform, long error);
+void resetMateRules();
+
+// ---- drawings (swDrawings.cpp) ----
+
+// A new segment of the kind through the points in the document's active sketch; null when no
+// sketch is open (swSketches.cpp).
+cadauto::autoObjectC* addSketchSegment(cadauto::autoObjectC& document, const char16_t* kind,
+                                       const std::vector<double>& points);
+// The drawing's members (ISwDrawingDoc 25, 77), the model document's ellipses and elliptical arcs
+// (555, 557) and the application's active document (ISwApplication 7).
+std::vector<cadauto::autoMemberS> drawingDocumentMembers();
+std::vector<cadauto::autoMemberS> ellipseMembers();
+cadauto::autoMemberS activeDocumentMember();
+// The view a new drawing gets besides a model document's; the sketch a read drawing draws into
+// (its first "ProfileFeature" made the active sketch); the drawing form's optional SHEETSIZE
+// (width and height).
+void makeDrawingChildren(cadauto::autoObjectC& drawing);
+void openDrawingSheet(cadauto::autoObjectC& drawing);
+cadauto::autoFieldS sheetSizeField();
 
 }  // namespace swstandin

@@ -85,7 +85,8 @@ const autoClassS& segmentClass() {
                        call.object().setProperty(
                            "Construction", _variant_t(call.argument(0).boolVal != VARIANT_FALSE ? 1L : 0L));
                        return S_OK;
-                     })),
+                     }),
+          segmentGeometryMembers()),
       .onCreate = [](autoObjectC& segment) { cadauto::attachView<SwSketchSegmentViewC>(segment); },
       .schema = {"SWSEGMENT",
                  {{autoFieldS::property, "TYPE", "Type"},
@@ -110,7 +111,10 @@ std::vector<double> doublesFrom(autoCallC& call, size_t first, size_t count) {
 
 // A new segment of the kind through the points in the document's active sketch; null when no
 // sketch is open.
-autoObjectC* addSegment(autoObjectC& document, const char16_t* kind, const std::vector<double>& points) {
+}  // namespace
+
+autoObjectC* addSketchSegment(autoObjectC& document, const char16_t* kind,
+                              const std::vector<double>& points) {
   autoObjectC* sketch = activeSketchOf(document);
   if (!sketch) return nullptr;
   autoObjectC* segment = sketch->child("segments")->addItem(segmentClass());
@@ -118,6 +122,12 @@ autoObjectC* addSegment(autoObjectC& document, const char16_t* kind, const std::
   segment->setProperty("Points", doubleArray(points));
   segment->setProperty("Construction", _variant_t(0L));
   return segment;
+}
+
+namespace {
+
+autoObjectC* addSegment(autoObjectC& document, const char16_t* kind, const std::vector<double>& points) {
+  return addSketchSegment(document, kind, points);
 }
 
 // The transform array from model space into the space of a sketch on the plane of parameters

@@ -178,4 +178,47 @@
   X(ISwDimension, 9, GetDimensionType, false)                      \
   X(ISwConfigurationParamSource, 7, GetConfigurationParams, false) \
   X(ISwCustomPropertyManager, 7, GetAll, false)                    \
-  X(ISwApplication, 192, ActiveDoc, true)
+  X(ISwApplication, 192, ActiveDoc, true)                          \
+  X(ISwModelDoc, 900, FeatureExtrusionBase, true)                  \
+  X(ISwModelDoc, 901, InsertionFlag, true)                         \
+  X(ISwModelDoc, 902, AfterInsertion, true)                        \
+  X(ISwFeatureManager, 960, FeatureExtrusion, true)                \
+  X(ISwFeatureManager, 961, FeatureCut, true)                      \
+  X(ISwFeatureManager, 962, FeatureRevolve, true)                  \
+  X(ISwFeatureManager, 963, FeatureRevolveCut, true)               \
+  X(ISwFeatureManager, 964, HoleWizard, true)                      \
+  X(ISwFeatureManager, 965, InsertCosmeticThread, true)            \
+  X(ISwFeature, 960, GetExtrusionData, true)                       \
+  X(ISwFeature, 961, GetRevolutionData, true)                      \
+  X(ISwFeature, 962, GetFaceCount, true)                           \
+  X(ISwFace, 960, GetEdgeCount, true)                              \
+  X(ISwSketch, 960, EnumSketchSegments, true)                      \
+  X(ISwSketchSegment, 960, GetSegmentType, true)                   \
+  X(ISwSketchSegment, 961, IsConstructionGeometry, true)           \
+  X(ISwSketchSegment, 962, GetStartPoint, true)                    \
+  X(ISwSketchSegment, 963, GetEndPoint, true)                      \
+  X(ISwSketchSegment, 964, GetCenterPoint, true)                   \
+  X(ISwSketchSegment, 965, GetArcDirection, true)                  \
+  X(ISwEntity, 7, SelectEntity, true)                              \
+  X(ISwSketchSegmentEnum, 7, NextSegment, true)                    \
+  X(ISwSelectionManager, 8, GetSelectedObjectType, false)          \
+  X(ISwSelectionManager, 11, GetSelectionPoint, false)             \
+  X(ISwSelectionManager, 16, GetSelectedObjectsComponent, false)   \
+  X(ISwModelDoc, 950, SelectByRay2, true)                          \
+  X(ISwModelDoc, 951, DeleteSelection, true)                       \
+  X(ISwModelDoc, 952, DeleteFollowUpCall, true)                    \
+  X(ISwAssemblyDoc, 1000, AddMate, true)                           \
+  X(ISwAssemblyDoc, 1001, AddComponents, true)                     \
+  X(ISwComponent, 1000, SetTransform, true)                        \
+  X(ISwMateReference, 7, GetReferenceEntity, true)                 \
+  X(ISwReferenceEntity, 7, GetRefParameters, false)                \
+  X(ISwVertex, 7, GetEdges, true)                                  \
+  X(ISwVertex, 8, GetPoint, true)                                  \
+  X(ISwApplication, 7, GetActiveDocument, false)                   \
+  X(ISwModelDoc, 555, CreateEllipse, false)                        \
+  X(ISwModelDoc, 557, CreateEllipticalArc, false)                  \
+  X(ISwDrawingDoc, 25, DrawingFinish, false)                       \
+  X(ISwDrawingDoc, 77, GetCurrentSheet, false)                     \
+  X(ISwSheet, 26, GetSheetObject, false)                           \
+  X(ISwSheet, 40, GetSize, false)                                  \
+  X(ISwSheetObject, 8, SetSheetFlag, false)

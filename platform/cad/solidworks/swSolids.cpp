@@ -530,8 +530,13 @@ const autoClassS& edgeClass() {
                      [](autoCallC& call) {
                        call.setResult(objectArray(itemsAt(call.object(), "FaceIndices", "faces")));
                        return S_OK;
-                     })),
-      .onCreate = [](autoObjectC& edge) { cadauto::attachView<SwEdgeViewC>(edge); },
+                     }),
+          entitySelectionMember()),
+      .onCreate =
+          [](autoObjectC& edge) {
+            cadauto::attachView<SwEdgeViewC>(edge);
+            attachEntity(edge);
+          },
   };
   return cls;
 }
@@ -542,6 +547,32 @@ const autoClassS& edgesClass() {
 }
 const autoClassS& componentBodiesClass() {
   static const autoClassS cls{.name = "SwBodies"};
+  return cls;
+}
+
+// A corner of a solid where lines meet: its point (`Point`) and the lines (`EdgeIndices`).
+const autoClassS& vertexClass() {
+  static const autoClassS cls{
+      .name = "SwVertex",
+      .interfaces = {ISwVertex::iid},
+      .members = cadauto::members(
+          slotMember(ISwVertex::iid, u"GetEdges", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(objectArray(itemsAt(call.object(), "EdgeIndices", "edges")));
+                       return S_OK;
+                     }),
+          slotMember(ISwVertex::iid, u"GetPoint", {}, 0,
+                     [](autoCallC& call) {
+                       call.setResult(call.object().property("Point"));
+                       return S_OK;
+                     })),
+      .onCreate = [](autoObjectC& vertex) { cadauto::attachView<SwVertexViewC>(vertex); },
+  };
+  return cls;
+}
+
+const autoClassS& verticesClass() {
+  static const autoClassS cls{.name = "SwVertices"};
   return cls;
 }
 
@@ -571,6 +602,27 @@ autoObjectC* addBody(autoObjectC& bodies, const solidS& solid) {
     autoObjectC* edge = edges->addItem(edgeClass());
     edge->setProperty("Curve", doubleArray(cadauto::numbersOf(solid.edges[e])));
     edge->setProperty("FaceIndices", indexArray({solid.edgeFaces[e][0], solid.edgeFaces[e][1]}, 0));
+  }
+  // The ends of the lines, each point once, with the lines that meet there.
+  std::vector<vec3T> corners;
+  std::vector<std::vector<size_t>> meeting;
+  for (size_t e = 0; e < solid.edges.size(); ++e) {
+    if (solid.edges[e].kind != edgeS::line) continue;
+    for (const vec3T& end : {solid.edges[e].start, solid.edges[e].end}) {
+      size_t k = 0;
+      while (k < corners.size() && cadauto::length(corners[k] - end) > onSurfaceWithin) ++k;
+      if (k == corners.size()) {
+        corners.push_back(end);
+        meeting.emplace_back();
+      }
+      meeting[k].push_back(e);
+    }
+  }
+  autoObjectC* vertices = childMade(*body, "vertices", verticesClass());
+  for (size_t k = 0; k < corners.size(); ++k) {
+    autoObjectC* vertex = vertices->addItem(vertexClass());
+    vertex->setProperty("Point", pointValue(corners[k]));
+    vertex->setProperty("EdgeIndices", indexArray(meeting[k], 0));
   }
   return body;
 }
@@ -675,14 +727,29 @@ std::vector<autoMemberS> partGeometryMembers() {
       }));
 }
 
+std::vector<autoObjectC*> featureFaces(autoObjectC& feature) {
+  std::vector<autoObjectC*> faces;
+  for (autoObjectC* body : featureBodies(feature))
+    for (autoObjectC* face : itemsOf(body->child("faces"))) faces.push_back(face);
+  return faces;
+}
+
 autoMemberS featureFacesMember() {
   return slotMember(ISwFeature::iid, u"GetFaces", {}, 0, [](autoCallC& call) {
-    std::vector<autoObjectC*> faces;
-    for (autoObjectC* body : featureBodies(call.object()))
-      for (autoObjectC* face : itemsOf(body->child("faces"))) faces.push_back(face);
-    call.setResult(objectArray(faces));
+    call.setResult(objectArray(featureFaces(call.object())));
     return S_OK;
   });
+}
+
+autoObjectC* objectBelow(autoObjectC& document, const std::string& place) {
+  return placeBelow(document, place);
+}
+
+std::vector<double> faceRayHits(const autoObjectC& face, const std::array<double, 3>& origin,
+                                const std::array<double, 3>& direction, double radius) {
+  if (!hasGeometry(face)) return {};
+  return faceGeometry(face).hits(vec3T{origin[0], origin[1], origin[2]},
+                                 cadauto::unit(vec3T{direction[0], direction[1], direction[2]}), radius);
 }
 
 std::vector<autoMemberS> rayMembers() {

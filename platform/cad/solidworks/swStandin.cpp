@@ -86,6 +86,7 @@ struct standinS {
   DWORD runningCookie = 0;
   long partsMade = 0;
   long assembliesMade = 0;
+  long drawingsMade = 0;
   // Documents made or opened, for their journal names "doc1", "doc2", ...
   long documentsMade = 0;
 };
@@ -128,6 +129,7 @@ void attachPlane(autoObjectC& feature) {
   if (type == u"RefPlane") cadauto::attachView<SwRefPlaneViewC>(feature);
   if (type == u"ProfileFeature") cadauto::attachView<SwSketchViewC>(feature);
   attachAttribute(feature);
+  attachMateReference(feature);
 }
 
 // A sketch point: its coordinates in the bag (0 when never set).
@@ -215,7 +217,8 @@ const autoClassS& featureClass() {
                                         call.setResult(_variant_t(sketchStatus(call.object())));
                                         return S_OK;
                                       }),
-                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions()),
+                           sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions(),
+                           creationFeatureMembers(), mateReferenceMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -253,7 +256,10 @@ const autoClassS& featureClass() {
                    .itemClass = &sketchSegmentClass(),
                    .optional = true},
                   attributeParametersField(),
-                  featureDimensionsField()}},
+                  featureDimensionsField(),
+                  creationFeatureFields()[0],
+                  creationFeatureFields()[1],
+                  creationFeatureFields()[2]}},
   };
   return cls;
 }
@@ -304,7 +310,7 @@ const autoClassS& featureManagerClass() {
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
-                                  featureFolderMember()),
+                                  featureFolderMember(), creationObjectMembers()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -356,6 +362,7 @@ autoObjectC* sketchPointNamed(autoObjectC& sketch, const std::u16string& name) {
 // any other a feature's name; null when the document no longer holds it.
 autoObjectC* selectedObject(autoObjectC& document, const std::u16string& entry) {
   if (autoObjectC* face = selectedFace(document, entry)) return face;
+  if (autoObjectC* picked = pickedObject(document, entry)) return picked;
   const std::vector<std::u16string> parts = nameParts(entry);
   autoObjectC* feature = featureNamed(*document.child("features"), parts.back());
   if (parts.size() == 1) return feature;
@@ -381,6 +388,7 @@ bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u
     entry = parts[0] + u"@" + sketchName;
   } else {
     autoObjectC* feature = parts.size() == 1 ? featureNamed(*features, parts[0]) : nullptr;
+    if (!feature && parts.size() > 1) return selectQualified(document, parts, type, append);
     const std::u16string kind = feature ? text(feature->property("TypeName")) : u"";
     if (!feature || (type == u"PLANE" && kind != u"RefPlane") ||
         (type == u"SKETCH" && kind != u"ProfileFeature"))
@@ -549,7 +557,8 @@ const autoClassS& selectionClass() {
                                           ? selectedObject(*document, names[index - 1])
                                           : nullptr);
                        return S_OK;
-                     })),
+                     }),
+          selectionPickMembers()),
       .onCreate = [](autoObjectC& selection) { cadauto::attachView<SwSelectionManagerViewC>(selection); },
   };
   return cls;
@@ -653,7 +662,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
-      rayMembers(), configurationDocumentMembers(), checkinDocumentMembers(),
+      rayMembers(), configurationDocumentMembers(), checkinDocumentMembers(), mateDocumentMembers(),
       // Selection by name and type (selectNamed), added to the selection.
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) {
@@ -682,7 +691,7 @@ std::vector<autoMemberS> documentMembers() {
                    call.setResult(_variant_t(true));
                    return S_OK;
                  }),
-      sketchDrawingMembers());
+      sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -757,9 +766,11 @@ autoObjectC* documentFromTemplate(autoObjectC& app, const std::string& path, std
   autoObjectC* document = type ? readDocument(app, path, type, error) : nullptr;
   if (!type) error = "no document";
   if (!document) return nullptr;
-  long& made = type == typeAssembly ? standin().assembliesMade : standin().partsMade;
-  document->setProperty(
-      "Title", _variant_t(((type == typeAssembly ? "Assem" : "Part") + std::to_string(++made)).c_str()));
+  long& made = type == typeAssembly  ? standin().assembliesMade
+               : type == typeDrawing ? standin().drawingsMade
+                                     : standin().partsMade;
+  const char* prefix = type == typeAssembly ? "Assem" : type == typeDrawing ? "Draw" : "Part";
+  document->setProperty("Title", _variant_t((prefix + std::to_string(++made)).c_str()));
   return document;
 }
 
@@ -837,7 +848,7 @@ const autoClassS& applicationClassDescription() {
                        call.setResult(opened);
                        return S_OK;
                      }),
-          mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(),
+          mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
@@ -905,6 +916,7 @@ const swControlS controlTable{
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       control()->reset();
       resetSketchStatusRules();
+      resetMateRules();
     },
     [](const char* folder) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
@@ -959,7 +971,7 @@ const swControlS controlTable{
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       if (autoObjectC* documents = application() ? application()->child("documents") : nullptr)
         while (documents->count()) (void)documents->removeItem(documents->item(documents->count()));
-      standin().partsMade = standin().assembliesMade = standin().documentsMade = 0;
+      standin().partsMade = standin().assembliesMade = standin().drawingsMade = standin().documentsMade = 0;
       resetComponentDocuments();
     },
     [](int32_t position, const char* owner, const char* shape, const double* values,
@@ -989,6 +1001,24 @@ const swControlS controlTable{
     },
     [](int32_t kind, int32_t atLeast, const char* entity, int32_t status) {
       addSketchStatusRule(kind, atLeast, entity ? entity : "", status);
+    },
+    [](int32_t position, const char* object, const char* component, const double* point,
+       int32_t type) -> int32_t {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      autoObjectC* document = openDocumentAt(position);
+      std::string error = document ? "" : "no document";
+      const double origin[3] = {0, 0, 0};
+      if (document && object &&
+          addPick(*document, object, component ? component : "", point ? point : origin, type, error))
+        return 0;
+      std::fprintf(stderr, "solidworks: pick %s: %s\n", object ? object : "", error.c_str());
+      return 1;
+    },
+    [](int32_t call, const char* component, const double* transform, int32_t count, int32_t error) {
+      addMateRule(
+          call, component ? component : "",
+          transform && count > 0 ? std::vector<double>(transform, transform + count) : std::vector<double>(),
+          error);
     },
 };
 
@@ -1023,11 +1053,20 @@ const std::shared_ptr<cadauto::autoControlC>& control() { return module().contro
 autoObjectC* nextItem(autoObjectC& item) { return item.nextSibling(); }
 
 const autoClassS& featureItemClass() { return featureClass(); }
+const autoClassS& sketchPointItemClass() { return sketchPointClass(); }
 const autoClassS& configurationItemClass() { return configurationClass(); }
 
 autoObjectC* firstSelectedObject(autoObjectC& document) {
   const std::vector<std::u16string> names = selectedNames(*document.child("selection"));
   return names.empty() ? nullptr : selectedObject(document, names[0]);
+}
+
+std::vector<std::u16string> selectionEntries(const autoObjectC& selection) {
+  return selectedNames(selection);
+}
+
+autoObjectC* selectionEntryObject(autoObjectC& document, const std::u16string& entry) {
+  return selectedObject(document, entry);
 }
 
 autoObjectC* activeSketchOf(autoObjectC& document) {
@@ -1070,7 +1109,7 @@ autoObjectC* objectOf(const VARIANT& value) {
 // The document a feature or another of its objects belongs to.
 autoObjectC* documentOf(autoObjectC* object) {
   while (object && &object->cls() != &documentClass(typePart) &&
-         &object->cls() != &documentClass(typeAssembly))
+         &object->cls() != &documentClass(typeAssembly) && &object->cls() != &documentClass(typeDrawing))
     object = object->parent();
   return object;
 }
@@ -1110,7 +1149,18 @@ const autoClassS& documentClass(long type) {
                                               .itemClass = &componentClass(),
                                               .optional = true}),
   };
-  return type == typeAssembly ? assembly : part;
+  static const autoClassS drawing{
+      .name = "SwDrawing",
+      .interfaces = {ISwModelDoc::iid, ISwDrawingDoc::iid},
+      .members = cadauto::members(documentMembers(), drawingDocumentMembers()),
+      .onCreate =
+          [](autoObjectC& document) {
+            makeDocumentChildren(document);
+            makeDrawingChildren(document);
+          },
+      .schema = documentSchema("SWDRAWING", sheetSizeField()),
+  };
+  return type == typeAssembly ? assembly : type == typeDrawing ? drawing : part;
 }
 
 autoObjectC* application() { return runningApplication().get(); }
@@ -1119,6 +1169,7 @@ bool fillDocument(autoObjectC& document, const std::string& path, long type, std
   if (!cadauto::openDocument(document, path, error)) return false;
   attachPlanes(*document.child("features"));
   document.setProperty("DocumentType", _variant_t(type));
+  if (type == typeDrawing) openDrawingSheet(document);
   return type != typeAssembly || readComponents(document, path, error);
 }
 
@@ -1130,7 +1181,7 @@ long fileType(const std::string& path) {
   if (!store || !cadauto::readTreeFile(*store, path, first, error)) return 0;
   const std::string key = cadauto::autoTreeReaderS{*store, error}.key(first);
   cadauto::releaseChain(*store, first);
-  for (const long type : {typePart, typeAssembly})
+  for (const long type : {typePart, typeAssembly, typeDrawing})
     if (key == documentClass(type).schema.key) return type;
   return 0;
 }

@@ -30,6 +30,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   }
   HRESULT ExitApp() override { return slot(177, static_cast<void*>(nullptr)); }
   HRESULT GetMathUtility(ISwMathUtility** utility) override { return slot(178, utility); }
+  HRESULT GetActiveDocument(IDispatch** document) override { return slot(7, document); }
   HRESULT DefineAttribute(BSTR name, ISwAttributeDef** definition) override {
     return slot(179, definition, name);
   }
@@ -150,6 +151,32 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT GetDocumentPreferenceInteger(LONG preference, LONG* value) override {
     return slot(859, value, preference);
   }
+  HRESULT FeatureExtrusionBase(VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction,
+                               LONG end1, LONG end2, double depth1, double depth2, VARIANT_BOOL draft1,
+                               VARIANT_BOOL draft2, VARIANT_BOOL outward1, VARIANT_BOOL outward2,
+                               double draftAngle1, double draftAngle2, VARIANT_BOOL offsetReverse1,
+                               VARIANT_BOOL offsetReverse2) override {
+    return slot(900, static_cast<void*>(nullptr), singleDirection, flip, direction, end1, end2, depth1,
+                depth2, draft1, draft2, outward1, outward2, draftAngle1, draftAngle2, offsetReverse1,
+                offsetReverse2);
+  }
+  HRESULT InsertionFlag(VARIANT_BOOL value) override { return slot(901, static_cast<void*>(nullptr), value); }
+  HRESULT AfterInsertion() override { return slot(902, static_cast<void*>(nullptr)); }
+  HRESULT SelectByRay2(double x, double y, double z, double dx, double dy, double dz, double radius,
+                       LONG type, LONG mark, VARIANT_BOOL* selected) override {
+    return slot(950, selected, x, y, z, dx, dy, dz, radius, type, mark);
+  }
+  HRESULT DeleteSelection(VARIANT_BOOL* deleted) override { return slot(951, deleted); }
+  HRESULT CreateEllipse(double xc, double yc, double zc, double x1, double y1, double z1, double x2,
+                        double y2, double z2, ISwSketchSegment** segment) override {
+    return slot(555, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2);
+  }
+  HRESULT CreateEllipticalArc(double xc, double yc, double zc, double x1, double y1, double z1, double x2,
+                              double y2, double z2, double xs, double ys, double zs, double xe, double ye,
+                              double ze, ISwSketchSegment** segment) override {
+    return slot(557, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2, xs, ys, zs, xe, ye, ze);
+  }
+  HRESULT DeleteFollowUpCall() override { return slot(952, static_cast<void*>(nullptr)); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -185,6 +212,50 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
     return slot(28, static_cast<void*>(nullptr), value);
   }
   HRESULT InsertFeatureTreeFolder2(LONG type, ISwFeature** folder) override { return slot(54, folder, type); }
+  HRESULT FeatureExtrusion(VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1,
+                           LONG end2, double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2,
+                           VARIANT_BOOL outward1, VARIANT_BOOL outward2, double draftAngle1,
+                           double draftAngle2, VARIANT_BOOL offsetReverse1, VARIANT_BOOL offsetReverse2,
+                           VARIANT_BOOL translate1, VARIANT_BOOL translate2, VARIANT_BOOL merge,
+                           VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect,
+                           ISwFeature** feature) override {
+    return slot(960, feature, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2,
+                outward1, outward2, draftAngle1, draftAngle2, offsetReverse1, offsetReverse2, translate1,
+                translate2, merge, featureScope, autoSelect);
+  }
+  HRESULT FeatureCut(VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1,
+                     LONG end2, double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2,
+                     VARIANT_BOOL outward1, VARIANT_BOOL outward2, double draftAngle1, double draftAngle2,
+                     VARIANT_BOOL offsetReverse1, VARIANT_BOOL offsetReverse2, VARIANT_BOOL translate1,
+                     VARIANT_BOOL translate2, VARIANT_BOOL normalCut, VARIANT_BOOL featureScope,
+                     VARIANT_BOOL autoSelect, ISwFeature** feature) override {
+    return slot(961, feature, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2,
+                outward1, outward2, draftAngle1, draftAngle2, offsetReverse1, offsetReverse2, translate1,
+                translate2, normalCut, featureScope, autoSelect);
+  }
+  HRESULT FeatureRevolve(double angle, VARIANT_BOOL reverse, double angle2, LONG type, LONG options,
+                         VARIANT_BOOL merge, VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect,
+                         ISwFeature** feature) override {
+    return slot(962, feature, angle, reverse, angle2, type, options, merge, featureScope, autoSelect);
+  }
+  HRESULT FeatureRevolveCut(double angle, VARIANT_BOOL reverse, double angle2, LONG type, LONG options,
+                            VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect,
+                            ISwFeature** feature) override {
+    return slot(963, feature, angle, reverse, angle2, type, options, featureScope, autoSelect);
+  }
+  HRESULT HoleWizard(LONG holeType, LONG standard, LONG fastener, BSTR size, LONG endType, double diameter,
+                     double depth, double kind, double value4, double value5, double value6, double value7,
+                     double value8, double value9, double value10, double value11, double value12,
+                     double value13, double value14, BSTR text, LONG flag1, LONG flag2, LONG flag3,
+                     LONG flag4, LONG flag5, LONG flag6, ISwFeature** feature) override {
+    return slot(964, feature, holeType, standard, fastener, size, endType, diameter, depth, kind, value4,
+                value5, value6, value7, value8, value9, value10, value11, value12, value13, value14, text,
+                flag1, flag2, flag3, flag4, flag5, flag6);
+  }
+  HRESULT InsertCosmeticThread(LONG kind, double diameter, double length, BSTR description,
+                               ISwFeature** feature) override {
+    return slot(965, feature, kind, diameter, length, description);
+  }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
@@ -192,6 +263,11 @@ class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionMana
   using autoViewC::autoViewC;
   HRESULT GetSelectedObjectCount(LONG* count) override { return slot(7, count); }
   HRESULT GetSelectedObject(LONG index, IDispatch** object) override { return slot(9, object, index); }
+  HRESULT GetSelectedObjectType(LONG index, LONG* type) override { return slot(8, type, index); }
+  HRESULT GetSelectionPoint(LONG index, VARIANT* point) override { return slot(11, point, index); }
+  HRESULT GetSelectedObjectsComponent(LONG index, ISwComponent** component) override {
+    return slot(16, component, index);
+  }
 };
 
 class SwConfigurationViewC final : public cadauto::autoViewC<ISwConfiguration> {
@@ -220,6 +296,17 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetNextDisplayDimension(IDispatch* current, IDispatch** dimension) override {
     return slot(61, dimension, current);
   }
+  // The definition data: the last value is the member's result, the others by-reference arguments.
+  HRESULT GetExtrusionData(double* depth1, double* depth2, VARIANT_BOOL* bothWays,
+                           VARIANT_BOOL* reverse) override {
+    if (!depth1 || !depth2 || !bothWays) return E_POINTER;
+    return slot(960, reverse, depth1, depth2, bothWays);
+  }
+  HRESULT GetRevolutionData(double* angle1, double* angle2, LONG* type, VARIANT_BOOL* reverse) override {
+    if (!angle1 || !angle2 || !type) return E_POINTER;
+    return slot(961, reverse, angle1, angle2, type);
+  }
+  HRESULT GetFaceCount(LONG* count) override { return slot(962, count); }
 };
 
 class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
@@ -241,6 +328,7 @@ class SwSketchViewC final : public cadauto::autoViewC<ISwSketch> {
     return slot(80, static_cast<void*>(nullptr), a, b, c, d, e);
   }
   HRESULT GetSketchSegments(VARIANT* segments) override { return slot(81, segments); }
+  HRESULT EnumSketchSegments(ISwSketchSegmentEnum** segments) override { return slot(960, segments); }
 };
 
 class SwSketchPointViewC final : public cadauto::autoViewC<ISwSketchPoint> {
@@ -308,6 +396,13 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
  public:
   using autoViewC::autoViewC;
   HRESULT EditAssembly() override { return slot(33, static_cast<void*>(nullptr)); }
+  HRESULT AddMate(LONG kind, LONG alignment, VARIANT_BOOL flip, double distance, double upper, double lower,
+                  double a, double b, double c, double d, double e, LONG* error, IDispatch** mate) override {
+    return slot(1000, mate, kind, alignment, flip, distance, upper, lower, a, b, c, d, e, error);
+  }
+  HRESULT AddComponents(VARIANT names, VARIANT transforms, VARIANT* components) override {
+    return slot(1001, components, names, transforms);
+  }
 };
 
 class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
@@ -330,6 +425,7 @@ class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
     return slot(53, point, x, y, z);
   }
   HRESULT GetTwoPoints(VARIANT* points) override { return slot(66, points); }
+  HRESULT GetEdgeCount(LONG* count) override { return slot(960, count); }
 };
 
 class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
@@ -350,6 +446,9 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   HRESULT GetTransform(VARIANT* transform) override { return slot(10, transform); }
   HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(89, bodies, type); }
   HRESULT GetMathTransform(ISwMathTransform** transform) override { return slot(91, transform); }
+  HRESULT SetTransform(VARIANT transform) override {
+    return slot(1000, static_cast<void*>(nullptr), transform);
+  }
 };
 
 class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
@@ -388,6 +487,12 @@ class SwSketchSegmentViewC final : public cadauto::autoViewC<ISwSketchSegment> {
   HRESULT SetConstructionGeometry(VARIANT_BOOL construction) override {
     return slot(7, static_cast<void*>(nullptr), construction);
   }
+  HRESULT GetSegmentType(LONG* type) override { return slot(960, type); }
+  HRESULT IsConstructionGeometry(VARIANT_BOOL* construction) override { return slot(961, construction); }
+  HRESULT GetStartPoint(ISwSketchPoint** point) override { return slot(962, point); }
+  HRESULT GetEndPoint(ISwSketchPoint** point) override { return slot(963, point); }
+  HRESULT GetCenterPoint(ISwSketchPoint** point) override { return slot(964, point); }
+  HRESULT GetArcDirection(LONG* direction) override { return slot(965, direction); }
 };
 
 class SwDisplayDimensionViewC final : public cadauto::autoViewC<ISwDisplayDimension> {
@@ -419,6 +524,61 @@ class SwCustomPropertyManagerViewC final : public cadauto::autoViewC<ISwCustomPr
   HRESULT GetAll(VARIANT* names, VARIANT* types, VARIANT* values, LONG* count) override {
     return slot(7, count, names, types, values);
   }
+};
+
+class SwEntityViewC final : public cadauto::autoViewC<ISwEntity> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SelectEntity(VARIANT_BOOL append, VARIANT_BOOL* selected) override {
+    return slot(7, selected, append);
+  }
+};
+
+class SwSketchSegmentEnumViewC final : public cadauto::autoViewC<ISwSketchSegmentEnum> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT NextSegment(ISwSketchSegment** segment) override { return slot(7, segment); }
+};
+
+class SwMateReferenceViewC final : public cadauto::autoViewC<ISwMateReference> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetReferenceEntity(LONG index, LONG* kind, IDispatch** entity) override {
+    return slot(7, entity, index, kind);
+  }
+};
+
+class SwVertexViewC final : public cadauto::autoViewC<ISwVertex> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetEdges(VARIANT* edges) override { return slot(7, edges); }
+  HRESULT GetPoint(VARIANT* point) override { return slot(8, point); }
+};
+
+class SwReferenceEntityViewC final : public cadauto::autoViewC<ISwReferenceEntity> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetRefParameters(VARIANT* parameters) override { return slot(7, parameters); }
+};
+
+class SwDrawingDocViewC final : public cadauto::autoViewC<ISwDrawingDoc> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT DrawingFinish() override { return slot(25, static_cast<void*>(nullptr)); }
+  HRESULT GetCurrentSheet(ISwSheet** sheet) override { return slot(77, sheet); }
+};
+
+class SwSheetViewC final : public cadauto::autoViewC<ISwSheet> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetSheetObject(ISwSheetObject** object) override { return slot(26, object); }
+  HRESULT GetSize(double* width, double* height) override { return slot(40, height, width); }
+};
+
+class SwSheetObjectViewC final : public cadauto::autoViewC<ISwSheetObject> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SetSheetFlag(VARIANT_BOOL value) override { return slot(8, static_cast<void*>(nullptr), value); }
 };
 
 }  // namespace swstandin

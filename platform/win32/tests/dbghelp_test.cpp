@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <alloca.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +95,11 @@ int compareWalking(const void* a, const void* b) {
   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
 }
 
+__attribute__((noinline)) void walkFromModule(void* walks) {
+  walkTwice(*static_cast<walksS*>(walks));
+  __asm__ volatile("" ::: "memory");
+}
+
 }  // namespace
 
 // The walk given the stack pointer of its first frame follows the frames' rules for its first
@@ -147,4 +153,36 @@ TEST(StackWalk64, AWalkGivenTheStackPointerAnswersTheUnwindersSteps) {
                                             << " frames captured, " << walks.unwound.size() << " unwound";
     }
   }
+}
+
+// One build of a module unloaded and another loaded in its place, the call at the same return
+// address in frames of different shape: each walk through the module steps by the rules of the
+// build loaded then, though this thread walked the other build's frame at that address before.
+TEST(StackWalk64, AModuleLoadedWhereAnotherWasIsWalkedByItsOwnRules) {
+  ASSERT_TRUE(SymInitialize(GetCurrentProcess(), nullptr, TRUE));
+  using throughF = void (*)(void (*)(void*), void*);
+  uintptr_t before = 0;
+  int inThePlace = 0;
+  for (int round = 0; round < 6; ++round) {
+    const std::string path =
+        std::string(QUIL_TEST_BIN_DIR) + "/modules/quil_walk_module" + std::to_string(1 + round % 2) + ".so";
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    const auto through = reinterpret_cast<throughF>(dlsym(module, "quilWalkThrough"));
+    ASSERT_NE(through, nullptr);
+    walksS walks[2];
+    for (walksS& w : walks) through(&walkFromModule, &w);  // the second with the rules known
+    dlclose(module);
+    const auto at = reinterpret_cast<uintptr_t>(through);
+    inThePlace += at == before;
+    before = at;
+    for (const walksS& w : walks) {
+      EXPECT_EQ(w.ruled, w.unwound) << path << ", round " << round;
+      EXPECT_TRUE(capturedAsUnwound(w)) << path << ", round " << round;
+      ASSERT_GE(w.captured.size(), 2u) << path << ", round " << round;
+      EXPECT_EQ(w.captured[1], at + 12) << path << ", round " << round << ": the module's frame";
+    }
+  }
+  // The loader maps a module of the same size where the one before it was, so the case is met.
+  EXPECT_GT(inThePlace, 0) << "no build was loaded where the other had been";
 }

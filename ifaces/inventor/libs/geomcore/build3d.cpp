@@ -167,3 +167,89 @@ bool startCreation3D(creation3dS& context, const mzComStringC& source, bool isFi
     return build3d(tree.getThis(), context, commands) && !lastName(context).isEmpty();
   });
 }
+
+int32_t IsDocLoaded(IDispatch* documents, mzComStringC& fileName) {
+  return mzComTraceOperation("IsDocLoaded()", [&]() -> int32_t {
+    if (!documents) _com_issue_error(E_POINTER);
+    // The count is read again at each position: the documents may change while they are looked at.
+    for (int32_t position = 1; ids::collection::countOf(documents) >= position; ++position) {
+      const ids::dispPtrT document = ids::collection::itemOf(documents, position);
+      const mzComStringC fullName =
+          QuilCadWin::text(ids::getText(document.get(), ids::document::fullFileName));
+      // An unsaved document has an empty name, which an empty file name must not find.
+      if (fileName.isEmpty() || !(mzComPathC(fullName).getName() == fileName)) continue;
+      mzLogMessage(mzComStringC("file is loaded: ") + fullName);
+      fileName = fullName;
+      return position;
+    }
+    return 0;
+  });
+}
+
+namespace {
+
+bool booleanOf(_variant_t value) {
+  value.ChangeType(VT_BOOL);
+  return value.boolVal != VARIANT_FALSE;
+}
+
+// The first add-in whose text holds "DWF"; items without the add-in interface are passed over.
+// Empty when there is none.
+ids::dispPtrT dwfAddIn(IDispatch* addIns) {
+  for (int32_t position = 1; ids::collection::countOf(addIns) >= position; ++position) {
+    const ids::dispPtrT item = ids::collection::itemOf(addIns, position);
+    if (!item) _com_issue_error(E_POINTER);
+    IDispatch* queried = nullptr;
+    if (FAILED(item->QueryInterface(ids::IID_AddIn, reinterpret_cast<void**>(&queried))) || !queried)
+      continue;
+    ids::dispPtrT addIn(queried);
+    if (QuilCadWin::text(ids::getText(addIn.get(), ids::addIn::description)).contains(mzComStringC("DWF")))
+      return addIn;
+  }
+  return ids::dispPtrT();
+}
+
+ids::dispPtrT created(IDispatch* factory, DISPID id) {
+  return ids::dispatchOf(ids::callById(factory, id, DISPATCH_METHOD));
+}
+
+}  // namespace
+
+void saveAsDWF(const mzComStringC& target, IDispatch* document, IDispatch* application) {
+  mzComTraceOperation("saveAsDWF()", [&] {
+    const ids::dispPtrT addIns = ids::getObject(application, ids::application::addIns);
+    const ids::dispPtrT addIn = dwfAddIn(addIns.get());
+    if (!addIn) {
+      (void)ids::callById(document, ids::document::saveAs, DISPATCH_METHOD,
+                          {_variant_t(target.toBSTR()), ids::vbool(true)});
+      return;
+    }
+    if (!booleanOf(ids::getProperty(addIn.get(), ids::addIn::activated)))
+      (void)ids::callById(addIn.get(), ids::addIn::activate, DISPATCH_METHOD);
+    const ids::dispPtrT factory = ids::getObject(application, ids::application::transientObjects);
+    const ids::dispPtrT context = created(factory.get(), ids::transientObjects::createTranslationContext);
+    ids::putProperty(context.get(), ids::translationContext::type,
+                     ids::integer(ids::translationContext::dwfExport));
+    const ids::dispPtrT medium = created(factory.get(), ids::transientObjects::createDataMedium);
+    ids::putProperty(medium.get(), ids::dataMedium::fileName, _variant_t(target.toBSTR()));
+    const ids::dispPtrT options = created(factory.get(), ids::transientObjects::createNameValueMap);
+    if (!document) _com_issue_error(E_POINTER);
+    const bool offered = booleanOf(
+        ids::callById(addIn.get(), ids::addIn::hasOptions, DISPATCH_PROPERTYGET,
+                      {_variant_t(document), _variant_t(context.get()), _variant_t(options.get())}));
+    if (!offered) return;
+    static const struct {
+      const char* name;
+      int32_t value;
+    } published[] = {{"Publish_All_Sheets", 0},
+                     {"Publish_Component_Props", 1},
+                     {"Publish_Mass_Props", 1},
+                     {"Launch_Viewer", 0}};
+    for (const auto& option : published)
+      (void)ids::callById(options.get(), ids::nameValueMap::add, DISPATCH_METHOD,
+                          {_variant_t(mzComStringC(option.name).toBSTR()), ids::integer(option.value)});
+    (void)ids::callById(addIn.get(), ids::addIn::saveCopyAs, DISPATCH_METHOD,
+                        {_variant_t(document), _variant_t(context.get()), _variant_t(options.get()),
+                         _variant_t(medium.get())});
+  });
+}

@@ -103,3 +103,14 @@ int32_t openInvDocument(creation3dS& context, metaTreePtrT root,
 // when the build succeeded and gave a document name; false when the source gives no tree.
 bool startCreation3D(creation3dS& context, const mzComStringC& source, bool isFile,
                      const invCommandTableT& commands = invCommands());
+
+// The 1-based position of the first open document whose file name (with extension, compared with
+// regard to case) is fileName, which then becomes that document's full file name; 0 when none is
+// (always for an empty name). A null collection raises _com_error(E_POINTER).
+int32_t IsDocLoaded(IDispatch* documents, mzComStringC& fileName);
+
+// Publishes the document as a DWF file named target through the first add-in whose text holds
+// "DWF" (activated first when it is not), with the publishing options when the add-in offers
+// options for the document; without such an add-in the document saves a copy as target. Failing
+// calls and null objects raise _com_error.
+void saveAsDWF(const mzComStringC& target, IDispatch* document, IDispatch* application);

@@ -20,6 +20,7 @@ using QuilCadWin::dispatchOf;
 using QuilCadWin::dispPtrT;
 using QuilCadWin::getLong;
 using QuilCadWin::getObject;
+using QuilCadWin::getProperty;
 using QuilCadWin::getText;
 using QuilCadWin::integer;
 using QuilCadWin::itemAt;
@@ -121,5 +122,184 @@ inline constexpr DISPID createTranslationContext = 0x3004901;
 inline constexpr DISPID createDataMedium = 0x3004902;
 inline constexpr DISPID createNameValueMap = 0x3004903;
 }  // namespace transientObjects
+
+// ---- the members the Inventor tools call (invtools.h) ----
+
+// Inventor objects answer their object type (for documents: the document type).
+namespace object {
+inline constexpr DISPID type = 90020;
+// A component definition of this type holds no document of its own: its bodies are not counted.
+inline constexpr int32_t virtualDefinitionType = 100670208;
+}  // namespace object
+
+namespace document {
+inline constexpr DISPID componentDefinition = 0x5000102;
+}  // namespace document
+
+// A component definition: of a part its work axes and bodies, of an assembly its occurrences.
+namespace definition {
+inline constexpr DISPID workAxes = 90102;
+inline constexpr DISPID surfaceBodies = 90106;
+inline constexpr DISPID occurrences = 90700;
+// The document a definition belongs to.
+inline constexpr DISPID document = 90712;
+}  // namespace definition
+
+namespace occurrence {
+inline constexpr DISPID definition = 90707;
+}  // namespace occurrence
+
+namespace workGeometry {
+inline constexpr DISPID name = 90113;
+}  // namespace workGeometry
+
+namespace sketch {
+inline constexpr DISPID sketchPoints = 90133;
+inline constexpr DISPID sketchLines = 90134;
+inline constexpr DISPID modelToSketchSpace = 90140;
+// SketchPoints.Add (2D point, fixed), SketchLines.AddByTwoPoints (two sketch points).
+inline constexpr DISPID addPoint = 90145;
+inline constexpr DISPID addLineByTwoPoints = 90146;
+}  // namespace sketch
+
+namespace transientGeometry {
+inline constexpr DISPID createPoint = 90070;
+inline constexpr DISPID createVector = 90072;
+inline constexpr DISPID createMatrix = 90074;
+}  // namespace transientGeometry
+
+// Transient points and vectors, and the transient matrix.
+namespace coordinates {
+inline constexpr DISPID x = 90080;
+inline constexpr DISPID y = 90081;
+inline constexpr DISPID z = 90082;
+}  // namespace coordinates
+
+namespace matrix {
+inline constexpr DISPID setCoordinateSystem = 90085;
+inline constexpr DISPID getCoordinateSystem = 90086;
+}  // namespace matrix
+
+namespace face {
+inline constexpr DISPID evaluator = 90170;
+}  // namespace face
+
+namespace surfaceEvaluator {
+inline constexpr DISPID getParamRange = 90172;
+inline constexpr DISPID getParamAtPoint = 90173;
+inline constexpr DISPID isParamOnFace = 90174;
+inline constexpr DISPID getPointAtParam = 90175;
+inline constexpr DISPID getNormal = 90176;
+}  // namespace surfaceEvaluator
+
+namespace edge {
+inline constexpr DISPID evaluator = 0x4002c39;
+}  // namespace edge
+
+namespace curveEvaluator {
+inline constexpr DISPID getParamExtents = 0x4001f34;
+inline constexpr DISPID getParamAtPoint = 0x4001f35;
+inline constexpr DISPID getPointAtParam = 0x4001f36;
+}  // namespace curveEvaluator
+
+// Property sets (item by name or identifier: the collection's item), a set and a property.
+namespace propertySet {
+inline constexpr DISPID add = 90042;
+// The property of a name, or empty without failing.
+inline constexpr DISPID find = 90043;
+}  // namespace propertySet
+
+namespace property {
+inline constexpr DISPID value = 90045;
+inline constexpr DISPID remove = 90046;
+}  // namespace property
+
+namespace translationContext {
+inline constexpr DISPID type = 0x3004a01;
+// The context the DWF export runs in.
+inline constexpr int32_t dwfExport = 13059;
+}  // namespace translationContext
+
+namespace dataMedium {
+inline constexpr DISPID fileName = 0x3004b01;
+}  // namespace dataMedium
+
+namespace nameValueMap {
+inline constexpr DISPID add = 0x3004c02;
+}  // namespace nameValueMap
+
+// ---- the members the part build state and the feature primitives call (invpart3d.h,
+// invprimitives.h) ----
+
+namespace definition {
+inline constexpr DISPID workPlanes = 90101;
+// The part's feature collections (PartFeatures).
+inline constexpr DISPID features = 0x5000201;
+}  // namespace definition
+
+namespace workPlanes {
+// AddFixed(origin point, x unit vector, y unit vector, flag).
+inline constexpr DISPID addFixed = 90110;
+}  // namespace workPlanes
+
+namespace workPlane {
+// GetPosition(origin, x axis, y axis), each by reference: the plane's data.
+inline constexpr DISPID getPosition = 91100;
+}  // namespace workPlane
+
+namespace features {
+inline constexpr DISPID extrudeFeatures = 90160;
+inline constexpr DISPID revolveFeatures = 90161;
+// ExtrudeFeatures.AddByDistanceExtent(profile, distance, direction, operation, taper text).
+inline constexpr DISPID addByDistanceExtent = 90162;
+// RevolveFeatures.AddByAngle(profile, axis, angle in radians, direction, operation).
+inline constexpr DISPID addByAngle = 90163;
+// Feature operations and extent directions.
+inline constexpr int32_t joinOperation = 20481;
+inline constexpr int32_t cutOperation = 20482;
+inline constexpr int32_t positiveDirection = 20993;
+inline constexpr int32_t negativeDirection = 20994;
+inline constexpr int32_t symmetricDirection = 20995;
+}  // namespace features
+
+// The interface new features are handed back under.
+inline constexpr IID IID_PartFeature{
+    0xDA33F1A4, 0x7C3F, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+
+namespace sketch {
+inline constexpr DISPID sketchArcs = 90135;
+inline constexpr DISPID sketchCircles = 90136;
+inline constexpr DISPID profiles = 90139;
+inline constexpr DISPID planarEntityGeometry = 90141;
+// SketchArcs.AddByThreePoints (start sketch point, 2D point, end sketch point),
+// SketchCircles.AddByCenterRadius (centre sketch point, radius).
+inline constexpr DISPID addArcByThreePoints = 90147;
+inline constexpr DISPID addCircleByCenterRadius = 90148;
+}  // namespace sketch
+
+// Planes (of sketches and work planes), circles and lines: their points and unit vectors.
+namespace geometry {
+inline constexpr DISPID rootPoint = 90120;
+inline constexpr DISPID normal = 90121;
+inline constexpr DISPID direction = 90122;
+inline constexpr DISPID center = 90125;
+}  // namespace geometry
+
+// An entity's geometry type and its geometry of a type.
+namespace entity {
+inline constexpr DISPID geometryType = 90180;
+inline constexpr DISPID geometry = 90181;
+inline constexpr int32_t circleGeometry = 5124;
+inline constexpr int32_t lineGeometry = 5126;
+}  // namespace entity
+
+inline constexpr IID IID_CircleGeometry{
+    0x49CB4BB5, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
+inline constexpr IID IID_LineGeometry{
+    0x49CB4BB7, 0x872A, 0x11D3, {0x85, 0x24, 0x00, 0x60, 0xB0, 0xF0, 0xB5, 0xB7}};
+
+namespace transientGeometry {
+inline constexpr DISPID createUnitVector = 90073;
+}  // namespace transientGeometry
 
 }  // namespace invcomtools

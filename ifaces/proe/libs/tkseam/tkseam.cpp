@@ -1,6 +1,7 @@
 // The toolkit layer's later operations before they are built: each writes the log line
 // "not built: " and its name as a logged call, leaves its outputs as they were and answers
-// PRO_TK_GENERAL_ERROR. A generator that reaches one fails the step that needed it.
+// PRO_TK_GENERAL_ERROR. A generator that reaches one fails the step that needed it. The built ones
+// answer with the toolkit layer's own operations.
 #include <string>
 
 #include "proe/nativeCheckin.h"
@@ -19,21 +20,35 @@ ProError notBuilt(const char* operation, mzSourceLocation where = mzSourceLocati
 
 }  // namespace
 
-ProError CreateCoordinatePattern(ProMdl, const ProFeature*, const blockListT<matrixC4x4<double>>&,
-                                 ProPattern*) {
-  return notBuilt("CreateCoordinatePattern");
+// The patterns are the toolkit layer's own.
+ProError CreateCoordinatePattern(ProMdl model, const ProFeature* cSysFeature,
+                                 const blockListT<matrixC4x4<double>>& positions, ProPattern* outResult) {
+  return tkpatterns::CreateCoordinatePattern(model, cSysFeature, positions, outResult);
 }
-ProError CreateReferencePattern(ProMdl, const ProFeature*, ProPattern*) {
-  return notBuilt("CreateReferencePattern");
+ProError CreateReferencePattern(ProMdl model, const ProFeature* feature, ProPattern* outPattern) {
+  return tkpatterns::CreateReferencePattern(model, feature, outPattern);
 }
 #if QUIL_WILDFIRE_VERSION >= 5
-ProError CreateLinearPattern(ProMdl, const ProFeature*, ProSurface, double, int32_t, ProSurface, double,
-                             int32_t, ProPattern*) {
-  return notBuilt("CreateLinearPattern");
+ProError CreateLinearPattern(ProMdl model, const ProFeature* patternBaseObject,
+                             ProSurface direction1ReferencePlane, double direction1PatternStep,
+                             int32_t direction1PatternCount, ProSurface direction2ReferencePlane,
+                             double direction2PatternStep, int32_t direction2PatternCount,
+                             ProPattern* outResult) {
+  return tkpatterns::CreateLinearPattern(
+      model, patternBaseObject, direction1ReferencePlane, direction1PatternStep, direction1PatternCount,
+      direction2ReferencePlane, direction2PatternStep, direction2PatternCount, outResult);
 }
-ProError CreateRotationalPattern(ProMdl, const ProFeature*, const ProGeomitem*, double, double, double,
-                                 double, ProPattern*) {
-  return notBuilt("CreateRotationalPattern");
+ProError CreateRotationalPattern(ProMdl model, const ProFeature* patternBaseObject,
+                                 const ProGeomitem* patternAxis, double angularPatternStep,
+                                 double angularPatternCount, double orthogonalPatternStep,
+                                 double orthogonalPatternCount, ProPattern* outResult) {
+  return tkpatterns::CreateRotationalPattern(model, patternBaseObject, patternAxis, angularPatternStep,
+                                             angularPatternCount, orthogonalPatternStep,
+                                             orthogonalPatternCount, outResult);
+}
+ProError CreateCurvePattern(const ProFeature* patternBaseObject, const ProFeature* patternCurveSketch,
+                            double patternStep, ProPattern* outResult) {
+  return tkpatterns::CreateCurvePattern(patternBaseObject, patternCurveSketch, patternStep, outResult);
 }
 #endif
 
@@ -105,21 +120,31 @@ ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStr
   return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
 }
 
-ProError CreateExtrudeFeature(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                              const ProFeature*, ProFeature*) {
-  return notBuilt("CreateExtrudeFeature");
+// The extrusions and revolutions are the toolkit layer's own.
+ProError CreateExtrudeFeature(ProSelection context, ProMdl model, bool positive, double length, int32_t side,
+                              const mzComStringC& lengthExpression, const ProFeature* sketchAsFeature,
+                              ProFeature* feature) {
+  return tkprotrusion::CreateExtrudeFeature(context, model, positive, length, side, lengthExpression,
+                                            sketchAsFeature, feature);
 }
-ProError CreateRevolveFeature(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                              const ProFeature*, const ProFeature*, ProFeature*) {
-  return notBuilt("CreateRevolveFeature");
+ProError CreateRevolveFeature(ProSelection context, ProMdl model, bool positiv, double angle, int32_t side,
+                              const mzComStringC& angleExpr, const ProFeature* sketchAsFeature,
+                              const ProFeature* externalAxisAsFeature, ProFeature* feature) {
+  return tkprotrusion::CreateRevolveFeature(context, model, positiv, angle, side, angleExpr, sketchAsFeature,
+                                            externalAxisAsFeature, feature);
 }
-ProError CreateExtrudeFeatureTolerance(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                                       double, double, const ProFeature*, ProFeature*) {
-  return notBuilt("CreateExtrudeFeatureTolerance");
+ProError CreateExtrudeFeatureTolerance(ProSelection context, ProMdl model, bool positiv, double len,
+                                       int32_t side, const mzComStringC& lenExpr, double minAccuracy,
+                                       double maxAccuracy, const ProFeature* sketch, ProFeature* feature) {
+  return tkprotrusion::CreateExtrudeFeatureTolerance(context, model, positiv, len, side, lenExpr, minAccuracy,
+                                                     maxAccuracy, sketch, feature);
 }
-ProError CreateRevolveFeatureTolerance(ProSelection, ProMdl, bool, double, int32_t, const mzComStringC&,
-                                       double, double, const ProFeature*, const ProFeature*, ProFeature*) {
-  return notBuilt("CreateRevolveFeatureTolerance");
+ProError CreateRevolveFeatureTolerance(ProSelection context, ProMdl model, bool positiv, double angle,
+                                       int32_t side, const mzComStringC& angleExpr, double minAccuracy,
+                                       double maxAccuracy, const ProFeature* sketch, const ProFeature* axis,
+                                       ProFeature* feature) {
+  return tkprotrusion::CreateRevolveFeatureTolerance(context, model, positiv, angle, side, angleExpr,
+                                                     minAccuracy, maxAccuracy, sketch, axis, feature);
 }
 
 ProError ProENativeCheckin::WriteModelShellDocFile(ProMdl, const mzComStringC&) {

@@ -32,6 +32,10 @@ void reset();
 void answer(const char* operation, ProError status);
 void answer(const char* operation, ProError status, const ProFeature& feature);
 void answerHandle(const char* operation, ProError status, void* handle);
+// The operation's calls are recorded as before and then answered by the toolkit layer's own
+// operation instead of the queue, until the next reset: for the operations built behind the seam
+// (the extrusions and revolutions and their tolerance forms); another operation stays scripted.
+void passThrough(const char* operation);
 // The answers still queued for the operation.
 int32_t pending(const char* operation);
 // The record (the SEAMCALLS element; the library keeps it until the next reset).

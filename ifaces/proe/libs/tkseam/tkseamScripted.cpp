@@ -2,6 +2,7 @@
 // statuses and features and recording every call with its arguments.
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 #include "QuilMetaApi/metaObject.h"
@@ -26,6 +27,8 @@ struct answerS {
 
 struct scriptS {
   std::map<std::string, std::deque<answerS>> queues;
+  // Operations whose calls go to the toolkit layer's own (passThrough).
+  std::set<std::string> passed;
   metaObjectC record;
 };
 
@@ -160,6 +163,13 @@ class seamCallC {
     if (next.status == PRO_TK_NO_ERROR && next.hasFeature && feature) *feature = next.feature;
     return next.status;
   }
+  // An operation the test passed through answers with the toolkit layer's own (own()), else as
+  // answer does.
+  template <class Own>
+  ProError answerOr(ProFeature* feature, Own&& own) const {
+    if (script().passed.count(operation_)) return std::forward<Own>(own)();
+    return answer(feature);
+  }
   // The same for an operation whose output is a handle; a handle answer fills *handle.
   template <class Handle>
   ProError answerHandle(Handle* handle) const {
@@ -194,6 +204,7 @@ namespace tkseamScript {
 void reset() {
   scriptS& state = script();
   state.queues.clear();
+  state.passed.clear();
   state.record = metaObjectC::create("SEAMCALLS", true);
 }
 
@@ -208,6 +219,8 @@ void answer(const char* operation, ProError status, const ProFeature& feature) {
 void answerHandle(const char* operation, ProError status, void* handle) {
   script().queues[operation].push_back({status, false, {}, handle});
 }
+
+void passThrough(const char* operation) { script().passed.insert(operation); }
 
 int32_t pending(const char* operation) {
   const auto found = script().queues.find(operation);
@@ -252,10 +265,15 @@ ProError CreateCoordinatePattern(ProMdl model, const ProFeature* cSysFeature,
       .arg("model", model)
       .arg("cSysFeature", cSysFeature)
       .arg("positions", positions)
-      .answer(outResult);
+      .answerOr(outResult, [&] {
+        return tkpatterns::CreateCoordinatePattern(model, cSysFeature, positions, outResult);
+      });
 }
 ProError CreateReferencePattern(ProMdl model, const ProFeature* feature, ProPattern* outPattern) {
-  return seamCallC("CreateReferencePattern").arg("model", model).arg("feature", feature).answer(outPattern);
+  return seamCallC("CreateReferencePattern")
+      .arg("model", model)
+      .arg("feature", feature)
+      .answerOr(outPattern, [&] { return tkpatterns::CreateReferencePattern(model, feature, outPattern); });
 }
 #if QUIL_WILDFIRE_VERSION >= 5
 ProError CreateLinearPattern(ProMdl model, const ProFeature* patternBaseObject,
@@ -272,7 +290,11 @@ ProError CreateLinearPattern(ProMdl model, const ProFeature* patternBaseObject,
       .handle("direction2ReferencePlane", direction2ReferencePlane)
       .arg("direction2PatternStep", direction2PatternStep)
       .arg("direction2PatternCount", direction2PatternCount)
-      .answer(outResult);
+      .answerOr(outResult, [&] {
+        return tkpatterns::CreateLinearPattern(
+            model, patternBaseObject, direction1ReferencePlane, direction1PatternStep, direction1PatternCount,
+            direction2ReferencePlane, direction2PatternStep, direction2PatternCount, outResult);
+      });
 }
 ProError CreateRotationalPattern(ProMdl model, const ProFeature* patternBaseObject,
                                  const ProGeomitem* patternAxis, double angularPatternStep,
@@ -286,7 +308,11 @@ ProError CreateRotationalPattern(ProMdl model, const ProFeature* patternBaseObje
       .arg("angularPatternCount", angularPatternCount)
       .arg("orthogonalPatternStep", orthogonalPatternStep)
       .arg("orthogonalPatternCount", orthogonalPatternCount)
-      .answer(outResult);
+      .answerOr(outResult, [&] {
+        return tkpatterns::CreateRotationalPattern(model, patternBaseObject, patternAxis, angularPatternStep,
+                                                   angularPatternCount, orthogonalPatternStep,
+                                                   orthogonalPatternCount, outResult);
+      });
 }
 #endif
 
@@ -416,7 +442,10 @@ ProError CreateExtrudeFeature(ProSelection context, ProMdl model, bool positive,
       .arg("side", side)
       .arg("lengthExpression", lengthExpression)
       .arg("sketchAsFeature", sketchAsFeature)
-      .answer(feature);
+      .answerOr(feature, [&] {
+        return tkprotrusion::CreateExtrudeFeature(context, model, positive, length, side, lengthExpression,
+                                                  sketchAsFeature, feature);
+      });
 }
 ProError CreateRevolveFeature(ProSelection context, ProMdl model, bool positiv, double angle, int32_t side,
                               const mzComStringC& angleExpr, const ProFeature* sketchAsFeature,
@@ -430,7 +459,10 @@ ProError CreateRevolveFeature(ProSelection context, ProMdl model, bool positiv, 
       .arg("angleExpr", angleExpr)
       .arg("sketchAsFeature", sketchAsFeature)
       .arg("externalAxisAsFeature", externalAxisAsFeature)
-      .answer(feature);
+      .answerOr(feature, [&] {
+        return tkprotrusion::CreateRevolveFeature(context, model, positiv, angle, side, angleExpr,
+                                                  sketchAsFeature, externalAxisAsFeature, feature);
+      });
 }
 ProError CreateExtrudeFeatureTolerance(ProSelection context, ProMdl model, bool positiv, double len,
                                        int32_t side, const mzComStringC& lenExpr, double minAccuracy,
@@ -445,7 +477,10 @@ ProError CreateExtrudeFeatureTolerance(ProSelection context, ProMdl model, bool 
       .arg("minAccuracy", minAccuracy)
       .arg("maxAccuracy", maxAccuracy)
       .arg("sketch", sketch)
-      .answer(feature);
+      .answerOr(feature, [&] {
+        return tkprotrusion::CreateExtrudeFeatureTolerance(context, model, positiv, len, side, lenExpr,
+                                                           minAccuracy, maxAccuracy, sketch, feature);
+      });
 }
 ProError CreateRevolveFeatureTolerance(ProSelection context, ProMdl model, bool positiv, double angle,
                                        int32_t side, const mzComStringC& angleExpr, double minAccuracy,
@@ -462,7 +497,10 @@ ProError CreateRevolveFeatureTolerance(ProSelection context, ProMdl model, bool 
       .arg("maxAccuracy", maxAccuracy)
       .arg("sketch", sketch)
       .arg("axis", axis)
-      .answer(feature);
+      .answerOr(feature, [&] {
+        return tkprotrusion::CreateRevolveFeatureTolerance(context, model, positiv, angle, side, angleExpr,
+                                                           minAccuracy, maxAccuracy, sketch, axis, feature);
+      });
 }
 
 ProError CreateEmptySketchOnPlane(ProSelection context, ProMdl model, ProSurface skPlane,

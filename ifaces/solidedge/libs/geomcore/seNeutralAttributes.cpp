@@ -2,6 +2,7 @@
 #include "solidedge/seNeutralAttributes.h"
 
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dDrilling.h"
 #include "QuilMetaApi/metaObjValue.h"
 
 namespace selink {
@@ -31,10 +32,10 @@ double getDesignUnitBase(const metaObjectVirtualDataBaseC& view, bool& found) {
   return readAttribute<metaObjDoubleC>(view, "DESIGNUNITBASE", found);
 }
 int32_t getConic(const metaObjectVirtualDataBaseC& drilling, bool& found) {
-  return readAttribute<metaObjIntC>(drilling, "CONIC", found);
+  return m3dFeatDrillingC(drilling.getThis(), false).isConic(found);
 }
 double getSinkAngle(const metaObjectVirtualDataBaseC& drilling, bool& found) {
-  return readAttribute<metaObjDoubleC>(drilling, "SINKANGLE", found);
+  return m3dFeatDrillingC(drilling.getThis(), false).getSinkAngle(found);
 }
 double getConeAngle(const metaObjectVirtualDataBaseC& drilling, bool& found) {
   return readAttribute<metaObjDoubleC>(drilling, "CONEANGLE", found);

@@ -301,10 +301,10 @@ void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*
   }
   const dispPtrT sheet = secomtools::draft::activeSheet(document.get());
   const dispPtrT setup = secomtools::draft::sheetSetup(sheet.get());
-  matrixC3x3<double> halfSheet = matrixC3x3<double>::identity();
-  halfSheet[6] = secomtools::draft::sheetWidth(setup.get()) * 0.5;
-  halfSheet[7] = secomtools::draft::sheetHeight(setup.get()) * 0.5;
-  items.transfItems(halfSheet);
+  // The width is asked first, then the height.
+  const double width = secomtools::draft::sheetWidth(setup.get());
+  const vectorC2d<double> halfSheet(width * 0.5, secomtools::draft::sheetHeight(setup.get()) * 0.5);
+  shapesTranslate(items, halfSheet);
 
   const bool grouped =
       figure.isGroup() && options.getSetting(mzComStringC("forceNoGroup"), 0).getValueAsInt(0) == 0;
@@ -314,8 +314,8 @@ void m2dFigureHandlerC::execute(metaReaderC& reader, metaTreePtrT content, void*
   forEachItem(items, [&](metaTreePtrT item) { writer.item(item); });
 
   matrixC3x3<double> hatchPlacement = placement;
-  hatchPlacement[6] += halfSheet[6];
-  hatchPlacement[7] += halfSheet[7];
+  hatchPlacement[6] += halfSheet.x;
+  hatchPlacement[7] += halfSheet.y;
   forEachHatchLine(figure, [&](const m2dLineC& line) { writer.hatchLine(line, hatchPlacement); });
 }
 

@@ -6,13 +6,9 @@
 #include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/metaStoreOps.h"
 
-namespace {
-
 using swcom::swPtrC;
 
-// The elements of an array of objects (of VT_DISPATCH or of VARIANTs), from its lower bound on;
-// an element that holds no object is empty. A failed bound or element query raises its status.
-std::vector<swPtrC<IDispatch>> arrayObjects(const VARIANT& value) {
+std::vector<swPtrC<IDispatch>> swcom::arrayObjects(const VARIANT& value) {
   const VARIANT& given = value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal ? *value.pvarVal : value;
   std::vector<swPtrC<IDispatch>> objects;
   if (given.vt == VT_EMPTY) return objects;
@@ -40,6 +36,10 @@ std::vector<swPtrC<IDispatch>> arrayObjects(const VARIANT& value) {
   }
   return objects;
 }
+
+namespace {
+
+using swcom::arrayObjects;
 
 // The object as a component, or empty when it answers no component.
 swPtrC<ISwComponent> asComponent(IUnknown* object) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
@@ -40,6 +41,15 @@ void componentArrayToList(const VARIANT& array, int32_t count,
 // 1 when the document's classification has a classification whose name contains "eclass"
 // (case-sensitive) with a class whose "CLASSID" begins with the class id, else 0.
 int32_t hasEclassClassId(const m3dDocumentC& document, const mzComStringC& classId);
+
+namespace swcom {
+
+// The elements of an array of objects (of VT_DISPATCH or of VARIANTs, also one by reference),
+// from its lower bound on; an element that holds no object is empty, an empty value gives none.
+// Any other value raises DISP_E_TYPEMISMATCH, a failed bound or element query its status.
+std::vector<swPtrC<IDispatch>> arrayObjects(const VARIANT& value);
+
+}  // namespace swcom
 
 // An assembly document's first-level components get the configuration (setComponentConfiguration);
 // with catalogOnly set only those whose document has a non-empty document property "QUIL_IDENT".

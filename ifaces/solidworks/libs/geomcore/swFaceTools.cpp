@@ -13,37 +13,8 @@ namespace {
 
 using swcom::swPtrC;
 
-// The elements of an array of objects (of VT_DISPATCH or of VARIANTs) from its lower to its upper
-// bound; false for a value that holds no such array. A failed bound or element read raises its
-// status.
-bool elementsOf(const VARIANT& value, std::vector<_variant_t>& elements) {
-  const bool objects = value.vt == (VT_ARRAY | VT_DISPATCH), variants = value.vt == (VT_ARRAY | VT_VARIANT);
-  if ((!objects && !variants) || !value.parray) return false;
-  LONG low = 0, high = -1;
-  HRESULT status = SafeArrayGetLBound(value.parray, 1, &low);
-  if (SUCCEEDED(status)) status = SafeArrayGetUBound(value.parray, 1, &high);
-  if (FAILED(status)) _com_issue_error(status);
-  for (LONG k = low; k <= high; ++k) {
-    _variant_t element;
-    if (objects) {
-      IDispatch* object = nullptr;
-      status = SafeArrayGetElement(value.parray, &k, &object);
-      element = _variant_t(object, false);
-    } else {
-      status = SafeArrayGetElement(value.parray, &k, &element.GetVARIANT());
-    }
-    if (FAILED(status)) _com_issue_error(status);
-    elements.push_back(element);
-  }
-  return true;
-}
-
-// The objects of an array answer; a value without an array raises E_INVALIDARG.
-std::vector<_variant_t> objectsOf(const VARIANT& value) {
-  std::vector<_variant_t> elements;
-  if (!elementsOf(value, elements)) _com_issue_error(E_INVALIDARG);
-  return elements;
-}
+using swcom::elementsOf;
+using swcom::objectsOf;
 
 IUnknown* unknownOf(const _variant_t& element) {
   return element.vt == VT_DISPATCH || element.vt == VT_UNKNOWN ? element.punkVal : nullptr;

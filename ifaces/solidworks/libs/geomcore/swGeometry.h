@@ -7,6 +7,8 @@
 // written.
 #pragma once
 
+#include <vector>
+
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "solidworks/swtools.h"
@@ -78,5 +80,12 @@ namespace swcom {
 // count doubles of the array a VARIANT holds, from its lower bound. A VARIANT without an array of
 // doubles, or one of fewer values, raises E_INVALIDARG with values unchanged.
 void doublesOf(const VARIANT& value, int32_t count, double* values);
+
+// The elements of an array of objects (of VT_DISPATCH or of VARIANTs) from its lower to its upper
+// bound; false for a value that holds no such array. A failed bound or element read raises its
+// status.
+bool elementsOf(const VARIANT& value, std::vector<_variant_t>& elements);
+// The objects of an array answer; a value without an array raises E_INVALIDARG.
+std::vector<_variant_t> objectsOf(const VARIANT& value);
 
 }  // namespace swcom

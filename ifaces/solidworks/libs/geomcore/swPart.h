@@ -11,6 +11,7 @@
 
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
+#include "QuilMetaApi/m3d/m3dAnnotation.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
@@ -126,6 +127,10 @@ class swPartC : public m3dPartC {
   // PLANAR_1, CYL_0, ...). Any failure (no modelDoc too) ends the naming quietly; the faces named
   // so far keep their names. Defined in swFaceTools.cpp.
   void nameFacesByType();
+
+  // One cosmetic thread per thread annotation of the set, on the edge at its start point, else
+  // at its end point (swFeatures.cpp); answers the number of annotations.
+  int32_t addCosmeticThreads(const m3dAnnotationSetThreadC& threads, swcom::swPtrC<ISwFeature> feature);
 
   // Levels of detail (swLevels.cpp): one configuration per level of the part's detail levels,
   // named by the setting "LODconfigName_" and the level's name (the level's name when that is

@@ -42,6 +42,14 @@ HRESULT call(const swPtrC<I>& object, HRESULT (I::*method)(P...), A&&... argumen
   return call(object.get(), method, std::forward<A>(arguments)...);
 }
 
+// The object a call answers as its last (out) argument, held as O; null when it answers none.
+template <class O, class T, class M, class... A>
+swPtrC<O> answerOf(const T& object, M method, A&&... arguments) {
+  O* answer = nullptr;
+  (void)call(object, method, std::forward<A>(arguments)..., &answer);
+  return swPtrC<O>(answer);
+}
+
 // The object as interface I (a reference of its own): a null object raises E_POINTER, one that
 // does not answer I raises E_NOINTERFACE.
 template <class I>

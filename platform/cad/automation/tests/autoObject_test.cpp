@@ -464,4 +464,25 @@ TEST(autoObjectC, ObjectsAreReleasedWithTheirLastReference) {
   EXPECT_EQ(autoObjectC::fromDispatch(control, plane), nullptr) << "the part's items went with it";
 }
 
+TEST(autoObjectC, ItemByATextNoItemIsNamedByTriesTheOtherNameOfTheClass) {
+  static const cadauto::autoClassS aliased{
+      .name = "ToyAliasedPlanes",
+      .collection = cadauto::autoCollectionS{toy::idCount, toy::idItem, true,
+                                             [](std::u16string_view text) {
+                                               return text == u"#2" ? std::u16string(u"back")
+                                                                    : std::u16string();
+                                             }},
+  };
+  auto control = toy::newControl();
+  autoRefC planes = autoObjectC::create(control, aliased, "planes");
+  for (const char* name : {"front", "back"})
+    planes->addItem(toy::planeClass())->setProperty("Name", text(name));
+  const auto found = [&](const char* index) {
+    return toy::call(planes->dispatch(), nullptr, toy::idItem, DISPATCH_METHOD, {text(index)}, false);
+  };
+  EXPECT_EQ(found("#2").result.pdispVal, planes->item(2)->dispatch());
+  EXPECT_EQ(found("BACK").result.pdispVal, planes->item(2)->dispatch());
+  EXPECT_EQ(found("#3").status, DISP_E_BADINDEX) << "no other name";
+}
+
 }  // namespace

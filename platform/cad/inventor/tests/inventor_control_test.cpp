@@ -44,7 +44,7 @@ TEST(inventorChild, RunsAsTheControlFileSays) {
   IDispatch* part = object(call(object(call(app, nullptr, idDocuments, DISPATCH_PROPERTYGET)), u"Add", 0,
                                 DISPATCH_METHOD, {_variant_t(12290L)}));
   IDispatch* units = object(call(part, u"UnitsOfMeasure", 0, DISPATCH_PROPERTYGET));
-  EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, {_variant_t(12.5), _variant_t("mm")})),
+  EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, {_variant_t(1.25), _variant_t("mm")})),
             "12.500 mm");
   // The thread fixture's row gives thread information; another class none.
   IDispatch* threads = object(call(object(call(object(call(part, nullptr, 0x5000102, DISPATCH_PROPERTYGET)),
@@ -56,6 +56,15 @@ TEST(inventorChild, RunsAsTheControlFileSays) {
                            _variant_t("1/4-20 UNC"), _variant_t(threadClass)})) != nullptr,
               threadClass == std::string("2B"))
         << threadClass;
+  // VERSION(2009): a parameter's value is a plain double, and a text parameter has none.
+  IDispatch* factory = object(
+      call(object(call(app, nullptr, idDocuments, DISPATCH_PROPERTYGET)), nullptr, idOpen, DISPATCH_METHOD,
+           {_variant_t(
+               (std::string(QUIL_SOURCE_DIR) + "/platform/cad/inventor/tests/data/factory.ipt").c_str())}));
+  IDispatch* parameters = object(call(object(call(factory, nullptr, 0x5000102, DISPATCH_PROPERTYGET)),
+                                      u"Parameters", 0, DISPATCH_PROPERTYGET));
+  IDispatch* material = object(call(parameters, nullptr, 0, DISPATCH_METHOD, {_variant_t("Material")}));
+  EXPECT_EQ(call(material, u"Value", 0, DISPATCH_PROPERTYGET).status, DISP_E_TYPEMISMATCH);
   app->Release();
 }
 
@@ -80,7 +89,10 @@ TEST(inventorControlFile, SetsUpTheStandInInAProcessOfItsOwn) {
                                           << "ADDIN(\"Translator: DWF (plain)\" PLAIN)\n"
                                           << "ADDIN(\"Translator: DWF\" ACTIVATED)\n"
                                           << "THREAD(\"ANSI Unified Screw Threads\" \"1/4-20 UNC\" \"2B\")\n"
-                                          << "REFUSECOMPUTE(47361)\n";
+                                          << "REFUSECOMPUTE(47361)\n"
+                                          << "VERSION(2009)\n"
+                                          << "MOTION( KIND(\"angle\") CALL(1) OCCURRENCE(2) "
+                                             "MATRIX( ARRAY(1.0 0 0 6 0 1 0 0 0 0 1 0 0 0 0 1) ) )\n";
   const childResultS child = runChild(dir / "inventor.control", "inventorChild");
   EXPECT_TRUE(child.finished && child.exitCode == 0) << child.how() << "\n" << child.out << child.err;
   EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
@@ -103,6 +115,11 @@ TEST(inventorControlFile, RefusesABadElementWithAMessage) {
       {"THREAD(\"ISO Metric profile\" \"M10x1.5\")",
        "THREAD: holds three texts: sheet, designation and class"},
       {"REFUSECOMPUTE(\"47361\")", "REFUSECOMPUTE: holds one integer"},
+      {"VERSION(2013)", "VERSION: holds one of the versions 2009, 2010, 2011 and 2012"},
+      {"MOTION( KIND(\"slide\") CALL(1) OCCURRENCE(2) MATRIX( ARRAY(1.0 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1) ) )",
+       "MOTION: a kind of constraint, a count and an occurrence from 1 and 16 numbers of a placement are "
+       "expected"},
+      {"MOTION( KIND(\"angle\") CALL(1) MATRIX( ARRAY(1.0) ) )", "MOTION: OCCURRENCE is expected"},
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.text);

@@ -118,5 +118,66 @@ TEST_F(inventorLocalTest, WithExitNeverTheProgramStaysUntilItIsKilled) {
   EXPECT_FALSE(running()) << "an ended program's entry is not found";
 }
 
+// Across processes a document answers the document interface, a work plane's proxy the work-plane
+// proxy interface and a mate the mate-constraint interface, as they do in process.
+TEST_F(inventorLocalTest, AssemblyInterfacesAnswerAcrossProcesses) {
+  control("");
+  const pid_t pid = start();
+  ASSERT_NE(app_, nullptr);
+  const auto asks = [](IDispatch* object, const IID& iid) {
+    IUnknown* asked = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&asked)))) return false;
+    asked->Release();
+    return true;
+  };
+  // The answers are proxies of the program's objects: each is held until the case ends.
+  std::vector<_variant_t> held;
+  const auto get = [&held](IDispatch* target, const char16_t* name,
+                           const std::vector<_variant_t>& arguments = {}) {
+    held.push_back(call(target, name, 0, DISPATCH_PROPERTYGET | DISPATCH_METHOD, arguments).result);
+    return held.back().vt == VT_DISPATCH ? held.back().pdispVal : nullptr;
+  };
+  IDispatch* documents = get(app_, u"Documents");
+  IDispatch* part = get(documents, u"Add", {_variant_t(12290L)});
+  ASSERT_EQ(
+      call(part, nullptr, idSaveAs, DISPATCH_METHOD, {_variant_t(at("p.ipt").c_str()), _variant_t(false)})
+          .status,
+      S_OK);
+  IDispatch* assembly = get(documents, u"Add", {_variant_t(12291L)});
+  EXPECT_TRUE(asks(assembly, {0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}}));
+  // The part- and assembly-document interfaces, each answered by its own kind only.
+  const IID partDocument{0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x53}};
+  const IID assemblyDocument{0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x54}};
+  EXPECT_TRUE(asks(part, partDocument));
+  EXPECT_FALSE(asks(part, assemblyDocument));
+  EXPECT_TRUE(asks(assembly, assemblyDocument));
+  EXPECT_FALSE(asks(assembly, partDocument));
+  IDispatch* occurrence = get(
+      get(get(assembly, u"ComponentDefinition"), u"Occurrences"), u"Add",
+      {_variant_t(at("p.ipt").c_str()), _variant_t(get(get(app_, u"TransientGeometry"), u"CreateMatrix"))});
+  ASSERT_NE(occurrence, nullptr);
+  IDispatch* plane = get(get(get(occurrence, u"Definition"), u"WorkPlanes"), u"Item", {_variant_t(3L)});
+  IDispatch* proxy = nullptr;
+  VARIANT place;
+  VariantInit(&place);
+  place.vt = VT_BYREF | VT_DISPATCH;
+  place.byref = &proxy;
+  ASSERT_EQ(
+      call(occurrence, u"CreateGeometryProxy", 0, DISPATCH_METHOD, {_variant_t(plane), _variant_t(place)})
+          .status,
+      S_OK);
+  EXPECT_TRUE(asks(proxy, {0x3CBE8A9F, 0x3D92, 0x11D5, {0x8D, 0xEE, 0x00, 0x10, 0xB5, 0x41, 0xCA, 0xA8}}));
+  IDispatch* mate =
+      get(get(get(assembly, u"ComponentDefinition"), u"Constraints"), u"AddMate",
+          {_variant_t(proxy), _variant_t(proxy), _variant_t("0"), _variant_t(24833L), _variant_t(24833L)});
+  EXPECT_TRUE(asks(mate, {0xAA044AA2, 0xD685, 0x11D3, {0xB7, 0xA0, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}}));
+  if (proxy) proxy->Release();
+  held.clear();
+  ASSERT_EQ(call(app_, u"Quit", 0, DISPATCH_METHOD).status, S_OK);
+  app_->Release();
+  app_ = nullptr;
+  EXPECT_TRUE(processGone(pid));
+}
+
 }  // namespace
 }  // namespace invtest

@@ -96,7 +96,8 @@ TEST_F(inventorTest, propertySetsAndUnits) {
 
   IDispatch* units = object(call(part, u"UnitsOfMeasure", 0, DISPATCH_PROPERTYGET));
   EXPECT_EQ(static_cast<LONG>(call(units, u"LengthUnits", 0, DISPATCH_PROPERTYGET).result), 11269);
-  const std::vector<_variant_t> value{_variant_t(12.5), _variant_t("mm")};
+  // 1.25 cm (the database unit) shown in millimetres.
+  const std::vector<_variant_t> value{_variant_t(1.25), _variant_t("mm")};
   EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, value)), "12,500 mm");
   invControl().setDecimalComma(0);
   EXPECT_EQ(text(call(units, u"FormatValue", 0, DISPATCH_METHOD, value)), "12.500 mm");
@@ -259,16 +260,35 @@ TEST_F(inventorTest, transientGeometryAndObjects) {
   EXPECT_EQ(static_cast<double>(
                 call(matrix, u"Cell", 0, DISPATCH_PROPERTYGET, {_variant_t(3L), _variant_t(4L)}).result),
             30.0);
+  // GetCoordinateSystem takes its four objects by reference: given ones take the coordinates, a
+  // null one is answered by a new point or vector.
   IDispatch* gotOrigin = make(u"CreatePoint", {});
-  IDispatch* gotAxes[] = {make(u"CreateVector", {}), make(u"CreateVector", {}), make(u"CreateVector", {})};
-  ASSERT_EQ(
-      call(matrix, u"GetCoordinateSystem", 0, DISPATCH_METHOD,
-           {_variant_t(gotOrigin), _variant_t(gotAxes[0]), _variant_t(gotAxes[1]), _variant_t(gotAxes[2])})
-          .status,
-      S_OK);
+  IDispatch* gotAxes[] = {make(u"CreateVector", {}), make(u"CreateVector", {}), nullptr};
+  const IDispatch* givenOrigin = gotOrigin;
+  VARIANT places[4];
+  IDispatch** targets[] = {&gotOrigin, &gotAxes[0], &gotAxes[1], &gotAxes[2]};
+  for (int k = 0; k < 4; ++k) {
+    VariantInit(&places[k]);
+    places[k].vt = VT_BYREF | VT_DISPATCH;
+    places[k].byref = targets[k];
+  }
+  ASSERT_EQ(call(matrix, u"GetCoordinateSystem", 0, DISPATCH_METHOD,
+                 {_variant_t(places[0]), _variant_t(places[1]), _variant_t(places[2]), _variant_t(places[3])})
+                .status,
+            S_OK);
+  EXPECT_EQ(gotOrigin, givenOrigin) << "a given object stays in its place";
   EXPECT_EQ(coordinates(gotOrigin), (std::vector<double>{10.0, 20.0, 30.0}));
   EXPECT_EQ(coordinates(gotAxes[0]), (std::vector<double>{0.0, 1.0, 0.0}));
   EXPECT_EQ(coordinates(gotAxes[1]), (std::vector<double>{-1.0, 0.0, 0.0}));
+  ASSERT_NE(gotAxes[2], nullptr) << "a null place gets a new vector";
+  EXPECT_EQ(coordinates(gotAxes[2]), (std::vector<double>{0.0, 0.0, 1.0}));
+  gotAxes[2]->Release();
+  EXPECT_EQ(
+      call(matrix, u"GetCoordinateSystem", 0, DISPATCH_METHOD,
+           {_variant_t(gotOrigin), _variant_t(gotAxes[0]), _variant_t(gotAxes[1]), _variant_t(gotAxes[0])})
+          .status,
+      DISP_E_TYPEMISMATCH)
+      << "objects by value are refused";
   EXPECT_EQ(call(matrix, u"SetCoordinateSystem", 0, DISPATCH_METHOD,
                  {_variant_t(x), _variant_t(x), _variant_t(y), _variant_t(z)})
                 .status,

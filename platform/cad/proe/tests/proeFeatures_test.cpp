@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cad/proe/proeControl.h"
@@ -920,6 +922,96 @@ TEST_F(proeFeatures, FeaturesTheControlMakesAnswerTheirTypesAndLiveAsTheirModelD
   const std::string journal = (dir_ / "calls.journal").string();
   ASSERT_EQ(quilProeControl()->writeJournal(journal.c_str()), 0);
   EXPECT_TRUE(sameTrees(journal, data + "features/types.expected"));
+}
+
+// The part's accuracy: read and set, kept in the model file; a broken field refuses the file.
+TEST_F(proeFeatures, ASetAccuracyIsReadBackAndKeptInTheFileAndABadOneIsRefused) {
+  const auto accuracy = [](ProMdl model) {
+    ProAccuracyType type = 0;
+    double value = 0;
+    EXPECT_EQ(ProSolidAccuracyGet(model, &type, &value), PRO_TK_NO_ERROR);
+    return std::make_pair(type, value);
+  };
+  EXPECT_EQ(accuracy(part_), std::make_pair(ProAccuracyType{PRO_ACCURACY_RELATIVE}, 0.01));
+  ASSERT_EQ(ProSolidAccuracySet(part_, PRO_ACCURACY_ABSOLUTE, 0.00125), PRO_TK_NO_ERROR);
+  for (const auto& [type, value] : std::vector<std::pair<ProAccuracyType, double>>{{3, 0.1}, {1, 0}, {2, -1}})
+    EXPECT_EQ(ProSolidAccuracySet(part_, type, value), PRO_TK_BAD_INPUTS) << type << " " << value;
+  EXPECT_EQ(ProSolidAccuracyGet(part_, nullptr, nullptr), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(accuracy(part_), std::make_pair(ProAccuracyType{PRO_ACCURACY_ABSOLUTE}, 0.00125));
+  ASSERT_EQ(ProMdlSave(part_), PRO_TK_NO_ERROR);
+  reopen();
+  EXPECT_EQ(accuracy(part_), std::make_pair(ProAccuracyType{PRO_ACCURACY_ABSOLUTE}, 0.00125));
+
+  for (const char* field :
+       {"ACCURACY(3 0.1)", "ACCURACY(1 0.0)", "ACCURACY(1)", "ACCURACY(\"1\" 0.1)", "ACCURACY(1 0.1 2)"}) {
+    std::ofstream(dir_ / "broken.prt.1") << "PROEMODEL( UNITS(\"mmKs\") " << field << " ITEMS(1) )";
+    ::testing::internal::CaptureStderr();
+    ProMdl broken = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(u"broken", PRO_MDL_PART, &broken), PRO_TK_BAD_FILE) << field;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "proe: " + (dir_ / "broken.prt.1").string() +
+                  ": ACCURACY holds a type (1 or 2) and a value above 0\n")
+        << field;
+  }
+}
+
+// Above the control's limit a sketched creation of the rule's type is refused (nothing made) or
+// makes the feature with the rule's status; at the limit, for other types and for unsketched
+// creations it is as always. A feature's own selection is its item without a path.
+TEST_F(proeFeatures, TheAccuracyRuleDecidesSketchedCreationsOfItsType) {
+  const ProFeature sketch{PRO_FEATURE, 1, part_};
+  ProSelection selection = nullptr;
+  ASSERT_EQ(ProFeatureSelectionGet(&sketch, &selection), PRO_TK_NO_ERROR);
+  ProModelitem item{};
+  ASSERT_EQ(ProSelectionModelitemGet(selection, &item), PRO_TK_NO_ERROR);
+  EXPECT_EQ(std::make_tuple(item.type, item.id, item.owner), std::make_tuple(PRO_FEATURE, 1, part_));
+  ProAsmcomppath path{};
+  ASSERT_EQ(ProSelectionAsmcomppathGet(selection, &path), PRO_TK_NO_ERROR);
+  EXPECT_EQ(path.table_num, 0) << "no component path";
+  ASSERT_EQ(ProSelectionFree(&selection), PRO_TK_NO_ERROR);
+  EXPECT_EQ(ProFeatureSelectionGet(&sketch, nullptr), PRO_TK_BAD_INPUTS);
+  const ProFeature missing{PRO_FEATURE, 99, part_};
+  EXPECT_EQ(ProFeatureSelectionGet(&missing, &selection), PRO_TK_BAD_INPUTS);
+
+  // A sketched feature of the type on the plate's first feature; its status, or the creation's
+  // failing status.
+  const auto sketched = [&](int type) -> std::pair<ProError, ProFeatStatus> {
+    const ProUtilElemtreeRow rows[] = {{0, 386, none()}, {1, 387, integer(type)}};
+    ProElement tree = nullptr;
+    EXPECT_EQ(ProUtilElemtreeCreate(rows, 2, nullptr, &tree), PRO_TK_NO_ERROR);
+    ProSelection model = modelSelection();
+    ProArray sections = nullptr;
+    EXPECT_EQ(ProArrayAlloc(1, sizeof(ProSelection), 1, &sections), PRO_TK_NO_ERROR);
+    const ProFeature first{PRO_FEATURE, 1, part_};
+    EXPECT_EQ(ProFeatureSelectionGet(&first, static_cast<ProSelection*>(sections)), PRO_TK_NO_ERROR);
+    ProFeature made{};
+    ProErrorlist errors{};
+    const ProError status = ProFeatureSketchedCreate(model, tree, nullptr, 0,
+                                                     static_cast<ProSelection*>(sections), &made, &errors);
+    EXPECT_EQ(ProSelectionarrayFree(static_cast<ProSelection*>(sections)), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProElementFree(&tree), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProSelectionFree(&model), PRO_TK_NO_ERROR);
+    ProFeatStatus featureStatus = -1;
+    if (status == PRO_TK_NO_ERROR) {
+      EXPECT_EQ(ProFeatureStatusGet(&made, &featureStatus), PRO_TK_NO_ERROR);
+    }
+    return {status, featureStatus};
+  };
+  using outcomeT = std::pair<ProError, ProFeatStatus>;
+  quilProeControl()->setAccuracyValidity(917, 0.005, 0);
+  const std::vector<int> before = featureIds();
+  EXPECT_EQ(sketched(917), outcomeT(PRO_TK_GENERAL_ERROR, -1));
+  EXPECT_EQ(featureIds(), before) << "nothing made";
+  EXPECT_EQ(sketched(942), outcomeT(PRO_TK_NO_ERROR, PRO_FEAT_ACTIVE));
+  (void)simple(917);  // an unsketched one is made (simple checks its creation)
+  ASSERT_EQ(ProSolidAccuracySet(part_, PRO_ACCURACY_RELATIVE, 0.005), PRO_TK_NO_ERROR);
+  EXPECT_EQ(sketched(917), outcomeT(PRO_TK_NO_ERROR, PRO_FEAT_ACTIVE));
+
+  reopen();
+  quilProeControl()->setAccuracyValidity(0, 0.005, PRO_FEAT_FAILED);
+  EXPECT_EQ(sketched(917), outcomeT(PRO_TK_NO_ERROR, PRO_FEAT_FAILED));
+  ASSERT_EQ(ProSolidAccuracySet(part_, PRO_ACCURACY_RELATIVE, 0.004), PRO_TK_NO_ERROR);
+  EXPECT_EQ(sketched(917), outcomeT(PRO_TK_NO_ERROR, PRO_FEAT_ACTIVE));
 }
 
 }  // namespace

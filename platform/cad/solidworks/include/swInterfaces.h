@@ -55,7 +55,15 @@
   X(ISwDisplayDimension)         \
   X(ISwDimension)                \
   X(ISwConfigurationParamSource) \
-  X(ISwCustomPropertyManager)
+  X(ISwCustomPropertyManager)    \
+  X(ISwEntity)                   \
+  X(ISwSketchSegmentEnum)        \
+  X(ISwMateReference)            \
+  X(ISwReferenceEntity)          \
+  X(ISwVertex)                   \
+  X(ISwDrawingDoc)               \
+  X(ISwSheet)                    \
+  X(ISwSheetObject)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -76,7 +84,9 @@ SW_INTERFACES(SW_FORWARD)
 // The application.
 // clang-format off
 #define SW_METHODS_ISwApplication(M, U, U10, U100) \
-  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
+  /* The active document (an object answering ISwModelDoc; a drawing answers ISwDrawingDoc too). */ \
+  M(7, GetActiveDocument, (IDispatch** document), (, document)) \
+  U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
   M(52, GetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL* value), (, toggle, value)) \
   M(53, SetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL value), (, toggle, value)) \
   U(54) U(55) U(56) U(57) U(58) \
@@ -188,7 +198,20 @@ struct ISwApplication : IDispatch {
   /* A circle of the active sketch by its centre and radius; the null object when none is made. */ \
   M(550, CreateSketchCircle, (double x, double y, double z, double radius, ISwSketchSegment** segment), \
     (, x, y, z, radius, segment)) \
-  U(551) U(552) U(553) U(554) U(555) U(556) U(557) U(558) U(559) \
+  U(551) U(552) U(553) U(554) \
+  /* An ellipse of the active sketch by its centre and the ends of its two semi-axes; the null */ \
+  /* object when none is made. */ \
+  M(555, CreateEllipse, \
+    (double xc, double yc, double zc, double x1, double y1, double z1, double x2, double y2, double z2, \
+     ISwSketchSegment** segment), \
+    (, xc, yc, zc, x1, y1, z1, x2, y2, z2, segment)) \
+  U(556) \
+  /* An elliptical arc: centre, the ends of the two semi-axes, start and end point. */ \
+  M(557, CreateEllipticalArc, \
+    (double xc, double yc, double zc, double x1, double y1, double z1, double x2, double y2, double z2, \
+     double xs, double ys, double zs, double xe, double ye, double ze, ISwSketchSegment** segment), \
+    (, xc, yc, zc, x1, y1, z1, x2, y2, z2, xs, ys, zs, xe, ye, ze, segment)) \
+  U(558) U(559) \
   M(560, ViewZoomToFit, (), ()) \
   U(561) U(562) U(563) U(564) U(565) U(566) U(567) U(568) U(569) U10(57) U10(58) U10(59) \
   U10(60) U10(61) U10(62) U10(63) U10(64) U(650) U(651) U(652) U(653) U(654) \
@@ -240,7 +263,30 @@ struct ISwApplication : IDispatch {
   M(854, GetConfigurationCount, (LONG* count), (, count)) \
   M(855, GetConfigurationNames, (VARIANT* names), (, names)) \
   U(856) U(857) U(858) \
-  M(859, GetDocumentPreferenceInteger, (LONG preference, LONG* value), (, preference, value))
+  M(859, GetDocumentPreferenceInteger, (LONG preference, LONG* value), (, preference, value)) \
+  U10(86) U10(87) U10(88) U10(89) \
+  /* role-only: the base extrusion, which answers its status only (the new feature is found by */ \
+  /* its type name), the flag operation called around an insertion and the parameterless */ \
+  /* operation after one */ \
+  M(900, FeatureExtrusionBase, \
+    (VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1, LONG end2, \
+     double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2, VARIANT_BOOL outward1, \
+     VARIANT_BOOL outward2, double draftAngle1, double draftAngle2, VARIANT_BOOL offsetReverse1, \
+     VARIANT_BOOL offsetReverse2), \
+    (, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2, outward1, outward2, \
+     draftAngle1, draftAngle2, offsetReverse1, offsetReverse2)) \
+  M(901, InsertionFlag, (VARIANT_BOOL value), (, value)) \
+  M(902, AfterInsertion, (), ()) \
+  U(903) U(904) U(905) U(906) U(907) U(908) U(909) U10(91) U10(92) U10(93) U10(94) \
+  /* role-only: the selection by ray with an integer before the flag (every entity of the type */ \
+  /* the ray meets, with its component and pick point), the deletion of the selection and the */ \
+  /* parameterless call that follows it */ \
+  M(950, SelectByRay2, \
+    (double x, double y, double z, double dx, double dy, double dz, double radius, LONG type, LONG mark, \
+     VARIANT_BOOL* selected), \
+    (, x, y, z, dx, dy, dz, radius, type, mark, selected)) \
+  M(951, DeleteSelection, (VARIANT_BOOL* deleted), (, deleted)) \
+  M(952, DeleteFollowUpCall, (), ())
 // clang-format on
 struct ISwModelDoc : IDispatch {
   static constexpr IID iid{0xB90793FB, 0xEF3D, 0x4B80, {0xA5, 0xC4, 0x99, 0x95, 0x9C, 0xDB, 0x6C, 0xEB}};
@@ -299,7 +345,47 @@ struct ISwModelView : IDispatch {
   M(28, SetCreationFlag, (VARIANT_BOOL value), (, value)) \
   U(29) U10(3) U10(4) U(50) U(51) U(52) U(53) \
   /* A feature folder made from the selection; the null object when none is made. */ \
-  M(54, InsertFeatureTreeFolder2, (LONG type, ISwFeature** folder), (, type, folder))
+  M(54, InsertFeatureTreeFolder2, (LONG type, ISwFeature** folder), (, type, folder)) \
+  U(55) U(56) U(57) U(58) U(59) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the extruded boss and cut, the revolution and revolved cut, the hole and the */ \
+  /* cosmetic thread, each the new feature (the null object when none is made) */ \
+  M(960, FeatureExtrusion, \
+    (VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1, LONG end2, \
+     double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2, VARIANT_BOOL outward1, \
+     VARIANT_BOOL outward2, double draftAngle1, double draftAngle2, VARIANT_BOOL offsetReverse1, \
+     VARIANT_BOOL offsetReverse2, VARIANT_BOOL translate1, VARIANT_BOOL translate2, VARIANT_BOOL merge, \
+     VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2, outward1, outward2, \
+     draftAngle1, draftAngle2, offsetReverse1, offsetReverse2, translate1, translate2, merge, featureScope, \
+     autoSelect, feature)) \
+  M(961, FeatureCut, \
+    (VARIANT_BOOL singleDirection, VARIANT_BOOL flip, VARIANT_BOOL direction, LONG end1, LONG end2, \
+     double depth1, double depth2, VARIANT_BOOL draft1, VARIANT_BOOL draft2, VARIANT_BOOL outward1, \
+     VARIANT_BOOL outward2, double draftAngle1, double draftAngle2, VARIANT_BOOL offsetReverse1, \
+     VARIANT_BOOL offsetReverse2, VARIANT_BOOL translate1, VARIANT_BOOL translate2, VARIANT_BOOL normalCut, \
+     VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, singleDirection, flip, direction, end1, end2, depth1, depth2, draft1, draft2, outward1, outward2, \
+     draftAngle1, draftAngle2, offsetReverse1, offsetReverse2, translate1, translate2, normalCut, featureScope, \
+     autoSelect, feature)) \
+  M(962, FeatureRevolve, \
+    (double angle, VARIANT_BOOL reverse, double angle2, LONG type, LONG options, VARIANT_BOOL merge, \
+     VARIANT_BOOL featureScope, VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, angle, reverse, angle2, type, options, merge, featureScope, autoSelect, feature)) \
+  M(963, FeatureRevolveCut, \
+    (double angle, VARIANT_BOOL reverse, double angle2, LONG type, LONG options, VARIANT_BOOL featureScope, \
+     VARIANT_BOOL autoSelect, ISwFeature** feature), \
+    (, angle, reverse, angle2, type, options, featureScope, autoSelect, feature)) \
+  M(964, HoleWizard, \
+    (LONG holeType, LONG standard, LONG fastener, BSTR size, LONG endType, double diameter, double depth, \
+     double kind, double value4, double value5, double value6, double value7, double value8, double value9, \
+     double value10, double value11, double value12, double value13, double value14, BSTR text, LONG flag1, \
+     LONG flag2, LONG flag3, LONG flag4, LONG flag5, LONG flag6, ISwFeature** feature), \
+    (, holeType, standard, fastener, size, endType, diameter, depth, kind, value4, value5, value6, value7, \
+     value8, value9, value10, value11, value12, value13, value14, text, flag1, flag2, flag3, flag4, flag5, \
+     flag6, feature)) \
+  M(965, InsertCosmeticThread, (LONG kind, double diameter, double length, BSTR description, ISwFeature** feature), \
+    (, kind, diameter, length, description, feature))
 // clang-format on
 struct ISwFeatureManager : IDispatch {
   static constexpr IID iid{0x6B39655E, 0x381B, 0x4BD0, {0x89, 0xF5, 0x64, 0x0D, 0x48, 0x59, 0x3F, 0x15}};
@@ -310,8 +396,15 @@ struct ISwFeatureManager : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwSelectionManager(M, U, U10, U100) \
   M(7, GetSelectedObjectCount, (LONG* count), (, count)) \
-  U(8) \
-  M(9, GetSelectedObject, (LONG index, IDispatch** object), (, index, object))
+  /* The selection type of the entry at the index (1 edge, 2 face, 3 vertex, 4 plane, ...). */ \
+  M(8, GetSelectedObjectType, (LONG index, LONG* type), (, index, type)) \
+  M(9, GetSelectedObject, (LONG index, IDispatch** object), (, index, object)) \
+  U(10) \
+  /* The pick point of the entry at the index: three doubles. */ \
+  M(11, GetSelectionPoint, (LONG index, VARIANT* point), (, index, point)) \
+  U(12) U(13) U(14) U(15) \
+  /* The component of the entry at the index; the null object for none. */ \
+  M(16, GetSelectedObjectsComponent, (LONG index, ISwComponent** component), (, index, component))
 // clang-format on
 struct ISwSelectionManager : IDispatch {
   static constexpr IID iid{0x83A33D59, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -354,7 +447,16 @@ struct ISwConfiguration : IDispatch {
   U(33) U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) \
   /* role-only: the feature's display dimensions, the first and the one after a given one */ \
   M(60, GetFirstDisplayDimension, (IDispatch** dimension), (, dimension)) \
-  M(61, GetNextDisplayDimension, (IDispatch* current, IDispatch** dimension), (, current, dimension))
+  M(61, GetNextDisplayDimension, (IDispatch* current, IDispatch** dimension), (, current, dimension)) \
+  U(62) U(63) U(64) U(65) U(66) U(67) U(68) U(69) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the definition data of an extrusion (two depths, both ways, reverse) and of a */ \
+  /* revolution (two angles in radians, its type, reverse), and the count of the feature's faces */ \
+  M(960, GetExtrusionData, (double* depth1, double* depth2, VARIANT_BOOL* bothWays, VARIANT_BOOL* reverse), \
+    (, depth1, depth2, bothWays, reverse)) \
+  M(961, GetRevolutionData, (double* angle1, double* angle2, LONG* type, VARIANT_BOOL* reverse), \
+    (, angle1, angle2, type, reverse)) \
+  M(962, GetFaceCount, (LONG* count), (, count))
 // clang-format on
 struct ISwFeature : IDispatch {
   static constexpr IID iid{0x83A33D38, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -389,7 +491,11 @@ struct ISwRefPlane : IDispatch {
   /* segments, an array of objects */ \
   M(79, CompletionCall, (), ()) \
   M(80, DefinitionCall, (LONG a, LONG b, LONG c, LONG d, LONG e), (, a, b, c, d, e)) \
-  M(81, GetSketchSegments, (VARIANT* segments), (, segments))
+  M(81, GetSketchSegments, (VARIANT* segments), (, segments)) \
+  U(82) U(83) U(84) U(85) U(86) U(87) U(88) U(89) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the enumeration of the sketch's segments */ \
+  M(960, EnumSketchSegments, (ISwSketchSegmentEnum** segments), (, segments))
 // clang-format on
 struct ISwSketch : IDispatch {
   static constexpr IID iid{0x83A33D51, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -490,7 +596,19 @@ struct ISwPartDoc : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwAssemblyDoc(M, U, U10, U100) \
   U(7) U(8) U(9) U10(1) U10(2) U(30) U(31) U(32) \
-  M(33, EditAssembly, (), ())
+  M(33, EditAssembly, (), ()) \
+  U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) \
+  U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U100(9) \
+  /* role-only: a mate of the kind between the selected entities (the offset, its upper and */ \
+  /* lower limit, five further values), the error status by reference; answers the mate */ \
+  M(1000, AddMate, \
+    (LONG kind, LONG alignment, VARIANT_BOOL flip, double distance, double upper, double lower, double a, \
+     double b, double c, double d, double e, LONG* error, IDispatch** mate), \
+    (, kind, alignment, flip, distance, upper, lower, a, b, c, d, e, error, mate)) \
+  /* role-only: new components of the files (an array of texts) placed by the transforms (16 */ \
+  /* doubles each, one array); answers them as an array of objects */ \
+  M(1001, AddComponents, (VARIANT names, VARIANT transforms, VARIANT* components), \
+    (, names, transforms, components))
 // clang-format on
 struct ISwAssemblyDoc : IDispatch {
   static constexpr IID iid{0x83A33D35, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -529,7 +647,11 @@ struct ISwBody : IDispatch {
   U10(3) U10(4) U(50) U(51) U(52) \
   M(53, GetClosestPointOn, (double x, double y, double z, VARIANT* point), (, x, y, z, point)) \
   U(54) U(55) U(56) U(57) U(58) U(59) U(60) U(61) U(62) U(63) U(64) U(65) \
-  M(66, GetTwoPoints, (VARIANT* points), (, points))
+  M(66, GetTwoPoints, (VARIANT* points), (, points)) \
+  U(67) U(68) U(69) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the count of the face's edges */ \
+  M(960, GetEdgeCount, (LONG* count), (, count))
 // clang-format on
 struct ISwFace : IDispatch {
   static constexpr IID iid{0x4A8BA4D8, 0xDA25, 0x4B75, {0x8E, 0x2D, 0x49, 0x22, 0xB7, 0x4D, 0x81, 0xED}};
@@ -566,7 +688,11 @@ struct ISwFace : IDispatch {
   U(85) U(86) U(87) U(88) \
   M(89, GetBodies2, (LONG type, VARIANT* bodies), (, type, bodies)) \
   U(90) \
-  M(91, GetMathTransform, (ISwMathTransform** transform), (, transform))
+  M(91, GetMathTransform, (ISwMathTransform** transform), (, transform)) \
+  U(92) U(93) U(94) U(95) U(96) U(97) U(98) U(99) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) \
+  U100(7) U100(8) U100(9) \
+  /* role-only: the component's transform, a transform array in a VARIANT */ \
+  M(1000, SetTransform, (VARIANT transform), (, transform))
 // clang-format on
 struct ISwComponent : IDispatch {
   static constexpr IID iid{0x655D6F2A, 0x5441, 0x45D1, {0x8C, 0xBA, 0xD3, 0x5F, 0xB2, 0x69, 0x88, 0xE4}};
@@ -712,7 +838,17 @@ struct ISwAttributeDef : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwSketchSegment(M, U, U10, U100) \
   /* role-only: makes the segment construction geometry (true) or not */ \
-  M(7, SetConstructionGeometry, (VARIANT_BOOL construction), (, construction))
+  M(7, SetConstructionGeometry, (VARIANT_BOOL construction), (, construction)) \
+  U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  /* role-only: the segment's type (0 line, 1 arc or circle), construction flag, start, end and */ \
+  /* centre point (sketch points) and an arc's direction (1 counter-clockwise, -1 clockwise) */ \
+  M(960, GetSegmentType, (LONG* type), (, type)) \
+  M(961, IsConstructionGeometry, (VARIANT_BOOL* construction), (, construction)) \
+  M(962, GetStartPoint, (ISwSketchPoint** point), (, point)) \
+  M(963, GetEndPoint, (ISwSketchPoint** point), (, point)) \
+  M(964, GetCenterPoint, (ISwSketchPoint** point), (, point)) \
+  M(965, GetArcDirection, (LONG* direction), (, direction))
 // clang-format on
 struct ISwSketchSegment : IDispatch {
   static constexpr IID iid{0x5C0E7A30, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x70}};
@@ -761,6 +897,103 @@ struct ISwConfigurationParamSource : IDispatch {
 struct ISwCustomPropertyManager : IDispatch {
   static constexpr IID iid{0xF1938D94, 0x0D1F, 0x4E88, {0x98, 0x74, 0x16, 0x4B, 0x1E, 0x65, 0x68, 0xF1}};
   SW_METHODS_ISwCustomPropertyManager(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A selectable entity: an edge viewed for its selection (the stand-in's own identifier: no
+// caller names one).
+// clang-format off
+#define SW_METHODS_ISwEntity(M, U, U10, U100) \
+  /* role-only: selects the entity, added to the selection or in its place */ \
+  M(7, SelectEntity, (VARIANT_BOOL append, VARIANT_BOOL* selected), (, append, selected))
+// clang-format on
+struct ISwEntity : IDispatch {
+  static constexpr IID iid{0x5C0E7A40, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x80}};
+  SW_METHODS_ISwEntity(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The enumeration of a sketch's segments, one at a time (the stand-in's own identifier).
+// clang-format off
+#define SW_METHODS_ISwSketchSegmentEnum(M, U, U10, U100) \
+  /* role-only: the next segment, the null object after the last */ \
+  M(7, NextSegment, (ISwSketchSegment** segment), (, segment))
+// clang-format on
+struct ISwSketchSegmentEnum : IDispatch {
+  static constexpr IID iid{0x5C0E7A41, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x81}};
+  SW_METHODS_ISwSketchSegmentEnum(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A mate reference of a part (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwMateReference(M, U, U10, U100) \
+  /* role-only: the reference entity at the index (from 0) and its kind (2 a face) */ \
+  M(7, GetReferenceEntity, (LONG index, LONG* kind, IDispatch** entity), (, index, kind, entity))
+// clang-format on
+struct ISwMateReference : IDispatch {
+  static constexpr IID iid{0x5C0E7A43, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x83}};
+  SW_METHODS_ISwMateReference(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A reference entity that is no face: its parameters, point (0-2), first (3-5) and second
+// direction (6-8).
+// clang-format off
+#define SW_METHODS_ISwReferenceEntity(M, U, U10, U100) \
+  M(7, GetRefParameters, (VARIANT* parameters), (, parameters))
+// clang-format on
+struct ISwReferenceEntity : IDispatch {
+  static constexpr IID iid{0x83A33D84, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwReferenceEntity(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A vertex of a body (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwVertex(M, U, U10, U100) \
+  /* role-only: the edges that meet at the vertex (an array of objects) and its point */ \
+  M(7, GetEdges, (VARIANT* edges), (, edges)) \
+  M(8, GetPoint, (VARIANT* point), (, point))
+// clang-format on
+struct ISwVertex : IDispatch {
+  static constexpr IID iid{0x5C0E7A44, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x84}};
+  SW_METHODS_ISwVertex(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A drawing document: the model document of a drawing taken as drawing.
+// clang-format off
+#define SW_METHODS_ISwDrawingDoc(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) \
+  /* The call that ends the drawing of sketch entities. */ \
+  M(25, DrawingFinish, (), ()) \
+  U(26) U(27) U(28) U(29) U10(3) U10(4) U10(5) U10(6) U(70) U(71) U(72) U(73) U(74) U(75) U(76) \
+  M(77, GetCurrentSheet, (ISwSheet** sheet), (, sheet))
+// clang-format on
+struct ISwDrawingDoc : IDispatch {
+  static constexpr IID iid{0x83A33D33, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwDrawingDoc(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The sheet (drawing area) of a drawing.
+// clang-format off
+#define SW_METHODS_ISwSheet(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) U(25) \
+  /* The object the drawing's finish calls on. */ \
+  M(26, GetSheetObject, (ISwSheetObject** object), (, object)) \
+  U(27) U(28) U(29) U(30) U(31) U(32) U(33) U(34) U(35) U(36) U(37) U(38) U(39) \
+  /* Its width and height. */ \
+  M(40, GetSize, (double* width, double* height), (, width, height))
+// clang-format on
+struct ISwSheet : IDispatch {
+  static constexpr IID iid{0x83A33D80, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwSheet(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The object a sheet answers at 26 (the stand-in's own identifier: no caller names one).
+// clang-format off
+#define SW_METHODS_ISwSheetObject(M, U, U10, U100) \
+  U(7) \
+  M(8, SetSheetFlag, (VARIANT_BOOL value), (, value))
+// clang-format on
+struct ISwSheetObject : IDispatch {
+  static constexpr IID iid{0x5C0E7A42, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x82}};
+  SW_METHODS_ISwSheetObject(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

@@ -261,7 +261,65 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(dimensioned->ConfigurationParamSource(parameterSource.out()), S_OK);
   heldC<ISwCustomPropertyManager> propertyManager;
   ASSERT_EQ(extension->CustomPropertyManager(_bstr_t(u"").GetBSTR(), propertyManager.out()), S_OK);
+  // The segment enumeration of the sketch.
+  heldC<ISwSketchSegmentEnum> segmentEnumeration;
+  ASSERT_EQ(sketch->EnumSketchSegments(segmentEnumeration.out()), S_OK);
+  ASSERT_TRUE(segmentEnumeration);
+  // A mate reference (its feature is also its reference entity) and a vertex of the block, picked
+  // by the control through its journal name.
+  heldC<ISwModelDoc> referenced;
+  const std::string referencedFile =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/mateReference.sldprt";
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(referencedFile.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(),
+                               &openErrors, &openWarnings, referenced.out()),
+            S_OK);
+  ASSERT_TRUE(referenced);
+  heldC<ISwFeature> frontPlane, referenceFeature;
+  ASSERT_EQ(referenced->FirstFeature(frontPlane.out()), S_OK);
+  ASSERT_EQ(frontPlane->GetNextFeature(referenceFeature.out()), S_OK);
+  heldC<ISwMateReference> mateReference;
+  heldC<ISwReferenceEntity> referenceEntity;
+  ASSERT_EQ(
+      referenceFeature->QueryInterface(ISwMateReference::iid, reinterpret_cast<void**>(mateReference.out())),
+      S_OK);
+  ASSERT_EQ(referenceFeature->QueryInterface(ISwReferenceEntity::iid,
+                                             reinterpret_cast<void**>(referenceEntity.out())),
+            S_OK);
+  std::string vertexName;
+  {
+    std::vector<char> buffer(static_cast<size_t>(swControl().ledger(nullptr, 0)) + 1);
+    (void)swControl().ledger(buffer.data(), static_cast<int32_t>(buffer.size()));
+    std::istringstream lines(buffer.data());
+    for (std::string entry; vertexName.empty() && std::getline(lines, entry);)
+      if (entry.find(".vertices.1 ") != std::string::npos) vertexName = entry.substr(0, entry.find(' '));
+  }
+  ASSERT_FALSE(vertexName.empty());
+  ASSERT_EQ(swControl().addPick(position, vertexName.c_str(), nullptr, nullptr, 3), 0);
+  LONG selectedCount = 0;
+  ASSERT_EQ(selection->GetSelectedObjectCount(&selectedCount), S_OK);
+  heldC<IDispatch> picked;
+  ASSERT_EQ(selection->GetSelectedObject(selectedCount, picked.out()), S_OK);
+  heldC<ISwVertex> vertex;
+  ASSERT_TRUE(picked);
+  ASSERT_EQ(picked->QueryInterface(ISwVertex::iid, reinterpret_cast<void**>(vertex.out())), S_OK);
+  // A drawing, its sheet and the sheet's object.
+  const int32_t drawingAt = swControl().newDocument("drawing.drwdot");
+  ASSERT_GT(drawingAt, 0);
+  heldC<ISwModelDoc> drawingDoc;
+  document(drawingAt, drawingDoc);
+  heldC<ISwDrawingDoc> drawing;
+  ASSERT_EQ(drawingDoc->QueryInterface(ISwDrawingDoc::iid, reinterpret_cast<void**>(drawing.out())), S_OK);
+  heldC<ISwSheet> sheet;
+  ASSERT_EQ(drawing->GetCurrentSheet(sheet.out()), S_OK);
+  heldC<ISwSheetObject> sheetObject;
+  ASSERT_EQ(sheet->GetSheetObject(sheetObject.out()), S_OK);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
+                                                       {ISwDrawingDoc::iid, drawing.p},
+                                                       {ISwSheet::iid, sheet.p},
+                                                       {ISwSheetObject::iid, sheetObject.p},
+                                                       {ISwMateReference::iid, mateReference.p},
+                                                       {ISwReferenceEntity::iid, referenceEntity.p},
+                                                       {ISwVertex::iid, vertex.p},
                                                        {ISwConfigurationManager::iid, configurations.p},
                                                        {ISwAttributeDef::iid, definition.p},
                                                        {ISwAttribute::iid, attribute.p},
@@ -294,7 +352,9 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwDisplayDimension::iid, display.p},
                                                        {ISwDimension::iid, dimension.p},
                                                        {ISwConfigurationParamSource::iid, parameterSource.p},
-                                                       {ISwCustomPropertyManager::iid, propertyManager.p}};
+                                                       {ISwCustomPropertyManager::iid, propertyManager.p},
+                                                       {ISwEntity::iid, edges[0].get()},
+                                                       {ISwSketchSegmentEnum::iid, segmentEnumeration.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;

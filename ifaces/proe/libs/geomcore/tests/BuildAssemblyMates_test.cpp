@@ -1,9 +1,12 @@
 // The assembly builder placing members by their mates through the toolkit layer's own placements
-// (the plain seam), on the simulated host in process and the Pro/TOOLKIT stand-in. Per case of
-// samples/proe/mates/mates.psx ("useasmmates" 2 and 1), the build's stop text, its messages and the
-// assembly it saved are compared (compareTrees) with samples/proe/mates/<case>.expected, and the
-// traced log of the builder and the placements with <case>.log. Wildfire 3 has no joints: its
-// mode 1 places with mode-2 mates, so its MODE1 expects what MODE2 does.
+// (the plain seam), on the simulated host in process and the Pro/TOOLKIT stand-in. Per case the
+// builder builds a case of samples/proe/mates/mates.psx ("useasmmates" 2 and 1; three pins on
+// bushes, one of them inside a sub-assembly member), with the stand-in's control set up to make
+// one placement miss its position or one of its calls fail. The build's stop text, its messages
+// and the assemblies it saved are compared (compareTrees) with samples/proe/mates/<case>.expected,
+// and the traced log of the builder and the placements (with the flush lines of failed calls) with
+// <case>.log. Wildfire 3 has no joints: its mode 1 places with mode-2 mates, so its mode-1 cases
+// expect the files of the matching mode-2 cases.
 // QUIL_RECORD_EXPECTED set: the expected files are written from what the test sees (to be read
 // over before they are committed).
 
@@ -55,7 +58,50 @@ class memberFromFileC : public ProE3dBuilderC {
   }
 };
 
-class assemblyByMates : public ::testing::TestWithParam<const char*> {
+// The stand-in's control before a build: the rules that make its placements miss or fail.
+using controlF = void (*)();
+
+struct caseS {
+  const char* name;   // the expected files, <name>.expected and <name>.log
+  const char* input;  // the case of mates.psx built
+  controlF control = [] {};
+  // Wildfire 3's expected files where they differ: its mode 1 is mode 2 with the mates that target
+  // the member, so its mode-1 cases expect what their mode-2 cases do.
+  const char* wildfire3 = nullptr;
+};
+
+void PrintTo(const caseS& c, std::ostream* out) { *out << c.name; }
+
+// The component features made before the first pin's placement by its mates: a coordinate system
+// and a component for each member placed by position (the sub-assembly's bush, then the assembly's).
+constexpr int32_t kFirstPinCreate = 5;
+
+const caseS cases[] = {
+    {"MODE2", "MODE2"},
+    {"MODE1", "MODE1", [] {}, "MODE2"},
+    // The first pin placed by its mates lands 2e-6 off along Z: the component is deleted and
+    // inserted by position.
+    {"MODE2_SHIFTED", "MODE2", [] { quilProeControl()->offsetNextPlacement(3, 2, 2e-6); }},
+    {"MODE1_SHIFTED", "MODE1", [] { quilProeControl()->offsetNextPlacement(3, 2, 2e-5); }, "MODE2_SHIFTED"},
+    // The first pin's joint feature is not created: the failed call's flush line, then the
+    // insertion by position.
+    {"MODE1_NOT_CREATED", "MODE1",
+     [] { quilProeControl()->addRule("ProFeatureCreate", kFirstPinCreate, PRO_TK_GENERAL_ERROR); },
+     "MODE2_NOT_CREATED"},
+    // The first pin's component feature is not created in mode 2: the placement fails at once, the
+    // builder writes the flush line after it and stops.
+    {"MODE2_NOT_CREATED", "MODE2",
+     [] { quilProeControl()->addRule("ProFeatureCreate", kFirstPinCreate, PRO_TK_GENERAL_ERROR); }},
+    // The first pin misses its position and the component of its insertion by position is not
+    // created: the placement fails with the insertion's status and the builder stops.
+    {"MODE2_INSERTION_FAILS", "MODE2",
+     [] {
+       quilProeControl()->offsetNextPlacement(3, 2, 2e-6);
+       quilProeControl()->addRule("ProFeatureCreate", kFirstPinCreate + 2, PRO_TK_GENERAL_ERROR);
+     }},
+};
+
+class assemblyByMates : public ::testing::TestWithParam<caseS> {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/quil-abm-XXXXXX";
@@ -111,36 +157,48 @@ class assemblyByMates : public ::testing::TestWithParam<const char*> {
   metaObjectC cases_;
 };
 
+// The expected files' path without its ending: the case's, or Wildfire 3's where it has its own.
+std::string expectedBase(const caseS& c) {
+  return matesData + (wildfireVersion < 4 && c.wildfire3 ? c.wildfire3 : c.name);
+}
+
 TEST_P(assemblyByMates, SavesTheAssemblyItsMatesPlace) {
+  const caseS& c = GetParam();
+  c.control();
   std::string error;
-  std::vector<tkproetest::entryS> entries = tkproetest::logOf(true, [&] { error = build(GetParam()); });
+  std::vector<tkproetest::entryS> entries = tkproetest::logOf(true, [&] { error = build(c.input); });
   metaObjectC actual = metaObjectC::create(mzComStringC("OUT"), true);
   addText(metaObjectC(actual.addAttr(mzComStringC("ERROR")), false), error);
   const metaObjectC messages(actual.addAttr(mzComStringC("MESSAGES")), false);
   for (uint32_t i = 0; i < global_.messages.count(); ++i)
     addText(messages, unrooted(metaops::utf8(global_.messages[i])));
+  // The sub-assembly, then the assembly, as far as they were saved.
   const metaObjectC saved(actual.addAttr(mzComStringC("SAVED")), false);
-  if (fs::exists(root_ + "pool/top.asm.1"))
-    (void)saved.appendAttr(readTree(root_ + "pool/top.asm.1").dup(1, 0));
-  const bool mode1 = std::string(GetParam()) == "MODE1";
-  const std::string expected =
-      matesData + (mode1 && wildfireVersion < 4 ? "MODE2" : GetParam()) + ".expected";
+  for (const char* file : {"pool/sub.asm.1", "pool/top.asm.1"})
+    if (fs::exists(root_ + file)) (void)saved.appendAttr(readTree(root_ + file).dup(1, 0));
+  const std::string expected = expectedBase(c) + ".expected";
   if (std::getenv("QUIL_RECORD_EXPECTED")) (void)actual.saveToFile(mzComStringC(expected.c_str()), 1, 1);
   EXPECT_TRUE(sameTree(actual.getThis(), readTree(expected).getThis()));
-  // The builder's and the placements' traced log: their call texts, in order.
-  std::erase_if(entries, [](const tkproetest::entryS& e) {
-    return e.place.file != "BuildAssembly.cpp" && e.place.file != "tkMates.cpp" &&
-           e.place.file != "tkMatesJoints.cpp";
-  });
-  const std::string log = unrooted(tkproetest::joined(tkproetest::normalised(entries)));
-  const std::string logPath = expected.substr(0, expected.size() - std::string(".expected").size()) + ".log";
+  // The builder's and the placements' traced log: their call texts, in order, and the flush line
+  // (a message and an exception entry of the call logging) right after a status of theirs.
+  std::vector<tkproetest::entryS> ours;
+  bool afterOurs = false;
+  for (const tkproetest::entryS& e : entries) {
+    const bool own = e.place.file == "BuildAssembly.cpp" || e.place.file == "tkMates.cpp" ||
+                     e.place.file == "tkMatesJoints.cpp";
+    const bool flush = e.place.file == "tkproe.cpp" && e.kind.rfind("[trace]", 0) != 0;
+    if (own || (flush && afterOurs)) ours.push_back(e);
+    afterOurs = (own && e.kind == "[trace] 1") || (flush && afterOurs && e.kind == "[message]");
+  }
+  const std::string log = unrooted(tkproetest::joined(tkproetest::normalised(ours)));
+  const std::string logPath = expectedBase(c) + ".log";
   if (std::getenv("QUIL_RECORD_EXPECTED")) std::ofstream(logPath) << log;
   EXPECT_EQ(log, tkproetest::joined(tkproetest::readLines(logPath)));
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, assemblyByMates, ::testing::Values("MODE2", "MODE1"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
+INSTANTIATE_TEST_SUITE_P(cases, assemblyByMates, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<caseS>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

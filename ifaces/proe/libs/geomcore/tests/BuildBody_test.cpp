@@ -431,6 +431,17 @@ TEST_F(bodyBuilders, Protrusions) {
        },
        "ProtrusionBuilder: Couldn't Destroy Sketch. Feature Name: B",
        {}},
+      // The extrusion made by the toolkit layer's own operation on the sketch (its tree and the
+      // sketch's selection in the part).
+      {"base-own-extrusion",
+       "",
+       extrusion("BASE", "B", "10.0 0.0 0.0", ""),
+       [&] {
+         sketchToMake();
+         tkseamScript::passThrough("CreateExtrudeFeature");
+       },
+       "",
+       {}},
   };
   for (const bodyCaseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -447,6 +458,28 @@ TEST_F(bodyBuilders, Protrusions) {
                   (c.stop.empty() || c.stop.find("Destroy") != std::string::npos));
     EXPECT_TRUE(leftAs(stopped, log, c.name));
   }
+}
+
+// With "AdjustAccuracyOnFail" the extrusion goes through the toolkit layer's own retries: the
+// control makes it valid only at an accuracy of 0.005 or finer, so the saved part keeps the
+// accuracy at which it became valid.
+TEST_F(bodyBuilders, ToleranceExtrusionKeepsTheAccuracyAtWhichItBecameValid) {
+  fresh(option("adjustaccuracyonfail", "1"), extrusion("BASE", "B", "10.0 0.0 0.0", ""));
+  sketchToMake();
+  tkseamScript::passThrough("CreateExtrudeFeatureTolerance");
+  quilProeControl()->setAccuracyValidity(917, 0.005, 0);
+  std::vector<std::string> log;
+  EXPECT_EQ(build("B", log), "");
+  ProAccuracyType type = 0;
+  double value = 0;
+  ASSERT_EQ(ProSolidAccuracyGet(model_, &type, &value), PRO_TK_NO_ERROR);
+  EXPECT_LE(value, 0.005);
+  EXPECT_GT(value, 0.005 * 0.9);
+  ASSERT_EQ(ProMdlSave(model_), PRO_TK_NO_ERROR);
+  const std::string saved = root_ + "/body.prt.2";
+  const std::string expected = bodyData + "base-accuracy-retried.prt.expected";
+  if (recording()) fs::copy_file(saved, expected, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(proetest::sameTrees(saved, expected));
 }
 
 // The cut's draft operations by their call texts.
@@ -592,6 +625,17 @@ TEST_F(bodyBuilders, Cuts) {
        {}},
       {"cut-sketches-stay", option("forcesketchesstay", "1"), draftedCut("0.0", 0), pocket, "", {}},
       // The tolerance form of the revolution with the two accuracies, and the angle's expression.
+      // The revolved cut made by the toolkit layer's own operation about the centre axis made for it
+      // (element 3279 of its tree).
+      {"cut-own-revolution",
+       "",
+       revolution("CUT", "C", "S", ""),
+       [&] {
+         sketchToMake();
+         tkseamScript::passThrough("CreateRevolveFeature");
+       },
+       "",
+       {}},
       {"cut-accuracy",
        option("adjustaccuracyonfail", "1"),
        revolution("CUT", "C", "S", ""),

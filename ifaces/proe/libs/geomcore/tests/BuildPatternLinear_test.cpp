@@ -1,8 +1,9 @@
 // The table-free linear and rotational patterns of the pattern builder on the stand-in
 // (data/pattern/pattern.prt.1): their coordinate systems and axis made by the toolkit layer, the
 // datum planes YZ_C and XZ_C through (30, 40, 0) handed out by the scripted seam as the planes it
-// makes; the seam's record, the stand-in's journal of the reorder and group calls and the saved
-// model compared as trees with data/pattern/.
+// makes, and the patterns themselves the toolkit layer's own (passed through the seam) where the
+// pattern is made; the seam's record, the stand-in's journal of the reorder and group calls and
+// the saved model with its pattern compared as trees with data/pattern/.
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ class tableFreePattern : public patternModelC {
   }
   int32_t rotational(double radius) {
     return ProE3dPatternBuilderC::CreateRotationalPattern(partData_.get(), matrixC4x4<double>::identity(),
-                                                          {30.0, 40.0}, radius, 45.0, 8, 0.0, 1, record_);
+                                                          {30.0, 40.0}, radius, 45.0, 8, 10.0, 1, record_);
   }
 
   metaObjectC partNode_;
@@ -74,7 +75,7 @@ class tableFreePattern : public patternModelC {
 TEST_F(tableFreePattern, ALinearPatternStandsOnReferencesInFrontOfItsFirstSubFeature) {
   start();
   answerPlanes();
-  tkseamScript::answer("CreateLinearPattern", PRO_TK_NO_ERROR);
+  tkseamScript::passThrough("CreateLinearPattern");
   EXPECT_EQ(linear(), 0);
   EXPECT_TRUE(sameTree(tkseamScript::calls(), fixture().part("LINEAR", "SEAM")));
   EXPECT_TRUE(journalIs(referenceCalls, "linear.journal"));
@@ -82,11 +83,12 @@ TEST_F(tableFreePattern, ALinearPatternStandsOnReferencesInFrontOfItsFirstSubFea
 }
 
 // The centre's coordinate system, its YZ and XZ planes and the axis where they meet (along Z
-// through (30, 40, 0)); the radius changes nothing.
+// through (30, 40, 0)); the radius changes nothing. The toolkit layer refuses an orthogonal step
+// of 0.0, so the pattern has a step of 10.0 along the axis with a count of 1.
 TEST_F(tableFreePattern, ARotationalPatternTurnsAboutTheAxisThroughTheCentreWhateverTheRadius) {
   start();
   answerPlanes();
-  tkseamScript::answer("CreateRotationalPattern", PRO_TK_NO_ERROR);
+  tkseamScript::passThrough("CreateRotationalPattern");
   EXPECT_EQ(rotational(5.0), 0);
   const metaObjectC firstCalls = copyTree(tkseamScript::calls());
   EXPECT_TRUE(sameTree(firstCalls.getThis(), fixture().part("ROTATIONAL", "SEAM")));
@@ -95,7 +97,7 @@ TEST_F(tableFreePattern, ARotationalPatternTurnsAboutTheAxisThroughTheCentreWhat
 
   start();
   answerPlanes();
-  tkseamScript::answer("CreateRotationalPattern", PRO_TK_NO_ERROR);
+  tkseamScript::passThrough("CreateRotationalPattern");
   EXPECT_EQ(rotational(500.0), 0);
   EXPECT_TRUE(sameTree(tkseamScript::calls(), firstCalls.getThis()));
   EXPECT_TRUE(journalIs(referenceCalls, "rotational.journal"));

@@ -1,9 +1,11 @@
 // The pattern builder through the generator's reader with a part's build data, on the Pro/TOOLKIT
 // stand-in (data/pattern/pattern.prt.1: a feature BOSS made with a sketch, a coordinate system and
-// a datum plane, a later feature and two datum planes through (30, 40, 0)) and the scripted seam.
-// The seam's record (the placements handed to the coordinate pattern, within 1e-9 of the matrices
-// worked out by hand in data/pattern/patterns.psx), the stand-in's journal of the group and reorder
-// calls and the saved model are compared as trees with data/pattern/.
+// a datum plane, a later feature and two datum planes through (30, 40, 0)) and the scripted seam,
+// which passes the coordinate and reference patterns through to the toolkit layer's own where a
+// build succeeds. The seam's record (the placements handed to the coordinate pattern, within 1e-9
+// of the matrices worked out by hand in data/pattern/patterns.psx), the stand-in's journal of the
+// group and reorder calls and the saved model with its patterns are compared as trees with
+// data/pattern/.
 
 #include <gtest/gtest.h>
 
@@ -69,8 +71,8 @@ TEST_F(patternBuilder, EachSketchPointGetsThePlacementWorkedOutByHand) {
        {"TRANSLATE", "ROTATE", "ROTATE_TILTED", "ON_CENTRE", "NEAR_FULL_TURN", "DRILLING_BASE"}) {
     SCOPED_TRACE(name);
     restart();
-    tkseamScript::answer("CreateCoordinatePattern", PRO_TK_NO_ERROR);
-    tkseamScript::answer("CreateReferencePattern", PRO_TK_NO_ERROR);
+    tkseamScript::passThrough("CreateCoordinatePattern");
+    tkseamScript::passThrough("CreateReferencePattern");
     prepare(name);
     EXPECT_EQ(run(), "");
     EXPECT_TRUE(sameTreeWithin(tkseamScript::calls(), fixture().part(name, "SEAM"), 1e-9));
@@ -153,8 +155,8 @@ TEST_F(patternBuilder, AChildOfUnknownTypeIsGroupedAndNoCoordinateSystemIsFound)
 // Tracing is on for the whole build: the builder's entry and exit, with the calls it logs between.
 TEST_F(patternBuilder, TheBuilderIsTracedWithItsLoggedCalls) {
   restart();
-  tkseamScript::answer("CreateCoordinatePattern", PRO_TK_NO_ERROR);
-  tkseamScript::answer("CreateReferencePattern", PRO_TK_NO_ERROR);
+  tkseamScript::passThrough("CreateCoordinatePattern");
+  tkseamScript::passThrough("CreateReferencePattern");
   prepare("TRANSLATE");
   EXPECT_TRUE(logIs(
       "BuildPattern.cpp", [&] { EXPECT_EQ(run(), ""); }, "pattern-traced.log"));

@@ -51,12 +51,7 @@ class tkComponents : public queriesFixture {
   }
   // The model as saved now equals data/components/<expected>.
   ::testing::AssertionResult savedAs(ProMdl model, const std::string& expected) const {
-    if (ProMdlSave(model) != PRO_TK_NO_ERROR) return ::testing::AssertionFailure() << "not saved";
-    ProMdldata data{};
-    ProMdldataGet(model, &data);
-    return fileAs(root_ + proetest::narrow(data.name) + "." + proetest::narrow(data.type) + "." +
-                      std::to_string(data.version),
-                  "components/" + expected);
+    return savedIn(model, "components", expected);
   }
   // The selection of the model's coordinate system of the name.
   static ProSelection csysSelection(ProMdl model, const char16_t* name) {

@@ -86,12 +86,7 @@ class tkMates : public queriesFixture {
   static ProAsmcomp component(ProMdl model, const char16_t* name) { return feature(model, name); }
   // The saved assembly equals data/mates/<expected>.
   ::testing::AssertionResult savedAs(ProMdl model, const std::string& expected) const {
-    if (ProMdlSave(model) != PRO_TK_NO_ERROR) return ::testing::AssertionFailure() << "not saved";
-    ProMdldata data{};
-    ProMdldataGet(model, &data);
-    return fileAs(root_ + proetest::narrow(data.name) + "." + proetest::narrow(data.type) + "." +
-                      std::to_string(data.version),
-                  "mates/" + expected);
+    return savedIn(model, "mates", expected);
   }
   static int components(ProMdl model) {
     int32_t count = 0;

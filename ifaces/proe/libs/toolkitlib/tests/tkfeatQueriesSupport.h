@@ -59,15 +59,19 @@ class queriesFixture : public sessionFixture {
       return id;
     return -1;
   }
-  // The model file as saved now equals data/queries/<expected> (compareTrees).
-  ::testing::AssertionResult savedAs(ProMdl model, const std::string& expected) const {
+  // The model file as saved now equals data/<folder>/<expected> (compareTrees).
+  ::testing::AssertionResult savedIn(ProMdl model, const std::string& folder,
+                                     const std::string& expected) const {
     if (ProMdlSave(model) != PRO_TK_NO_ERROR) return ::testing::AssertionFailure() << "not saved";
     ProMdldata data{};
     ProMdldataGet(model, &data);
-    const std::string file = root_ + proetest::narrow(data.name) + "." + proetest::narrow(data.type) + "." +
-                             std::to_string(data.version);
-    record(file, "queries/" + expected);
-    return proetest::sameTrees(file, testData + "queries/" + expected);
+    return fileAs(root_ + proetest::narrow(data.name) + "." + proetest::narrow(data.type) + "." +
+                      std::to_string(data.version),
+                  folder + "/" + expected);
+  }
+  // The same for data/queries/.
+  ::testing::AssertionResult savedAs(ProMdl model, const std::string& expected) const {
+    return savedIn(model, "queries", expected);
   }
   // A file the test wrote equals data/<expected> (compareTrees).
   ::testing::AssertionResult fileAs(const std::string& file, const std::string& expected) const {

@@ -2,11 +2,6 @@
 
 #include "QuilMetaApi/pshell/pShellHeader.h"
 
-bool descAlreadyExists(const mzComStringC& name, const pShellVarDescSetBaseC& descriptions) {
-  const pShellVarDescC found = descriptions.findVar(name);
-  return found.isValidObj() && !found.getVarName().isEmpty();
-}
-
 namespace {
 
 constexpr double kNumericPrecision = 9.0;

@@ -13,12 +13,8 @@
 #include "QuilMetaApi/pshell/pShellCheckinValues.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 
-// Whether the description set holds a VAR of that name (findVar) whose VARNAME is not empty; a
-// VAR with an empty VARNAME never counts.
-bool descAlreadyExists(const mzComStringC& name, const pShellVarDescSetBaseC& descriptions);
-
-// The index of a description set's names (varDescIndexC) and appendVarValue are the check-ins'
-// shared ones (QuilMetaApi/pshell/pShellCheckinValues.h).
+// descAlreadyExists, the index of a description set's names (varDescIndexC) and appendVarValue
+// are the check-ins' shared ones (QuilMetaApi/pshell/pShellCheckinValues.h).
 
 // Where a variable description comes from; each source writes its children in its own order.
 enum class checkinVarSourceE {

@@ -34,15 +34,14 @@ inline swcom::swPtrC<ISwFeature> featureWhere(
   return swcom::swPtrC<ISwFeature>(feature);
 }
 
-// The argument at index (from 0) of each call of member in the journal, written to path: a text
-// (or an object's journal name) as it is, a number as its integer, a flag as BOOL(0) or BOOL(1).
-inline std::vector<std::string> journalArguments(const std::string& path, const std::string& member,
-                                                 int index) {
+// Visits the first argument node (null for none) of each call of member in the journal, written
+// to path, in call order; the store reads the nodes.
+inline void visitJournalArguments(const std::string& path, const std::string& member,
+                                  const std::function<void(IMetaTreeApi& store, metaTreePtrT first)>& visit) {
   EXPECT_EQ(swtest::swControl().writeJournal(path.c_str()), 0);
   IMetaTreeApi& store = swtest::store();
   metaTreePtrT root = nullptr;
   EXPECT_EQ(store.readFile(path.c_str(), &root), 0u);
-  std::vector<std::string> found;
   metaTreePtrT entry = nullptr;
   for ((void)store.getFirstChild(root, &entry); entry; (void)store.getNextSibling(entry, &entry)) {
     bool named = false;
@@ -53,24 +52,33 @@ inline std::vector<std::string> journalArguments(const std::string& path, const 
       metaTreePtrT value = nullptr;
       (void)store.getFirstChild(field, &value);
       if (key == "MEMBER") named = store.getStringText(value, &text) == 0 && text == member;
-      if (key != "ARGS" || !named) continue;
-      for (int k = 0; k < index && value; ++k) (void)store.getNextSibling(value, &value);
-      double number = 0;
-      std::string element;
-      metaTreePtrT flag = nullptr;
-      if (value && store.getKeyText(value, &element) == 0 && element == "BOOL" &&
-          store.getFirstChild(value, &flag) == 0 && flag && store.getNumber(flag, &number) == 0)
-        found.push_back("BOOL(" + std::to_string(static_cast<long>(number)) + ")");
-      else if (value && element == "OBJECT" && store.getFirstChild(value, &flag) == 0 && flag &&
-               store.getStringText(flag, &text) == 0)
-        found.push_back(text);
-      else if (value && store.getStringText(value, &text) == 0)
-        found.push_back(text);
-      else if (value && store.getNumber(value, &number) == 0)
-        found.push_back(std::to_string(static_cast<long>(number)));
+      if (key == "ARGS" && named) visit(store, value);
     }
   }
   (void)store.releaseNode(root);
+}
+
+// The argument at index (from 0) of each call of member in the journal, written to path: a text
+// (or an object's journal name) as it is, a number as its integer, a flag as BOOL(0) or BOOL(1).
+inline std::vector<std::string> journalArguments(const std::string& path, const std::string& member,
+                                                 int index) {
+  std::vector<std::string> found;
+  visitJournalArguments(path, member, [&found, index](IMetaTreeApi& store, metaTreePtrT value) {
+    for (int k = 0; k < index && value; ++k) (void)store.getNextSibling(value, &value);
+    double number = 0;
+    std::string element, text;
+    metaTreePtrT flag = nullptr;
+    if (value && store.getKeyText(value, &element) == 0 && element == "BOOL" &&
+        store.getFirstChild(value, &flag) == 0 && flag && store.getNumber(flag, &number) == 0)
+      found.push_back("BOOL(" + std::to_string(static_cast<long>(number)) + ")");
+    else if (value && element == "OBJECT" && store.getFirstChild(value, &flag) == 0 && flag &&
+             store.getStringText(flag, &text) == 0)
+      found.push_back(text);
+    else if (value && store.getStringText(value, &text) == 0)
+      found.push_back(text);
+    else if (value && store.getNumber(value, &number) == 0)
+      found.push_back(std::to_string(static_cast<long>(number)));
+  });
   return found;
 }
 
