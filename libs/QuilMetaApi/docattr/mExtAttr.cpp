@@ -42,6 +42,10 @@ void mExtAttrBaseC::setName(const mzComStringC& name) const {
   metaObjStrC(getSafeAttr(keyName()), false).set(name);
 }
 
+mzComStringC mExtAttrBaseC::getCustom(attrStateE& state) const {
+  return metaObjStrC(getSafeAttr(mzComStringC("CUSTOM")), false).get(state);
+}
+
 mzComStringC mExtAttrBaseC::getValueString() const {
   return metaForwardToPrototype(metaRegistryExtAttrs, *this, mzComStringC(),
                                 [](const mExtAttrBaseC& prototype) { return prototype.getValueString(); });

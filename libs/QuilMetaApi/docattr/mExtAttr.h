@@ -28,6 +28,8 @@ class mExtAttrBaseC : public metaViewT<mExtAttrBaseC, metaObjectC> {
 
   mzComStringC getName(attrStateE& state = ATTRVALUEREF) const;
   void setName(const mzComStringC& name) const;
+  // The "CUSTOM" text (empty when missing).
+  mzComStringC getCustom(attrStateE& state = ATTRVALUEREF) const;
   // The value as text. The base answers what the prototype registered for the element name
   // answers, and an empty text when there is none.
   virtual mzComStringC getValueString() const;

@@ -280,6 +280,25 @@ struct solidS {
   featureIndexS featureIndex;
 };
 
+// A parameter of a model item (proeParameters.cpp): its owner (item type and id; the model's own
+// item by its type, id -1), name, value, the value before its last set, and designation.
+struct parameterValueS {
+  int type = PRO_PARAM_DOUBLE;
+  double d = 0;
+  int i = 0;
+  std::u16string s;
+  bool operator==(const parameterValueS&) const = default;
+};
+struct parameterS {
+  int ownerType = 0;
+  int ownerId = -1;
+  std::u16string name;
+  parameterValueS value;
+  bool hasPrevious = false;
+  parameterValueS previous;
+  bool designated = false;
+};
+
 }  // namespace proe
 
 // A model in session.
@@ -311,6 +330,8 @@ struct proMdlS {
   proe::appearanceS appearance;
   // A drawing's sheets and detail items (proeDrawings.cpp).
   proe::drawingS drawing;
+  // The parameters of its items in creation order (proeParameters.cpp).
+  std::vector<proe::parameterS> parameters;
 };
 
 // The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
@@ -681,4 +702,12 @@ void makeSketchSection(featureS& feature);
 // The creation options of the last feature created or redefined (proeFeatures.cpp).
 void keepCreationOptions(const ProFeatureCreateOptions* options, int count);
 int32_t lastCreationOptions(int32_t* options, int32_t max);
+}  // namespace proe
+
+namespace proe {
+// Parameters (proeParameters.cpp) in model files and the session state, after the appearance, each
+// optional, read from field onwards (left at the first field that is none) and appended:
+//   PARAMETER( OWNER(type id) NAME("D") VALUE(50 2.5) PREVIOUS(51 "text") DESIGNATED ) ...
+bool readParameters(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std::string& error);
+bool writeParameters(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
 }  // namespace proe

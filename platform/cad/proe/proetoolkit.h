@@ -292,10 +292,9 @@ typedef ProModelitem ProGroup;
 typedef ProModelitem ProPattern;
 typedef void* ProAppData;
 
-// Records the generators' toolkit layer passes on and that no call of the stand-in makes yet: a
-// parameter is its owner item and its name; surface display properties are factors from 0 to 1 and
-// the highlight colour as red, green and blue from 0 to 1. (Sections are section models,
-// proetoolkitSections.h.)
+// A parameter is its owner item and its name (proetoolkitParameters.h); surface display properties are
+// factors from 0 to 1 and the highlight colour as red, green and blue from 0 to 1. (Sections are section
+// models, proetoolkitSections.h.)
 typedef struct {
   ProModelitem owner;
   ProName id;
@@ -681,3 +680,5 @@ ProError ProEngineerEnd();
 #include "cad/proe/proetoolkitCollections.h"
 // The interactive placement of a component.
 #include "cad/proe/proetoolkitPlacement.h"
+// Parameters of model items.
+#include "cad/proe/proetoolkitParameters.h"

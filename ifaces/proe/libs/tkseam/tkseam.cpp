@@ -52,38 +52,72 @@ ProError CreateCurvePattern(const ProFeature* patternBaseObject, const ProFeatur
 }
 #endif
 
-ProError AddExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, const mzComStringC&) {
-  return notBuilt("AddExternalParameter");
+// The parameters and the external data are built (tkParameters.cpp): the declarations forward.
+ProError AddExternalParameter(ProMdl model, const mzComStringC& clazzName, const mzComStringC& key,
+                              const mzComStringC& value) {
+  return tkparameters::AddExternalParameter(model, clazzName, key, value);
 }
-ProError AddExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, const m3dPartC&) {
-  return notBuilt("AddExternalParameter");
+ProError AddExternalParameter(ProMdl model, const mzComStringC& clazzName, const mzComStringC& key,
+                              const m3dPartC& value) {
+  return tkparameters::AddExternalParameter(model, clazzName, key, value);
 }
-ProError AddExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, const matrixC4x4<double>&) {
-  return notBuilt("AddExternalParameter");
+ProError AddExternalParameter(ProMdl model, const mzComStringC& clazzName, const mzComStringC& key,
+                              const matrixC4x4<double>& value) {
+  return tkparameters::AddExternalParameter(model, clazzName, key, value);
 }
-ProError AddExternalParameterList(ProMdl, const mExtAttrListC&) {
-  return notBuilt("AddExternalParameterList");
+ProError AddExternalParameterList(ProMdl model, const mExtAttrListC& list) {
+  return tkparameters::AddExternalParameterList(model, list);
 }
-ProError AddParameters(ProMdl, const mExtAttrListC&, int32_t&) { return notBuilt("AddParameters"); }
-ProError ReadExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, m3dDocumentC&) {
-  return notBuilt("ReadExternalParameter");
+ProError AddParameters(ProMdl model, const mExtAttrListC& parameters, int32_t& changes) {
+  return tkparameters::AddParameters(model, parameters, changes);
 }
-ProError ReadExternalParameter(ProMdl, const mzComStringC&, const mzComStringC&, matrixC4x4<double>&) {
-  return notBuilt("ReadExternalParameter");
+ProError ReadExternalParameter(ProMdl model, const mzComStringC& clazz, const mzComStringC& key,
+                               m3dDocumentC& outValue) {
+  return tkparameters::ReadExternalParameter(model, clazz, key, outValue);
 }
-ProError SetOrCreateParameterValue(const ProModelitem*, const char16_t*, double, ProParameter*, bool&) {
-  return notBuilt("SetOrCreateParameterValue");
+ProError ReadExternalParameter(ProMdl model, const mzComStringC& clazz, const mzComStringC& key,
+                               matrixC4x4<double>& outValue) {
+  return tkparameters::ReadExternalParameter(model, clazz, key, outValue);
 }
-ProError SetOrCreateParameterValue(const ProModelitem*, const char16_t*, const mzComStringC&, ProParameter*,
-                                   bool&) {
-  return notBuilt("SetOrCreateParameterValue");
+ProError ReadExternalParameter(ProMdl model, const mzComStringC& clazz, const mzComStringC& key,
+                               mzComStringC& outValue) {
+  return tkparameters::ReadExternalParameter(model, clazz, key, outValue);
 }
-ProError SetOrCreateParameterValue(const ProModelitem*, const mzComStringC&, double, ProParameter*, bool&) {
-  return notBuilt("SetOrCreateParameterValue");
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName,
+                                   const ProParamvalue* value, ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
 }
-ProError SetOrCreateParameterValue(const ProModelitem*, const mzComStringC&, const mzComStringC&,
-                                   ProParameter*, bool&) {
-  return notBuilt("SetOrCreateParameterValue");
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName,
+                                   const mzComStringC& value, ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName, double value,
+                                   ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName,
+                                   int32_t value, ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName, bool value,
+                                   ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStringC& parameterName,
+                                   const mzComStringC& value, ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStringC& parameterName,
+                                   double value, ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStringC& parameterName,
+                                   int32_t value, ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStringC& parameterName,
+                                   bool value, ProParameter* outParameter, bool& outChanged) {
+  return tkparameters::SetOrCreateParameterValue(modelItem, parameterName, value, outParameter, outChanged);
 }
 
 // The extrusions and revolutions are the toolkit layer's own.

@@ -353,6 +353,10 @@ ProError ReadExternalParameter(ProMdl model, const mzComStringC& clazz, const mz
                                matrixC4x4<double>&) {
   return seamCallC("ReadExternalParameter").arg("model", model).arg("clazz", clazz).arg("key", key).answer();
 }
+ProError ReadExternalParameter(ProMdl model, const mzComStringC& clazz, const mzComStringC& key,
+                               mzComStringC&) {
+  return seamCallC("ReadExternalParameter").arg("model", model).arg("clazz", clazz).arg("key", key).answer();
+}
 template <class Name, class Value>
 ProError setOrCreateParameterValue(const ProModelitem* modelItem, const Name& parameterName,
                                    const Value& value) {
@@ -377,6 +381,27 @@ ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStr
 ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStringC& parameterName,
                                    const mzComStringC& value, ProParameter*, bool&) {
   return setOrCreateParameterValue(modelItem, parameterName, value);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName,
+                                   int32_t value, ProParameter*, bool&) {
+  return setOrCreateParameterValue(modelItem, parameterName, value);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName, bool value,
+                                   ProParameter*, bool&) {
+  return setOrCreateParameterValue(modelItem, parameterName, value);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStringC& parameterName,
+                                   int32_t value, ProParameter*, bool&) {
+  return setOrCreateParameterValue(modelItem, parameterName, value);
+}
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const mzComStringC& parameterName,
+                                   bool value, ProParameter*, bool&) {
+  return setOrCreateParameterValue(modelItem, parameterName, value);
+}
+// A typed value is recorded as its type code.
+ProError SetOrCreateParameterValue(const ProModelitem* modelItem, const char16_t* parameterName,
+                                   const ProParamvalue* value, ProParameter*, bool&) {
+  return setOrCreateParameterValue(modelItem, parameterName, value ? static_cast<int32_t>(value->type) : 0);
 }
 
 ProError CreatePlaneOnCsys(ProSelection context, ProMdl model, ProCsys sys, int32_t axisNumber, double offset,

@@ -15,30 +15,19 @@
 #include "proe/tkDraft.h"
 #include "proe/tkMaterial.h"
 #include "proe/tkMates.h"
-#include "proe/tkParameters.h"
 #include "tkproeLogSupport.h"
 
 namespace {
 
 using namespace tkproetest;
 
-// Every output place an operation may write, preset: ids and counts -1, handles a mark.
+// Every output place an operation may write, preset: ids -1.
 struct outputsS {
   ProFeature feature{-1, -1, nullptr};
-  ProParameter parameter{{-1, -1, nullptr}, u"preset"};
-  ProSurface surface = reinterpret_cast<ProSurface>(&marks[0]);
-  matrixC4x4<double> matrix = matrixC4x4<double>::identity();
-  int32_t id = -1;
-  int32_t changes = -1;
-  bool changed = true;
-  static inline char marks[1];
 };
 
 bool same(const outputsS& a, const outputsS& b) {
-  return std::memcmp(&a.feature, &b.feature, sizeof a.feature) == 0 &&
-         std::memcmp(&a.parameter, &b.parameter, sizeof a.parameter) == 0 && a.surface == b.surface &&
-         std::memcmp(a.matrix.m, b.matrix.m, sizeof a.matrix.m) == 0 && a.id == b.id &&
-         a.changes == b.changes && a.changed == b.changed;
+  return std::memcmp(&a.feature, &b.feature, sizeof a.feature) == 0;
 }
 
 struct rowS {
@@ -48,46 +37,7 @@ struct rowS {
 
 std::vector<rowS> operations() {
   const ProMdl model = nullptr;
-  const ProFeature input{-1, -1, nullptr};
-  const matrixC4x4<double> position = matrixC4x4<double>::identity();
-  const mateList mates;
-  const mExtAttrListC attributes;
-  const m3dPartC part;
-  const mzComStringC text("text");
   return {
-      {"AddExternalParameter",
-       [=](outputsS&) { return AddExternalParameter(model, "QUIL", "GENERAL", text); }},
-      {"AddExternalParameter",
-       [=](outputsS&) { return AddExternalParameter(model, "QUIL", "NEGATIVE0", part); }},
-      {"AddExternalParameter",
-       [=](outputsS&) { return AddExternalParameter(model, "QUIL", "TRANSF0", position); }},
-      {"AddExternalParameterList", [=](outputsS&) { return AddExternalParameterList(model, attributes); }},
-      {"AddParameters", [=](outputsS& o) { return AddParameters(model, attributes, o.changes); }},
-      {"ReadExternalParameter",
-       [=](outputsS&) {
-         m3dDocumentC document;
-         const ProError status = ReadExternalParameter(model, "QUIL", "NEGATIVE0", document);
-         EXPECT_FALSE(document.isValidObj());
-         return status;
-       }},
-      {"ReadExternalParameter",
-       [=](outputsS& o) { return ReadExternalParameter(model, "QUIL", "TRANSF0", o.matrix); }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, u"LENGTH", 2.5, &o.parameter, o.changed);
-       }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, u"MATERIAL", text, &o.parameter, o.changed);
-       }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, mzComStringC("LENGTH"), 2.5, &o.parameter, o.changed);
-       }},
-      {"SetOrCreateParameterValue",
-       [=](outputsS& o) {
-         return SetOrCreateParameterValue(&input, mzComStringC("MATERIAL"), text, &o.parameter, o.changed);
-       }},
       {"ProENativeCheckin::WriteModelShellDocFile",
        [=](outputsS&) { return ProENativeCheckin::WriteModelShellDocFile(model, "meta.psx"); }},
       {"ProENativeCheckin::WriteUdfShellDocFile",
