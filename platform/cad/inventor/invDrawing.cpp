@@ -87,10 +87,9 @@ const autoClassS& lineClass() {
       .name = "DrawingSketchLine",
       .members = cadauto::members(cadauto::bagProperty(idLineCentre, u"CentreLine", "CentreLine", VT_BOOL),
                                   styleMembers(idLineType, idLineWeight)),
-      .schema = {"LINE",
-                 withStyle({{autoFieldS::property, "START", "Start"},
-                            {autoFieldS::property, "END", "End"},
-                            {autoFieldS::property, "CENTRELINE", "CentreLine", nullptr, true}})},
+      .schema = {"LINE", withStyle({{autoFieldS::property, "START", "Start"},
+                                    {autoFieldS::property, "END", "End"},
+                                    {autoFieldS::property, "CENTRELINE", "CentreLine", nullptr, true}})},
   };
   return cls;
 }
@@ -98,10 +97,9 @@ const autoClassS& arcClass() {
   static const autoClassS cls{
       .name = "DrawingSketchArc",
       .members = styleMembers(idArcType, idArcWeight),
-      .schema = {"ARC",
-                 withStyle({{autoFieldS::property, "START", "Start"},
-                            {autoFieldS::property, "ON", "On"},
-                            {autoFieldS::property, "END", "End"}})},
+      .schema = {"ARC", withStyle({{autoFieldS::property, "START", "Start"},
+                                   {autoFieldS::property, "ON", "On"},
+                                   {autoFieldS::property, "END", "End"}})},
   };
   return cls;
 }
@@ -109,8 +107,8 @@ const autoClassS& circleClass() {
   static const autoClassS cls{
       .name = "DrawingSketchCircle",
       .members = styleMembers(idCircleType, idCircleWeight),
-      .schema = {"CIRCLE",
-                 withStyle({{autoFieldS::property, "CENTER", "Center"}, {autoFieldS::property, "RADIUS", "Radius"}})},
+      .schema = {"CIRCLE", withStyle({{autoFieldS::property, "CENTER", "Center"},
+                                      {autoFieldS::property, "RADIUS", "Radius"}})},
   };
   return cls;
 }
@@ -118,11 +116,10 @@ const autoClassS& ellipseClass() {
   static const autoClassS cls{
       .name = "DrawingSketchEllipse",
       .members = styleMembers(idEllipseType, idEllipseWeight),
-      .schema = {"ELLIPSE",
-                 withStyle({{autoFieldS::property, "CENTER", "Center"},
-                            {autoFieldS::property, "MAJORAXIS", "MajorAxis"},
-                            {autoFieldS::property, "MAJORRADIUS", "MajorRadius"},
-                            {autoFieldS::property, "MINORRADIUS", "MinorRadius"}})},
+      .schema = {"ELLIPSE", withStyle({{autoFieldS::property, "CENTER", "Center"},
+                                       {autoFieldS::property, "MAJORAXIS", "MajorAxis"},
+                                       {autoFieldS::property, "MAJORRADIUS", "MajorRadius"},
+                                       {autoFieldS::property, "MINORRADIUS", "MinorRadius"}})},
   };
   return cls;
 }
@@ -149,11 +146,7 @@ using keepT = bool (*)(autoCallC& call, autoObjectC& made);
 autoClassS entitiesClass(const char* name, DISPID add, std::vector<VARTYPE> arguments, size_t required,
                          const autoClassS& (*entity)(), keepT keep) {
   return plain(name,
-               cadauto::members(autoMemberS{add,
-                                            u"Add",
-                                            autoKindE::method,
-                                            std::move(arguments),
-                                            required,
+               cadauto::members(autoMemberS{add, u"Add", autoKindE::method, std::move(arguments), required,
                                             [entity, keep](autoCallC& call) {
                                               autoObjectC* definition = editedDefinition(call.object());
                                               if (!definition) return E_FAIL;
@@ -170,7 +163,8 @@ autoClassS entitiesClass(const char* name, DISPID add, std::vector<VARTYPE> argu
 }
 
 // Sets the bag property key from the plane point (or vector) argument k; false when it is none.
-bool keptPlanar(autoCallC& call, autoObjectC& made, size_t k, const char* key, const char* className = "Point2d") {
+bool keptPlanar(autoCallC& call, autoObjectC& made, size_t k, const char* key,
+                const char* className = "Point2d") {
   const _variant_t value = planar(call, k, className);
   if (value.vt == VT_EMPTY) return false;
   made.setProperty(key, value);
@@ -184,10 +178,11 @@ bool keptPositive(autoCallC& call, autoObjectC& made, size_t k, const char* key)
 }
 
 const autoClassS& linesClass() {
-  static const autoClassS cls = entitiesClass(
-      "DrawingSketchLines", idAddLine, {VT_DISPATCH, VT_DISPATCH}, 2, lineClass, [](autoCallC& call, autoObjectC& made) {
-        return keptPlanar(call, made, 0, "Start") && keptPlanar(call, made, 1, "End");
-      });
+  static const autoClassS cls =
+      entitiesClass("DrawingSketchLines", idAddLine, {VT_DISPATCH, VT_DISPATCH}, 2, lineClass,
+                    [](autoCallC& call, autoObjectC& made) {
+                      return keptPlanar(call, made, 0, "Start") && keptPlanar(call, made, 1, "End");
+                    });
   return cls;
 }
 const autoClassS& arcsClass() {
@@ -200,28 +195,29 @@ const autoClassS& arcsClass() {
   return cls;
 }
 const autoClassS& circlesClass() {
-  static const autoClassS cls = entitiesClass(
-      "DrawingSketchCircles", idAddCircle, {VT_DISPATCH, VT_R8}, 2, circleClass, [](autoCallC& call, autoObjectC& made) {
-        return keptPlanar(call, made, 0, "Center") && keptPositive(call, made, 1, "Radius");
-      });
+  static const autoClassS cls =
+      entitiesClass("DrawingSketchCircles", idAddCircle, {VT_DISPATCH, VT_R8}, 2, circleClass,
+                    [](autoCallC& call, autoObjectC& made) {
+                      return keptPlanar(call, made, 0, "Center") && keptPositive(call, made, 1, "Radius");
+                    });
   return cls;
 }
 const autoClassS& ellipsesClass() {
-  static const autoClassS cls =
-      entitiesClass("DrawingSketchEllipses", idAddEllipse, {VT_DISPATCH, VT_DISPATCH, VT_R8, VT_R8}, 4, ellipseClass,
-                    [](autoCallC& call, autoObjectC& made) {
-                      return keptPlanar(call, made, 0, "Center") &&
-                             keptPlanar(call, made, 1, "MajorAxis", "Vector2d") &&
-                             keptPositive(call, made, 2, "MajorRadius") && keptPositive(call, made, 3, "MinorRadius");
-                    });
+  static const autoClassS cls = entitiesClass(
+      "DrawingSketchEllipses", idAddEllipse, {VT_DISPATCH, VT_DISPATCH, VT_R8, VT_R8}, 4, ellipseClass,
+      [](autoCallC& call, autoObjectC& made) {
+        return keptPlanar(call, made, 0, "Center") && keptPlanar(call, made, 1, "MajorAxis", "Vector2d") &&
+               keptPositive(call, made, 2, "MajorRadius") && keptPositive(call, made, 3, "MinorRadius");
+      });
   return cls;
 }
 // Add(corner, opposite corner, text, optional style): the style is kept in the journal only.
 const autoClassS& textBoxesClass() {
   static const autoClassS cls =
-      entitiesClass("DrawingSketchTextBoxes", idAddTextBox, {VT_DISPATCH, VT_DISPATCH, VT_BSTR, VT_VARIANT}, 3,
-                    textBoxClass, [](autoCallC& call, autoObjectC& made) {
-                      if (!keptPlanar(call, made, 0, "Corner") || !keptPlanar(call, made, 1, "Opposite")) return false;
+      entitiesClass("DrawingSketchTextBoxes", idAddTextBox, {VT_DISPATCH, VT_DISPATCH, VT_BSTR, VT_VARIANT},
+                    3, textBoxClass, [](autoCallC& call, autoObjectC& made) {
+                      if (!keptPlanar(call, made, 0, "Corner") || !keptPlanar(call, made, 1, "Opposite"))
+                        return false;
                       made.setProperty("Text", _variant_t(call.argument(2)));
                       return true;
                     });
@@ -232,18 +228,21 @@ const autoClassS& textBoxesClass() {
 const autoClassS& sketchClass() {
   static const autoClassS cls = plain(
       "DrawingSketch",
-      cadauto::members(objects::getter(idLines, u"SketchLines", [](autoObjectC& o) { return o.parent()->child("lines"); }),
-                       objects::getter(idArcs, u"SketchArcs", [](autoObjectC& o) { return o.parent()->child("arcs"); }),
-                       objects::getter(idEllipses, u"SketchEllipses",
-                                       [](autoObjectC& o) { return o.parent()->child("ellipses"); }),
-                       objects::getter(idCircles, u"SketchCircles",
-                                       [](autoObjectC& o) { return o.parent()->child("circles"); }),
-                       objects::getter(idTextBoxes, u"TextBoxes",
-                                       [](autoObjectC& o) { return o.parent()->child("textBoxes"); })));
+      cadauto::members(
+          objects::getter(idLines, u"SketchLines", [](autoObjectC& o) { return o.parent()->child("lines"); }),
+          objects::getter(idArcs, u"SketchArcs", [](autoObjectC& o) { return o.parent()->child("arcs"); }),
+          objects::getter(idEllipses, u"SketchEllipses",
+                          [](autoObjectC& o) { return o.parent()->child("ellipses"); }),
+          objects::getter(idCircles, u"SketchCircles",
+                          [](autoObjectC& o) { return o.parent()->child("circles"); }),
+          objects::getter(idTextBoxes, u"TextBoxes",
+                          [](autoObjectC& o) { return o.parent()->child("textBoxes"); })));
   return cls;
 }
 
-void setEditing(autoObjectC& definition, bool editing) { definition.setProperty("Editing", _variant_t(editing)); }
+void setEditing(autoObjectC& definition, bool editing) {
+  definition.setProperty("Editing", _variant_t(editing));
+}
 
 const autoClassS& definitionClass() {
   static const autoClassS cls{
@@ -296,22 +295,21 @@ const autoClassS& definitionClass() {
 
 // Add(name): a new definition of that name, its sketch not open.
 const autoClassS& definitionsClass() {
-  static const autoClassS cls = plain("DrawingDefinitions",
-                                      cadauto::members(autoMemberS{idAddDefinition,
-                                                                   u"Add",
-                                                                   autoKindE::method,
-                                                                   {VT_BSTR},
-                                                                   1,
-                                                                   [](autoCallC& call) {
-                                                                     autoObjectC* made =
-                                                                         call.object().addItem(definitionClass());
-                                                                     made->setProperty("Name",
-                                                                                       _variant_t(call.argument(0)));
-                                                                     markModified(call.object());
-                                                                     call.setResult(made);
-                                                                     return S_OK;
-                                                                   }}),
-                                      true);
+  static const autoClassS cls =
+      plain("DrawingDefinitions",
+            cadauto::members(autoMemberS{idAddDefinition,
+                                         u"Add",
+                                         autoKindE::method,
+                                         {VT_BSTR},
+                                         1,
+                                         [](autoCallC& call) {
+                                           autoObjectC* made = call.object().addItem(definitionClass());
+                                           made->setProperty("Name", _variant_t(call.argument(0)));
+                                           markModified(call.object());
+                                           call.setResult(made);
+                                           return S_OK;
+                                         }}),
+            true);
   return cls;
 }
 

@@ -24,8 +24,8 @@
 #include "cad/automation/autoViewFiles.h"
 #include "cad/automation/automationObject.h"
 #include "cad/inventor/invAssembly.h"
-#include "cad/inventor/invDrawing.h"
 #include "cad/inventor/invControl.h"
+#include "cad/inventor/invDrawing.h"
 #include "cad/inventor/invPart.h"
 #include "win32/objbase.h"
 

@@ -38,8 +38,8 @@ build2dDataS& buildData(const metaReaderC& reader) {
 // A new definition of that name in the build data's document; the current one from now on.
 void newDefinition(build2dDataS& data, const mzComStringC& name) {
   const dispPtrT definitions = ids::getObject(data.document.get(), ids::drawing::definitions);
-  data.definition = ids::dispatchOf(ids::callById(definitions.get(), ids::drawing::addDefinition, DISPATCH_METHOD,
-                                                  {_variant_t(name.toBSTR())}));
+  data.definition = ids::dispatchOf(ids::callById(definitions.get(), ids::drawing::addDefinition,
+                                                  DISPATCH_METHOD, {_variant_t(name.toBSTR())}));
   data.definitionName = name;
 }
 
@@ -112,8 +112,8 @@ class sketchWriterC {
 
  private:
   _variant_t point(const pointT& p) const {
-    return _variant_t(ids::dispatchOf(ids::callById(factory_, ids::geometryFactory::createPoint2d, DISPATCH_METHOD,
-                                                    {_variant_t(p.x), _variant_t(p.y)}))
+    return _variant_t(ids::dispatchOf(ids::callById(factory_, ids::geometryFactory::createPoint2d,
+                                                    DISPATCH_METHOD, {_variant_t(p.x), _variant_t(p.y)}))
                           .get());
   }
   // The line type and weight of a new entity.
@@ -136,25 +136,26 @@ class sketchWriterC {
     pointT first = arc.getFirstPoint(), last = arc.getThirdPoint();
     // The points run counter-clockwise, as the sketch takes them.
     if (arc.isClockwise()) std::swap(first, last);
-    const dispPtrT made = added(arcs_.get(), sk::addArc, {point(first), point(arc.getSecondPoint()), point(last)});
+    const dispPtrT made =
+        added(arcs_.get(), sk::addArc, {point(first), point(arc.getSecondPoint()), point(last)});
     styled(made, sk::arcType, sk::arcWeight);
   }
   void circle(const m2dCircleC& circle) const {
     const dispPtrT made = added(circles_.get(), sk::addCircle,
-                               {point(circle.getMiddlePoint()), _variant_t(circle.getRadius())});
+                                {point(circle.getMiddlePoint()), _variant_t(circle.getRadius())});
     styled(made, sk::circleType, sk::circleWeight);
   }
   void ellipse(const m2dEllipseC& ellipse) const {
-    const double a = ellipse.getMajorAxisAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF) * std::numbers::pi / 180;
-    const _variant_t direction(ids::dispatchOf(ids::callById(factory_, ids::geometryFactory::createVector2d,
-                                                             DISPATCH_METHOD,
-                                                             {_variant_t(std::cos(a)), _variant_t(std::sin(a))}))
-                                   .get());
-    const dispPtrT made =
-        added(ellipses_.get(), sk::addEllipse,
-              {point(ellipse.getMiddlePoint()), direction,
-               _variant_t(ellipse.getMajorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF)),
-               _variant_t(ellipse.getMinorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF))});
+    const double a =
+        ellipse.getMajorAxisAngle(metaObjectVirtualDataBaseC::ATTRVALUEREF) * std::numbers::pi / 180;
+    const _variant_t direction(
+        ids::dispatchOf(ids::callById(factory_, ids::geometryFactory::createVector2d, DISPATCH_METHOD,
+                                      {_variant_t(std::cos(a)), _variant_t(std::sin(a))}))
+            .get());
+    const dispPtrT made = added(ellipses_.get(), sk::addEllipse,
+                                {point(ellipse.getMiddlePoint()), direction,
+                                 _variant_t(ellipse.getMajorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF)),
+                                 _variant_t(ellipse.getMinorRad(metaObjectVirtualDataBaseC::ATTRVALUEREF))});
     styled(made, sk::ellipseType, sk::ellipseWeight);
   }
   void text(const m2dTextC& text) const {
@@ -170,7 +171,8 @@ class sketchWriterC {
     const int32_t position = text.getTextRelPos();
     const int32_t h = (position - 1) % 3;
     const int32_t r = (position - 1 - h) / 3;
-    if (h >= 0 && h <= 2) ids::putProperty(made.get(), sk::horizontalJustification, ids::integer(horizontal[h]));
+    if (h >= 0 && h <= 2)
+      ids::putProperty(made.get(), sk::horizontalJustification, ids::integer(horizontal[h]));
     if (h >= 0 && h <= 2 && r >= 0 && r <= 2)
       ids::putProperty(made.get(), sk::verticalJustification, ids::integer(vertical[r]));
   }
@@ -206,7 +208,8 @@ mzComStringC drawingDefinitionName(metaTreePtrT element) {
   const mDocumentC document(element, false);
   mzComStringC name = document.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
   if (name.isEmpty()) name = document.getShortName();
-  const int32_t view = metaObjIntC(metaObjectC(element, false).findAttr(mzComStringC("ANSICHTNO")), false).getOrZero();
+  const int32_t view =
+      metaObjIntC(metaObjectC(element, false).findAttr(mzComStringC("ANSICHTNO")), false).getOrZero();
   return name + mzComStringC(" View: ") + mzComStringC::number(view, 10);
 }
 

@@ -93,8 +93,8 @@ swPtrC<ISwDrawingDoc> activeDrawing(ISwApplication* application) {
 
 void drawFigure(swCreation2dS& context, metaTreePtrT node) {
   // The shapes of the figure in one flat list, turned by the rotation and moved to the position.
-  const m2dFigurItemsC items = placedFigureShapes(m2dFigureC(node, false),
-                                                  {"SHAPEATTR", "LINE", "ARC", "CIRCLE", "ELLIPSE", "ELLIPSEARC"});
+  const m2dFigurItemsC items = placedFigureShapes(
+      m2dFigureC(node, false), {"SHAPEATTR", "LINE", "ARC", "CIRCLE", "ELLIPSE", "ELLIPSEARC"});
 
   const swPtrC<ISwDrawingDoc> drawing = activeDrawing(context.application.get());
   const swPtrC<ISwModelDoc> model = swcom::queryAs<ISwModelDoc>(drawing.get());
