@@ -82,7 +82,12 @@ TEST_F(invBuild2dTest, DrawingsAndFiguresBecomeDefinitionsOfTheActiveDrawing) {
     const dispPtrT drawing = newDocument(drawingType);
     EXPECT_TRUE(startCreation2D(mzComStringC(inputFile(name).c_str())));
     EXPECT_TRUE(savedDefinitionsAre(drawing.get(), name));
-    (void)ids::callById(drawing.get(), ids::document::close, DISPATCH_METHOD, {ids::vbool(true)});
+    // The saved drawing opens again with the same definitions.
+    const dispPtrT reopened =
+        method(documents_.get(), ids::documents::open, {_variant_t(at(std::string(name) + ".idw").c_str())});
+    EXPECT_TRUE(savedDefinitionsAre(reopened.get(), name));
+    for (IDispatch* document : {drawing.get(), reopened.get()})
+      (void)ids::callById(document, ids::document::close, DISPATCH_METHOD, {ids::vbool(true)});
   }
 }
 
