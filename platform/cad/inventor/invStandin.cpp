@@ -25,6 +25,7 @@
 #include "cad/automation/automationObject.h"
 #include "cad/inventor/invAssembly.h"
 #include "cad/inventor/invControl.h"
+#include "cad/inventor/invDrawing.h"
 #include "cad/inventor/invPart.h"
 #include "win32/objbase.h"
 
@@ -675,9 +676,11 @@ const autoClassS& documentClass(long type) {
                  assembly = kind.type == kinds[1].type;
       if (kind.type == kinds[0].type) c.interfaces.push_back(IID_PartDocument);
       if (assembly) c.interfaces.push_back(IID_AssemblyDocument);
+      const bool drawing = kind.type == kinds[3].type;
       if (part) cadauto::appendMembers(c.members, invstandin::partDocumentMembers());
       if (assembly) cadauto::appendMembers(c.members, invstandin::assemblyDocumentMembers());
-      c.onCreate = [part, assembly](autoObjectC& document) {
+      if (drawing) cadauto::appendMembers(c.members, invstandin::drawingDocumentMembers());
+      c.onCreate = [part, assembly, drawing](autoObjectC& document) {
         document.addChild("views", viewsClass())->addItem(viewClass());
         autoObjectC* sets = document.addChild("propertySets", propertySetsClass());
         for (const char* name : {"Inventor Summary Information", "Design Tracking Properties",
@@ -687,6 +690,7 @@ const autoClassS& documentClass(long type) {
         document.setProperty("Dirty", _variant_t(false));
         if (part) invstandin::addPartChildren(document);
         if (assembly) invstandin::addAssemblyChildren(document);
+        if (drawing) invstandin::addDrawingChildren(document);
       };
       c.schema = {kind.key,
                   {{autoFieldS::path, "TEMPLATE", "Template", nullptr, true},
@@ -697,6 +701,8 @@ const autoClassS& documentClass(long type) {
       }
       if (assembly)
         for (autoFieldS& field : invstandin::assemblyDocumentFields()) c.schema.fields.push_back(field);
+      if (drawing)
+        for (autoFieldS& field : invstandin::drawingDocumentFields()) c.schema.fields.push_back(field);
       out.push_back(std::move(c));
     }
     return out;
@@ -742,6 +748,7 @@ bool readDocumentFile(autoObjectC& document, const std::string& file, std::strin
   invstandin::clearPartChildren(document);
   invstandin::clearAssemblyChildren(document);
   invstandin::clearFamilyChildren(document);
+  invstandin::clearDrawingChildren(document);
   if (!cadauto::openDocument(document, file, error)) return false;
   const _variant_t type = document.property("Type");
   return type.vt != VT_I4 || type.lVal != 12291 || invstandin::readAssemblyMembers(document, file, error);
@@ -999,6 +1006,11 @@ const autoClassS& vectorClass() {
   static const autoClassS cls{.name = "Vector", .members = coordinates(true, false, 0x4000b35)};
   return cls;
 }
+// The plane vectors of the 2D build's geometry factory.
+const autoClassS& vector2dClass() {
+  static const autoClassS cls{.name = "Vector2d", .members = coordinates(false, false)};
+  return cls;
+}
 const autoClassS& unitVectorClass() {
   static const autoClassS cls{.name = "UnitVector", .members = coordinates(true, true, 0x4000b35)};
   return cls;
@@ -1134,7 +1146,10 @@ const autoClassS& transientGeometryClass() {
                            geometryCreator(idCreatePoint2d, u"CreatePoint2d", point2dClass, 2),
                            geometryCreator(idCreateVector, u"CreateVector", vectorClass, 3),
                            geometryCreator(idCreateUnitVector, u"CreateUnitVector", unitVectorClass, 3),
-                           geometryCreator(idCreateMatrix, u"CreateMatrix", matrixClass, 0)),
+                           geometryCreator(idCreateMatrix, u"CreateMatrix", matrixClass, 0),
+                           // The plane points and vectors of the 2D build, by the ids it calls.
+                           geometryCreator(0x4004686, u"CreatePoint2dOfSketch", point2dClass, 2),
+                           geometryCreator(0x400468a, u"CreateVector2d", vector2dClass, 2)),
   };
   return cls;
 }
@@ -1307,6 +1322,8 @@ const autoClassS& applicationClassDescription() {
           childGetter(idTransientBRep, u"TransientBRep", "transientBRep"),
           childGetter(idActiveEnvironment, u"ActiveEnvironment", "environment"),
           invstandin::applicationEditObjectMember(),
+          // The transient geometry, as the 2D build reads it.
+          childGetter(0x3000137, u"GeometryFactory", "transientGeometry"),
           cadauto::bagProperty(idFlag132, u"Flag3000132", "Flag3000132", VT_BOOL),
           cadauto::bagProperty(idVisible, u"Visible", "Visible", VT_BOOL),
           cadauto::bagProperty(idSilentOperation, u"SilentOperation", "SilentOperation", VT_BOOL),

@@ -302,4 +302,55 @@ namespace transientGeometry {
 inline constexpr DISPID createUnitVector = 90073;
 }  // namespace transientGeometry
 
+// ---- the members the 2D build calls (build2d.h) ----
+
+namespace application {
+// The geometry factory of the 2D build (points and vectors in the plane).
+inline constexpr DISPID geometryFactory = 0x3000137;
+}  // namespace application
+
+namespace geometryFactory {
+inline constexpr DISPID createPoint2d = 0x4004686;
+inline constexpr DISPID createVector2d = 0x400468a;
+}  // namespace geometryFactory
+
+// A drawing document's definitions, a definition and its sketch.
+namespace drawing {
+inline constexpr DISPID definitions = 0x700010a;
+inline constexpr DISPID addDefinition = 0x7001e01;
+// Opens the definition's sketch, answered through the one by-reference argument; closes it.
+inline constexpr DISPID editSketch = 0x7001f05;
+inline constexpr DISPID exitEdit = 0x7001f06;
+}  // namespace drawing
+
+namespace drawingSketch {
+inline constexpr DISPID lines = 0x5001202;
+inline constexpr DISPID arcs = 0x500120b;
+inline constexpr DISPID ellipses = 0x500120d;
+inline constexpr DISPID circles = 0x500120f;
+inline constexpr DISPID textBoxes = 0x500121c;
+inline constexpr DISPID addLine = 0x5002801;
+inline constexpr DISPID addArc = 0x5002c03;
+inline constexpr DISPID addEllipse = 0x5002f01;
+inline constexpr DISPID addCircle = 0x5003001;
+inline constexpr DISPID addTextBox = 0x7001402;
+// An entity's line type and line weight, by kind; a line's centre-line flag.
+inline constexpr DISPID lineCentreLine = 0x5002705;
+inline constexpr DISPID lineType = 0x5002707;
+inline constexpr DISPID lineWeight = 0x5002709;
+inline constexpr DISPID arcType = 0x500320a;
+inline constexpr DISPID arcWeight = 0x500320c;
+inline constexpr DISPID ellipseType = 0x5003408;
+inline constexpr DISPID ellipseWeight = 0x500340a;
+inline constexpr DISPID circleType = 0x5003506;
+inline constexpr DISPID circleWeight = 0x5003508;
+inline constexpr DISPID horizontalJustification = 0x7001504;
+inline constexpr DISPID verticalJustification = 0x7001505;
+// Line types: the default, of hidden shapes (cosmetic and other) and of centre lines.
+inline constexpr int32_t continuousLine = 37633;
+inline constexpr int32_t hiddenCosmeticLine = 37634;
+inline constexpr int32_t hiddenLine = 37641;
+inline constexpr int32_t centreLine = 37638;
+}  // namespace drawingSketch
+
 }  // namespace invcomtools

@@ -1,7 +1,6 @@
 // The SolidWorks 2D build: its context, the drawing and figure commands, and the build entry.
 #include "solidworks/buildsw2d.h"
 
-#include <new>
 #include <stdexcept>
 
 #include "QuilCadComm/userMessages.h"
@@ -9,8 +8,8 @@
 #include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m2d/m2dDocument.h"
+#include "QuilMetaApi/m2d/m2dPlacedShapes.h"
 #include "QuilMetaApi/m2d/m2dShape.h"
-#include "QuilMetaApi/math/matrixC3x3.h"
 #include "QuilMetaApi/metaObjEnum.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidworks/buildsw3d.h"
@@ -93,20 +92,9 @@ swPtrC<ISwDrawingDoc> activeDrawing(ISwApplication* application) {
 }
 
 void drawFigure(swCreation2dS& context, metaTreePtrT node) {
-  const m2dFigureC figure(node, false);
-  const m2dInsertPointC insert = figure.getInsertPoint();
-  const pointT at = insert.getPoint().get(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-
   // The shapes of the figure in one flat list, turned by the rotation and moved to the position.
-  const m2dFigurItemsC items = m2dFigureC::createFigurItems(1);
-  m2dNameListT kinds;
-  for (const char* kind : {"SHAPEATTR", "LINE", "ARC", "CIRCLE", "ELLIPSE", "ELLIPSEARC"})
-    if (!kinds.add(mzComStringC(kind))) throw std::bad_alloc();
-  (void)figure.getFigurItems().collectFromNamed(1, kinds, 0.01, 0.00001, items);
-  matrixC3x3<double> rotation;
-  rotation.setRotationZ(insert.getRotation());
-  items.transfItems(rotation);
-  shapesTranslate(items, at);
+  const m2dFigurItemsC items = placedFigureShapes(
+      m2dFigureC(node, false), {"SHAPEATTR", "LINE", "ARC", "CIRCLE", "ELLIPSE", "ELLIPSEARC"});
 
   const swPtrC<ISwDrawingDoc> drawing = activeDrawing(context.application.get());
   const swPtrC<ISwModelDoc> model = swcom::queryAs<ISwModelDoc>(drawing.get());
