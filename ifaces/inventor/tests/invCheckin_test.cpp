@@ -392,4 +392,17 @@ TEST_F(invCheckinTest, TwoCheckInsInTwoProcessesGetDistinctPreviewFiles) {
   EXPECT_EQ(previewFiles(), (std::vector<std::string>{".bmp", ".bmp", ".stl", ".stl"}));
 }
 
+TEST_F(invCheckinTest, APartWithoutBodiesGetsItsBitmapOnlyInEveryFormat) {
+  fs::copy_file(fs::path(QUIL_SOURCE_DIR) / "platform/cad/inventor/tests/data/sketchonly.ipt",
+                dir_ / "sketchonly.ipt");
+  for (const int32_t format : {1, 2, 3}) {
+    SCOPED_TRACE(format);
+    (void)open("sketchonly.ipt");
+    EXPECT_TRUE(isCase(checkIn(format), "PART_NO_BODY"));
+    EXPECT_EQ(previewFiles(), std::vector<std::string>{".bmp"});
+    closeAll();
+    emptyTemp();
+  }
+}
+
 }  // namespace

@@ -2786,4 +2786,17 @@ void clearPartChildren(autoObjectC& document) {
       while (held->count()) held->removeItem(held->item(held->count()));
 }
 
+bool applySavedBodies(autoObjectC& document, std::string& error) {
+  const _variant_t saved = document.property("BodyCount");
+  if (saved.vt == VT_EMPTY) return true;
+  autoObjectC* bodies = document.child("bodies");
+  if (!bodies || saved.vt != VT_I4 || (saved.lVal != 0 && saved.lVal != 1)) {
+    error = "BODIES: 0 or 1 (a part's number of bodies) is expected";
+    return false;
+  }
+  if (saved.lVal == 0)
+    while (bodies->count()) bodies->removeItem(bodies->item(bodies->count()));
+  return true;
+}
+
 }  // namespace invstandin

@@ -49,5 +49,8 @@ cadauto::autoMemberS objectTypeMember(long type);
 cadauto::autoMemberS applicationEditObjectMember();
 // The application's measure tools.
 const cadauto::autoClassS& measureToolsClass();
+// The saved field BODIES of an opened part: BODIES(0) leaves the part without a body (a part of
+// sketches only), BODIES(1) or none keeps its one body; false with a message for another value.
+bool applySavedBodies(cadauto::autoObjectC& document, std::string& error);
 
 }  // namespace invstandin

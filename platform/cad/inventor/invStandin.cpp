@@ -698,6 +698,8 @@ const autoClassS& documentClass(long type) {
       if (part) {
         for (autoFieldS& field : invstandin::partDocumentFields()) c.schema.fields.push_back(field);
         for (autoFieldS& field : invstandin::familyFields(false)) c.schema.fields.push_back(field);
+        // Last: the number of bodies, left out while the part has its one body.
+        c.schema.fields.push_back({autoFieldS::property, "BODIES", "BodyCount", nullptr, true});
       }
       if (assembly)
         for (autoFieldS& field : invstandin::assemblyDocumentFields()) c.schema.fields.push_back(field);
@@ -750,6 +752,10 @@ bool readDocumentFile(autoObjectC& document, const std::string& file, std::strin
   invstandin::clearFamilyChildren(document);
   invstandin::clearDrawingChildren(document);
   if (!cadauto::openDocument(document, file, error)) return false;
+  if (!invstandin::applySavedBodies(document, error)) {
+    error = file + ": " + error;
+    return false;
+  }
   const _variant_t type = document.property("Type");
   return type.vt != VT_I4 || type.lVal != 12291 || invstandin::readAssemblyMembers(document, file, error);
 }

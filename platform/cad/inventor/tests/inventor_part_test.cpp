@@ -771,5 +771,37 @@ TEST_F(inventorPartTest, derivedPartsBaseFeaturesAndDocumentSettings) {
   EXPECT_TRUE(fileIsFixture("again.ipt", "settings.ipt"));
 }
 
+// A part saved with BODIES(0) opens without a body and saves so again; BODIES(1) keeps the one
+// body; another count refuses the file.
+TEST_F(inventorPartTest, aPartSavedWithoutBodiesOpensWithNone) {
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  const std::string source =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/inventor/tests/data/sketchonly.ipt";
+  IDispatch* flat = object(call(documents_, nullptr, idOpen, method, {_variant_t(source.c_str())}));
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(count(prop(definition(flat), u"SurfaceBodies")), 0);
+  ASSERT_EQ(call(flat, nullptr, idSaveAs, method, {_variant_t("again.ipt"), _variant_t(true)}).status, S_OK);
+  EXPECT_TRUE(fileIsFixture("again.ipt", "sketchonly.ipt"));
+
+  struct caseS {
+    const char* field;
+    long bodies;  // -1: the file is refused
+  };
+  for (const caseS& c : {caseS{"BODIES(1)", 1}, caseS{"", 1}, caseS{"BODIES(2)", -1},
+                         caseS{"BODIES(\"0\")", -1}, caseS{"BODIES(0.0)", -1}}) {
+    SCOPED_TRACE(c.field);
+    std::ofstream("counted.ipt") << "INVPART( PROPERTYSETS " << c.field << " )\n";
+    const auto opened = call(documents_, nullptr, idOpen, method, {_variant_t("counted.ipt")});
+    if (c.bodies < 0) {
+      EXPECT_EQ(opened.status, E_FAIL);
+      continue;
+    }
+    IDispatch* part = object(opened);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(count(prop(definition(part), u"SurfaceBodies")), c.bodies);
+    ASSERT_EQ(call(part, u"Close", 0, method, {_variant_t(true)}).status, S_OK);
+  }
+}
+
 }  // namespace
 }  // namespace invtest
