@@ -11,7 +11,7 @@
 //
 // The connection-point pass: 50 identifiers, none on a circle's plane, over a part of 1,250
 // washers whose faces meet 10,000 circular edges (each rim from both its faces), so every circle
-// is tested for every identifier. Beside it the order of the specification, which looks up the
+// is tested for every identifier. Beside it the naive order, which looks up the
 // identifier's feature and point again at every circle. Goal: "x_lookupPerCircle" at most 0.1.
 #include <benchmark/benchmark.h>
 
@@ -226,7 +226,7 @@ struct connectionPartS {
   }
 };
 
-// The identifier's sketch point read as the specification orders it, at one circle.
+// The identifier's sketch point read the naive way, looked up again at one circle.
 void pointAtCircle(ISwModelDoc* model, const _bstr_t& identifier, double p[3]) {
   ISwFeature* found = nullptr;
   (void)swcom::call(swcom::queryAs<ISwPartDoc>(model), &ISwPartDoc::FeatureByName, identifier.GetBSTR(),
