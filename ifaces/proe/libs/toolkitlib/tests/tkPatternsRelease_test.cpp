@@ -25,9 +25,10 @@ namespace {
 template <class Result>
 constexpr bool declared = std::is_same_v<Result, ProError>;
 
-const ProFeature* const feature = nullptr;
-ProPattern* const out = nullptr;
-const blockListT<matrixC4x4<double>>* const positions = nullptr;
+// Arguments of the right types, named only in unevaluated operands.
+[[maybe_unused]] const ProFeature* const feature = nullptr;
+[[maybe_unused]] ProPattern* const out = nullptr;
+[[maybe_unused]] const blockListT<matrixC4x4<double>>* const positions = nullptr;
 
 TEST(patternsRelease, OnlyWildfire5HasTheRotationalLinearAndCurvePatterns) {
   EXPECT_EQ((declared<decltype(tkpatterns::CreateLinearPattern(ProMdl{}, feature, ProSurface{}, 1.0, 1,
