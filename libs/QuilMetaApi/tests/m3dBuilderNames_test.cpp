@@ -247,7 +247,7 @@ TEST(m3dBuilderNames, TheBodyASketchIsUsedByAndTheSketchABodyIsBuiltOn) {
 TEST(m3dBuilderNames, ThreadSpecificationValues) {
   using stateE = metaObjectVirtualDataBaseC::attrStateE;
   const struct {
-    const char* spec;
+    const char* threadRecord;
     int32_t dir;
     const char* description;
     double unitBase;
@@ -266,24 +266,24 @@ TEST(m3dBuilderNames, ThreadSpecificationValues) {
       {"ANNOTATIONCYLTHREADSPEC", 0, "", 0.0, false, false},
   };
   for (const auto& c : cases) {
-    const metaObjectC tree = parseTree(c.spec);
-    const m3dAnnotationThreadSpecificationC spec(tree.getThis(), false);
+    const metaObjectC tree = parseTree(c.threadRecord);
+    const m3dAnnotationThreadSpecificationC threadRecord(tree.getThis(), false);
     stateE dir = stateE::attrNotFound, description = stateE::attrNotFound, unit = stateE::attrNotFound;
-    EXPECT_EQ(spec.getThreadDir(dir), c.dir) << c.spec;
-    EXPECT_EQ(spec.getDescription(description), mzComStringC(c.description)) << c.spec;
-    EXPECT_EQ(spec.getDesignUnitBase(unit), c.unitBase) << c.spec;
+    EXPECT_EQ(threadRecord.getThreadDir(dir), c.dir) << c.threadRecord;
+    EXPECT_EQ(threadRecord.getDescription(description), mzComStringC(c.description)) << c.threadRecord;
+    EXPECT_EQ(threadRecord.getDesignUnitBase(unit), c.unitBase) << c.threadRecord;
     EXPECT_EQ(dir == stateE::attrFound && description == stateE::attrFound && unit == stateE::attrFound,
               c.found)
-        << c.spec;
-    EXPECT_EQ(spec.isInnerThread(), c.inner) << c.spec;
+        << c.threadRecord;
+    EXPECT_EQ(threadRecord.isInnerThread(), c.inner) << c.threadRecord;
   }
   // Reached from a thread annotation, whose record the set's scale leaves in the same unit.
   const metaObjectC thread = parseTree(
       "ANNOTATIONTHREAD( ANNOTATIONTHREADSPEC( ANNOTATIONCYLTHREADSPEC( "
       "THDIR(1) DESIGNUNITBASE(25.4) THDIA(10.0) THFEATDIA(8.5) ) ) )");
-  const m3dAnnotationThreadSpecificationC spec =
+  const m3dAnnotationThreadSpecificationC threadRecord =
       m3dAnnotationThreadC(thread.getThis(), false).getThreadSpecification();
-  EXPECT_EQ(spec.getThreadDir(), 1);
-  EXPECT_EQ(spec.getDesignUnitBase(), 25.4);
-  EXPECT_TRUE(spec.isInnerThread());
+  EXPECT_EQ(threadRecord.getThreadDir(), 1);
+  EXPECT_EQ(threadRecord.getDesignUnitBase(), 25.4);
+  EXPECT_TRUE(threadRecord.isInnerThread());
 }

@@ -66,18 +66,18 @@ struct threadValuesS {
     description = annotationText(annotation, "THDESC");
     threadType = annotationText(annotation, "THTYPE");
     unitBase = annotationNumber(annotation, "DESIGNUNITBASE");
-    const m3dAnnotationThreadSpecificationC spec =
+    const m3dAnnotationThreadSpecificationC threadRecord =
         m3dAnnotationThreadC(annotation.getThis(), false).getThreadSpecification();
-    pitch = spec.getThreadPitch(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-    threadLength = spec.getThreadLength(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-    threadDiameter = spec.getThreadDiameter(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-    featureDiameter = spec.getThreadFeatureDiameter(metaObjectVirtualDataBaseC::ATTRVALUEREF);
-    direction = spec.getThreadDir();
-    diameterStart = spec.getDiameterStartPoint();
-    diameterEnd = spec.getDiameterEndPoint();
-    featureStart = spec.getFeatureDiameterStartPoint();
-    featureEnd = spec.getFeatureDiameterEndPoint();
-    axis = spec.getAxisDirection();
+    pitch = threadRecord.getThreadPitch(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+    threadLength = threadRecord.getThreadLength(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+    threadDiameter = threadRecord.getThreadDiameter(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+    featureDiameter = threadRecord.getThreadFeatureDiameter(metaObjectVirtualDataBaseC::ATTRVALUEREF);
+    direction = threadRecord.getThreadDir();
+    diameterStart = threadRecord.getDiameterStartPoint();
+    diameterEnd = threadRecord.getDiameterEndPoint();
+    featureStart = threadRecord.getFeatureDiameterStartPoint();
+    featureEnd = threadRecord.getFeatureDiameterEndPoint();
+    axis = threadRecord.getAxisDirection();
   }
   // The diameter line not parallel to the axis. Both directions are normalised, so an axis
   // direction scaled by a transformation still tells a cylinder from a cone; a diameter line or

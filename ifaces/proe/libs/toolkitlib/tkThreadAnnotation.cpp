@@ -110,19 +110,20 @@ ProError carryingSurface(ProMdl model, ProMdl targetModel, const matrixC4x4<doub
 // The unit base of the thread's values: on the thread annotation, beside its specification, where
 // the thread annotations keep it; else in the specification record itself (the accessor reads it
 // on the view it is asked on).
-double designUnitBase(const m3dAnnotationThreadC& thread, const m3dAnnotationThreadSpecificationC& spec) {
+double designUnitBase(const m3dAnnotationThreadC& thread,
+                      const m3dAnnotationThreadSpecificationC& threadRecord) {
   metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
   const double onAnnotation =
       m3dAnnotationThreadSpecificationC(thread.getThis(), false).getDesignUnitBase(state);
   if (state == metaObjectVirtualDataBaseC::attrFound) return onAnnotation;
-  return spec.getDesignUnitBase();
+  return threadRecord.getDesignUnitBase();
 }
 
 ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSelection* refCsysAsSelection,
                               const matrixC4x4<double>& position, const mzComStringC& path,
                               const m3dAnnotationThreadC& thread, ProFeature* threadFeature,
                               ProFeature* tmpCsys, ProFeature* tmpPlane) {
-  const m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+  const m3dAnnotationThreadSpecificationC threadRecord = thread.getThreadSpecification();
   ProMdl targetModel = model;
   // The part's coordinates in those of model: the component's placement in the assembly context.
   matrixC4x4<double> toModel = matrixC4x4<double>::identity();
@@ -162,12 +163,13 @@ ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSe
 
   matrixC4x4<double> frame;
   // A frame without an x axis places nothing.
-  if (GetThreadSpecificationMatrix(spec, frame) != PRO_TK_NO_ERROR) return -1;
+  if (GetThreadSpecificationMatrix(threadRecord, frame) != PRO_TK_NO_ERROR) return -1;
   metaObjectVirtualDataBaseC::attrStateE state{};
-  const double len = spec.getThreadLength(state);
-  const double threadDia = spec.getThreadDiameter(state);
-  const double fd = spec.getThreadFeatureDiameter(state);
-  const vec3 a = spec.getAxisStartPoint(), d = spec.getAxisDirection().normalized(), end = a + d * len;
+  const double len = threadRecord.getThreadLength(state);
+  const double threadDia = threadRecord.getThreadDiameter(state);
+  const double fd = threadRecord.getThreadFeatureDiameter(state);
+  const vec3 a = threadRecord.getAxisStartPoint(), d = threadRecord.getAxisDirection().normalized(),
+             end = a + d * len;
   frame.at(3, 0) = end.x;
   frame.at(3, 1) = end.y;
   frame.at(3, 2) = end.z;
@@ -308,10 +310,10 @@ ProError placeAnnotatedThread(ProSelection* externalContext, ProMdl model, ProSe
                     [&] { return ProArrayFree(reinterpret_cast<ProArray*>(&features)); }) != PRO_TK_NO_ERROR)
     return -1;
 
-  const mzComStringC description = spec.getDescription();
-  const bool leftHand = spec.getThreadDir() != 0;
-  const bool metric = designUnitBase(thread, spec) == 1.0;
-  const bool inner = spec.isInnerThread();
+  const mzComStringC description = threadRecord.getDescription();
+  const bool leftHand = threadRecord.getThreadDir() != 0;
+  const bool metric = designUnitBase(thread, threadRecord) == 1.0;
+  const bool inner = threadRecord.isInnerThread();
   bool changed = false;
   if (tkCheckedCall(
           "(SetOrCreateParameterValue(threadFeature, \"DESCRIPTION\", description, 0, changed))", [&] {

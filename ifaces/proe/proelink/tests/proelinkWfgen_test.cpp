@@ -11,18 +11,17 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "hostRun.h"
 #include "hostRunTree.h"
+#include "processEnd.h"
 
 namespace {
 
@@ -182,13 +181,11 @@ class proelinkWfgenTest : public ::testing::Test {
     }
     EXPECT_TRUE(sameTree(tree.getThis(), readTree(expectedFolder / expected).getThis())) << expected;
   }
-  // The session program of the run has ended (a bounded wait: its end is asked for before the
-  // generator exits) and its id is gone from the session folder.
+  // The session program of the run has ended (a bounded wait on each of its processes: its end is
+  // asked for before the generator exits) and its id is gone from the session folder.
   void expectSessionGone() const {
     const std::string program = (root_ / "tree/cad/proe/bin/proe.exe").string();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!processesOf(program).empty() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const pid_t pid : processesOf(program)) EXPECT_TRUE(cadtest::goneWithin(pid, 10)) << program;
     EXPECT_TRUE(processesOf(program).empty()) << program;
     EXPECT_FALSE(fs::exists(root_ / "session/pid"));
   }

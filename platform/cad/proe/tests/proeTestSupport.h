@@ -4,11 +4,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <string>
 
@@ -16,6 +12,7 @@
 #include "cad/proe/proetoolkit.h"
 // Included by path, so test programs of other folders that share this header need no extra
 // include directory for the stand-ins' common test store.
+#include "../../automation/tests/processEnd.h"
 #include "../../automation/tests/standinTestStore.h"
 
 namespace proetest {
@@ -73,19 +70,7 @@ inline ProUtilElemtreeRow selectionRow(int level, int id, ProSelection selection
   return made;
 }
 
-// Whether the process is gone (or ended and waits to be reaped) within the seconds (0: whether it
-// has ended): a process descriptor becomes readable when its process ends, the state the stand-in's
-// own liveness check reads.
-inline bool goneWithin(pid_t pid, int seconds) {
-  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (descriptor < 0) return errno == ESRCH;
-  pollfd ended{descriptor, POLLIN, 0};
-  int answer = 0;
-  do answer = poll(&ended, 1, seconds * 1000);
-  while (answer < 0 && errno == EINTR);
-  close(descriptor);
-  return answer == 1;
-}
+using cadtest::goneWithin;
 
 inline std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 inline std::string narrow(const char16_t* text) {
