@@ -467,8 +467,9 @@ autoMemberS planePositionMember() {
           }};
 }
 
+// Delete(optional flag): the flag is kept in the journal only.
 autoMemberS deleteMember() {
-  return {idDelete, u"Delete", autoKindE::method, {}, 0, [](autoCallC& call) {
+  return {idDelete, u"Delete", autoKindE::method, {VT_BOOL}, 0, [](autoCallC& call) {
             autoObjectC* collection = call.object().parent();
             return collection && collection->removeItem(&call.object()) ? S_OK : E_UNEXPECTED;
           }};

@@ -10,6 +10,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "inventor/build3ditems.h"
 #include "inventor/invRelease.h"
 #include "inventor/invdrilling.h"
 
@@ -21,14 +22,14 @@ const invCommandTableT& invCommands() {
   static const invCommandTableT table{{
       {"ASSEMBLY", nullptr},                    //  1 meta3dComAssC
       {"PART", nullptr},                        //  2 meta3dComPartC
-      {"ITEMS", nullptr},                       //  3 meta3dComPartItemsC
-      {"PLANE", nullptr},                       //  4 meta3dComPlaneC
-      {"SKETCH", nullptr},                      //  5 meta3dComSketchC
-      {"LOOP", nullptr},                        //  6 meta3dComLoopC
-      {"BASE", nullptr},                        //  7 meta3dComFeatBaseC
-      {"CUT", nullptr},                         //  8 meta3dComFeatCutC
+      {"ITEMS", makePartItemsCommand},          //  3 meta3dComPartItemsC
+      {"PLANE", makePlaneCommand},              //  4 meta3dComPlaneC
+      {"SKETCH", makeSketchCommand},            //  5 meta3dComSketchC
+      {"LOOP", makeLoopCommand},                //  6 meta3dComLoopC
+      {"BASE", makeFeatBaseCommand},            //  7 meta3dComFeatBaseC
+      {"CUT", makeFeatCutCommand},              //  8 meta3dComFeatCutC
       {"SWEEP", nullptr},                       //  9 meta3dComFeatSweepC
-      {"FEATPATTERN", nullptr},                 // 10 meta3dComFeatPatC
+      {"FEATPATTERN", makeFeatPatternCommand},  // 10 meta3dComFeatPatC
       {"CONNECT", nullptr},                     // 11 meta3dComConnectC
       {"MATES", nullptr},                       // 12 meta3dComMatesC
       {"FOEFEAT", nullptr},                     // 13 meta3dComFeatForeignC

@@ -3,6 +3,7 @@
 
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/math/vectorC3d.h"
+#include "QuilMetaApi/metaStoreOps.h"
 #include "inventor/invtools.h"
 
 namespace ids = invcomtools;
@@ -14,6 +15,10 @@ constexpr double pi = 3.141592653589793;
 
 dispPtrT callObject(IDispatch* object, DISPID id, std::initializer_list<_variant_t> arguments = {}) {
   return ids::dispatchOf(ids::callById(object, id, DISPATCH_METHOD, arguments));
+}
+// A new feature under the part-feature interface; none when Inventor made none.
+dispPtrT partFeatureOf(const dispPtrT& made) {
+  return made ? ids::asInterface(made.get(), ids::IID_PartFeature) : dispPtrT();
 }
 dispPtrT unitVector(IDispatch* transientGeometry, double x, double y, double z) {
   return callObject(transientGeometry, ids::transientGeometry::createUnitVector,
@@ -28,13 +33,30 @@ struct sidesS {
   int32_t direction;
   int32_t operation;
 };
+// The neutral sketch the body's "USED" names, the name compared without regard to case as the
+// build state finds the Inventor sketch: the exact match first, else the first sketch of the
+// body's list whose name differs only in case.
+m3dSketchC usedSketchOf(const m3dFeatBodyC& body) {
+  const m3dSketchC exact = body.getUsedSketch();
+  if (exact.isValidObj() || !body.hasUsed()) return exact;
+  const mzComStringC wanted = body.getUsed().toLowerCase();
+  for (metaTreePtrT item = metaops::firstChild(metaops::parentOf(body.getThis())); item;
+       item = metaops::nextSibling(item)) {
+    const m3dSketchC candidate(item, false);
+    metaObjectC::attrStateE state = metaObjectC::attrNotFound;
+    if (m3dSketchC::isValidClass(candidate) && candidate.getName(state).toLowerCase() == wanted)
+      return candidate;
+  }
+  return exact;
+}
+
 sidesS sidesOf(IDispatch* sketch, const m3dFeatBodyC& body, int32_t operationFlag) {
   int32_t kind = body.getParamField().getAxisKind();
   const dispPtrT plane = ids::getObject(sketch, ids::sketch::planarEntityGeometry);
   const dispPtrT normalVector = ids::getObject(plane.get(), ids::geometry::normal);
   double normal[3];
   readInvCoordinates(normalVector.get(), normal);
-  const m3dSketchC neutral = body.getUsedSketch();
+  const m3dSketchC neutral = usedSketchOf(body);
   vectorC3d<double> z;
   if (neutral.isValidObj()) z = neutral.getPlaneMatrix().getZVec();
   if (normal[0] * z.x + normal[1] * z.y + normal[2] * z.z > 0 && kind != 2) kind = 1 - kind;
@@ -90,7 +112,7 @@ void invCreateExtrusionFeature(dispPtrT& result, IDispatch* sketch, const m3dFea
       callObject(extrusions.get(), ids::features::addByDistanceExtent,
                  {_variant_t(profile.get()), _variant_t(distance), ids::integer(sides.direction),
                   ids::integer(sides.operation), _variant_t(taper.toBSTR())});
-  result = ids::asInterface(made.get(), ids::IID_PartFeature);
+  result = partFeatureOf(made);
 }
 
 void invCreateRevolutionFeature(dispPtrT& result, IDispatch* sketch, const m3dFeatBodyC& revolution,
@@ -105,7 +127,7 @@ void invCreateRevolutionFeature(dispPtrT& result, IDispatch* sketch, const m3dFe
   const dispPtrT made = callObject(revolutions.get(), ids::features::addByAngle,
                                    {_variant_t(profile.get()), _variant_t(axis.get()), _variant_t(angle),
                                     ids::integer(sides.direction), ids::integer(sides.operation)});
-  result = ids::asInterface(made.get(), ids::IID_PartFeature);
+  result = partFeatureOf(made);
 }
 
 void invCreateLoopGeometry(IDispatch* sketch, const m3dLoopC& loop, IDispatch* transientGeometry,
