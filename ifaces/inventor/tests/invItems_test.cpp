@@ -231,4 +231,38 @@ TEST_P(invItemsCaseTest, BuildsAsTheCaseSays) {
 INSTANTIATE_TEST_SUITE_P(cases, invItemsCaseTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<caseS>& info) { return info.param.name; });
 
+// ---- without application ----
+
+// Each item builder run by the reader of a build without application raises E_POINTER before it
+// reads anything.
+TEST(invItemsNoApplicationTest, EveryBuilderRaisesEPointer) {
+  const metaObjectC document = copyTree(fixture().part("NO_APPLICATION", "IN"));
+  invPartC part(document.getThis());
+  creation3dS context;
+  invReaderDataC data{&context, 0, 0, 0};
+  invReader3dC reader;
+  reader.setUserData(&data);
+  for (const invCommandRowS& row : invCommands())
+    if (row.make) reader.addCom(row.make());
+  const metaTreePtrT items = childNamed(document.getThis(), "ITEMS");
+  int32_t seen = 0;
+  for (metaTreePtrT item = metaops::firstChild(items); item; item = metaops::nextSibling(item), ++seen) {
+    SCOPED_TRACE(keyOf(item));
+    try {
+      reader.exeNode(item, &part, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const _com_error& error) {
+      EXPECT_EQ(error.Error(), E_POINTER);
+    }
+  }
+  EXPECT_EQ(seen, 7);
+  // The items list itself, with a sketch in it that it would hand on.
+  try {
+    reader.exeNode(items, &part, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), E_POINTER);
+  }
+}
+
 }  // namespace

@@ -92,6 +92,7 @@ meta3dComPartItemsC::meta3dComPartItemsC() : metaComC(mzComStringC("ITEMS")) {}
 
 void meta3dComPartItemsC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("meta3dComPartItemsC::execute", [&] {
+    (void)applicationOf(reader);
     for (metaTreePtrT child = content; child; child = metaops::nextSibling(child)) {
       const metaObjectC item(child, false);
       if (m3dSketchC::isValidClass(item) || m3dFeatForeignC::isValidClass(item) ||
