@@ -2,7 +2,8 @@
 // built through the 3D build driver with the stand-in and the simulated host in process; test
 // commands stand for "PART" (a new part document with a block or a shaft, the part's build state
 // handed to its children), "ITEMS" (every child to the reader) and the history's "SKETCH" and
-// "CUT" (each recorded), while the driver's own rows build "DRILLING" and "HISTORY". The journal
+// "CUT" (each recorded), while the driver's own rows build "DRILLING", "HISTORY" and the
+// history's "PLANE" (BORE_REFUSED's "hp" among the saved work planes). The journal
 // of the hole calls (JOURNAL), the saved part's hole features (HOLES) and what the commands
 // recorded (RECORD) are compared with the case; refusals are also asked of the hole builder
 // directly for their message.

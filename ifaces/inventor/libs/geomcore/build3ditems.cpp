@@ -43,6 +43,25 @@ void showStatus(IDispatch* application, const mzComStringC& text) {
   ids::putProperty(application, ids::application::statusBarText, _variant_t(text.toBSTR()));
 }
 
+// What every named item's builder starts with: the application, the build state and the item's
+// node (the parent of the first child the reader hands; none for an empty element) with its
+// "NAME", shown as the status text.
+struct itemS {
+  IDispatch* application;
+  invPartC& part;
+  metaTreePtrT node;
+  mzComStringC name;
+};
+
+itemS enterItem(const metaReaderC& reader, metaTreePtrT content, void* data) {
+  itemS item{applicationOf(reader), partOf(data), content ? metaops::parentOf(content) : nullptr, {}};
+  if (!item.node) return item;
+  metaObjectC::attrStateE state = metaObjectC::attrNotFound;
+  item.name = m3dGeomOpBaseC(item.node, false).getName(state);
+  showStatus(item.application, item.name);
+  return item;
+}
+
 dispPtrT transientGeometryOf(IDispatch* application) {
   return ids::getObject(application, ids::application::transientGeometry);
 }
@@ -110,13 +129,13 @@ meta3dComPlaneC::meta3dComPlaneC() : metaComC(mzComStringC("PLANE")) {}
 
 void meta3dComPlaneC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("meta3dComPlaneC::execute", [&] {
-    IDispatch* application = applicationOf(reader);
-    invPartC& part = partOf(data);
-    if (!content) return;
-    const m3dPlaneC plane(metaops::parentOf(content), false);
+    const itemS item = enterItem(reader, content, data);
+    if (!item.node) return;
+    IDispatch* application = item.application;
+    invPartC& part = item.part;
+    const mzComStringC& name = item.name;
+    const m3dPlaneC plane(item.node, false);
     metaObjectC::attrStateE state = metaObjectC::attrNotFound;
-    const mzComStringC name = plane.getName(state);
-    showStatus(application, name);
     const mzComStringC invName = makeValidInvName(name);
     const mzComStringC kind = plane.getType(state);
     if (kind == mzComStringC("XY") || kind == mzComStringC("ZX") || kind == mzComStringC("YZ")) return;
@@ -137,13 +156,12 @@ meta3dComSketchC::meta3dComSketchC() : metaComC(mzComStringC("SKETCH")) {}
 
 void meta3dComSketchC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("meta3dComSketchC::execute", [&] {
-    IDispatch* application = applicationOf(reader);
-    invPartC& part = partOf(data);
-    if (!content) return;
-    const m3dSketchC sketch(metaops::parentOf(content), false);
-    metaObjectC::attrStateE state = metaObjectC::attrNotFound;
-    const mzComStringC name = sketch.getName(state);
-    showStatus(application, name);
+    const itemS item = enterItem(reader, content, data);
+    if (!item.node) return;
+    IDispatch* application = item.application;
+    invPartC& part = item.part;
+    const mzComStringC& name = item.name;
+    const m3dSketchC sketch(item.node, false);
     const mDocumentCreationOptionsC options = part.getCreationOptions();
     const matrixC4x4<double> frame = sketch.getPlaneMatrix();
     double matrix[16];
@@ -237,14 +255,13 @@ meta3dComFeatBodyC::meta3dComFeatBodyC(const char* element, int32_t operationFla
 
 void meta3dComFeatBodyC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("execute(reader,node,data)", [&] {
-    IDispatch* application = applicationOf(reader);
-    invPartC& part = partOf(data);
-    if (!content) return;
-    const metaTreePtrT node = metaops::parentOf(content);
+    const itemS item = enterItem(reader, content, data);
+    if (!item.node) return;
+    invPartC& part = item.part;
+    const mzComStringC& name = item.name;
+    const metaTreePtrT node = item.node;
     const m3dFeatBodyC body(node, false);
     metaObjectC::attrStateE state = metaObjectC::attrNotFound;
-    const mzComStringC name = body.getName(state);
-    showStatus(application, name);
     const mDocumentCreationOptionsC options = part.getCreationOptions();
     const dispPtrT sketch = part.findSketchByName(body.getUsed(state));
     if (!sketch) return;
@@ -353,12 +370,11 @@ meta3dComFeatPatC::meta3dComFeatPatC() : metaComC(mzComStringC("FEATPATTERN")) {
 
 void meta3dComFeatPatC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("execute(reader,node,data)", [&] {
-    IDispatch* application = applicationOf(reader);
-    invPartC& part = partOf(data);
-    if (!content) return;
-    const m3dFeatPatternC pattern(metaops::parentOf(content), false);
-    metaObjectC::attrStateE state = metaObjectC::attrNotFound;
-    showStatus(application, pattern.getName(state));
+    const itemS item = enterItem(reader, content, data);
+    if (!item.node) return;
+    IDispatch* application = item.application;
+    invPartC& part = item.part;
+    const m3dFeatPatternC pattern(item.node, false);
     const dispPtrT geometry = transientGeometryOf(application);
     invFeatureEntryS base;
     if (!part.findFeatureByName(pattern.getBaseFeature().getName(), base)) return;
