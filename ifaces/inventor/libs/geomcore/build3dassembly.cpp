@@ -223,7 +223,8 @@ void meta3dComAssC::createAssemblyMembers(const m3dMembersC& members, invFileLis
       const m3dMemberC member = members.getItem(i);
       if (member.isNegative()) continue;
       append(built, mzComStringC());
-      reader.exeNode(member.getDocument().getThis(), nullptr, 0);
+      // A member without a document builds nothing, which the check below reports.
+      if (const metaTreePtrT document = member.getDocument().getThis()) reader.exeNode(document, nullptr, 0);
       // The member's build appends its file last; an empty last entry is the one made above.
       const mzComStringC file = built[built.count() - 1];
       if (file.isEmpty()) throw errorC(mzComStringC("build error"));
