@@ -334,9 +334,10 @@ TEST_F(invAssemblyTest, ARefusedPlacementGoesInCleanedAndOrthonormalisedAndIsRec
 }
 
 TEST_F(invAssemblyTest, AMemberRefusedTwiceEndsTheBuild) {
-  // REFUSED_TWICE: nut's axes are not perpendicular, which the retry does not mend; UNSAVED: ghost's
-  // file holds no document. Either way the assembly is not saved without it.
-  for (const char* name : {"REFUSED_TWICE", "UNSAVED"}) {
+  // REFUSED_TWICE: nut's axes are not perpendicular, which the retry does not mend; NOT_BELOW: they
+  // are off by 1e-5, which is not below the values the retry zeroes; UNSAVED: ghost's file holds
+  // no document. Either way the assembly is not saved without it.
+  for (const char* name : {"REFUSED_TWICE", "NOT_BELOW", "UNSAVED"}) {
     SCOPED_TRACE(name);
     control().reset();
     watchOccurrences();
