@@ -131,6 +131,14 @@ struct matrixC4x4 {
     return r;
   }
   void setTransposed(const matrixC4x4& other) { *this = other.transposed(); }
+  // Every one of the 16 values differs from other's by at most tolerance (a value that is not a
+  // number equals nothing).
+  bool isEqual(const matrixC4x4& other, T tolerance) const {
+    for (int32_t i = 0; i < 16; ++i) {
+      if (!(std::fabs(m[i] - other.m[i]) <= tolerance)) return false;
+    }
+    return true;
+  }
   // The 3x3 block's determinant; negative for a mirrored frame.
   T determinant3() const { return getRow(0).cross(getRow(1)).dot(getRow(2)); }
 

@@ -200,6 +200,42 @@ TEST(matrixC4x4, OrthonormalizeDividesXAndYAndRecomputesZ) {
   }
 }
 
+// Each case moves one element of a placement in turn (every one of the 16) by the offset; the
+// answer at both tolerances the builders and exact comparisons use.
+TEST(matrixC4x4, IsEqualComparesEveryElementWithinTheTolerance) {
+  mat4 base = rotation({1, 2, 3}, 30);
+  base.setTranslation({5, -7, 11});
+  const double nan = std::nan("");
+  const struct {
+    const char* name;
+    double offset;
+    bool within00001;
+    bool within0;
+  } cases[] = {
+      {"unchanged", 0.0, true, true},
+      {"half the tolerance", 0.00005, true, false},
+      {"half the tolerance, negative", -0.00005, true, false},
+      {"just below the tolerance", 0.000099, true, false},
+      {"twice the tolerance", 0.0002, false, false},
+      {"twice the tolerance, negative", -0.0002, false, false},
+      {"not a number", nan, false, false},
+  };
+  for (const auto& c : cases) {
+    for (int k = 0; k < 16; ++k) {
+      mat4 moved = base;
+      moved[k] += c.offset;
+      EXPECT_EQ(moved.isEqual(base, 0.0001), c.within00001) << c.name << ", element " << k;
+      EXPECT_EQ(base.isEqual(moved, 0.0001), c.within00001) << c.name << ", element " << k << ", swapped";
+      EXPECT_EQ(moved.isEqual(base, 0.0), c.within0) << c.name << ", element " << k;
+    }
+  }
+  // A difference of exactly the tolerance is still equal.
+  mat4 edge = mat4::identity();
+  edge[13] = 0.25;
+  EXPECT_TRUE(edge.isEqual(mat4::identity(), 0.25));
+  EXPECT_FALSE(edge.isEqual(mat4::identity(), 0.125));
+}
+
 TEST(matrixC3x3, TransformsRowVectorsWithTheTranslationInTheLastRow) {
   matrixC3x3<double> m = matrixC3x3<double>::identity();
   m[6] = 10;

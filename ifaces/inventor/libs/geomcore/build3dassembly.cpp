@@ -2,7 +2,9 @@
 #include "inventor/build3dassembly.h"
 
 #include <cmath>
+#include <utility>
 
+#include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/mdoc/mDocClassifyList.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -149,4 +151,149 @@ bool invImateCreatorC::createImates(IDispatch* document, metaTreePtrT node, cons
     }
   }
   return made;
+}
+
+// ---- the assembly build state and its members ----
+
+using invlink::errorC;
+namespace as = invcomtools::assembly;
+
+namespace {
+
+// Values below this in magnitude are taken as 0 when a refused placement is tried again.
+constexpr double placementNoise = 0.00001;
+// Within this per element an occurrence still stands where it was placed.
+constexpr double placementTolerance = 0.0001;
+
+template <class T>
+void append(pageMemC<T, 8>& list, const T& value) {
+  if (!list.add(value)) throw errorC(mzComStringC("out of memory"));
+}
+
+// The member file opened in Inventor; when it is modified, saved with the silent operation on (off
+// again whatever the save answers) and closed.
+void saveModifiedMember(IDispatch* application, IDispatch* documents, const mzComStringC& file) {
+  const dispPtrT document = ids::dispatchOf(ids::callById(documents, ids::documents::open, DISPATCH_METHOD,
+                                                          {_variant_t(file.toBSTR()), ids::vbool(true)}));
+  if (!static_cast<bool>(ids::getProperty(document.get(), ids::document::dirty))) return;
+  ids::putProperty(application, ids::application::silentOperation, ids::vbool(true));
+  try {
+    (void)ids::callById(document.get(), ids::document::save, DISPATCH_METHOD);
+  } catch (...) {
+    ids::putProperty(application, ids::application::silentOperation, ids::vbool(false));
+    throw;
+  }
+  ids::putProperty(application, ids::application::silentOperation, ids::vbool(false));
+  (void)ids::callById(document.get(), ids::document::close, DISPATCH_METHOD, {ids::vbool(true)});
+}
+
+// The placement tried again after a refusal: values below the noise zeroed, the axes made unit
+// and Z := X × Y.
+matrixC4x4<double> cleanedPlacement(matrixC4x4<double> matrix) {
+  for (double& value : matrix.m) {
+    if (std::fabs(value) < placementNoise) value = 0.0;
+  }
+  matrix.orthonormalize();
+  return matrix;
+}
+
+}  // namespace
+
+invAsmC::invAsmC(metaTreePtrT assemblyNode, dispPtrT assemblyDocument)
+    : document(std::move(assemblyDocument)) {
+  ovrThis(assemblyNode, false);
+}
+
+invAsmC::~invAsmC() { document.reset(); }
+
+meta3dComAssC::meta3dComAssC() : metaComC(mzComStringC("ASSEMBLY")) {}
+
+meta3dComAssC::~meta3dComAssC() = default;
+
+void meta3dComAssC::createAssemblyMembers(const m3dMembersC& members, invFileListT& files,
+                                          invMatrixListT& matrices, invColorListT& colours,
+                                          metaReaderC& reader, invReaderDataC& data) {
+  mzComTraceOperation("meta3dComAssC::createAssemblyMembers", [&] {
+    creation3dS& context = *data.context;
+    IDispatch* application = context.application.get();
+    const dispPtrT documents = ids::getObject(application, ids::application::documents);
+    pageMemC<mzComStringC, 8>& built = context.createdFileNames;
+    const int32_t count = members.countMembers();
+    for (int32_t i = 0; i < count; ++i) {
+      const m3dMemberC member = members.getItem(i);
+      if (member.isNegative()) continue;
+      append(built, mzComStringC());
+      // A member without a document builds nothing, which the check below reports.
+      if (const metaTreePtrT document = member.getDocument().getThis()) reader.exeNode(document, nullptr, 0);
+      // The member's build appends its file last; an empty last entry is the one made above.
+      const mzComStringC file = built[built.count() - 1];
+      if (file.isEmpty()) throw errorC(mzComStringC("build error"));
+      // A nested assembly's build may have changed the flag: its value counts from now on.
+      if (catalogParts != 0) saveModifiedMember(application, documents.get(), file);
+      append(files, mzComPathC(file).toString());
+      append(matrices, member.getMatrix());
+      append(colours, invColorS{static_cast<double>(data.red), static_cast<double>(data.green),
+                                static_cast<double>(data.blue)});
+      data.red = data.green = data.blue = -1;
+    }
+  });
+}
+
+dispPtrT meta3dComAssC::insertAssemblyMember(IDispatch* transientGeometry, IDispatch* occurrences,
+                                             const mzComStringC& file, const matrixC4x4<double>& matrix) {
+  return mzComTraceOperation("meta3dComAssC::insertAssemblyMember", [&] {
+    try {
+      dispPtrT placement;
+      metaMatrixToInv(placement, matrix, transientGeometry);
+      return ids::dispatchOf(ids::callById(occurrences, as::addOccurrence, DISPATCH_METHOD,
+                                           {_variant_t(file.toBSTR()), _variant_t(placement.get())}));
+    } catch (...) {
+      // Refused: the caller tries another placement or gives up.
+      return dispPtrT();
+    }
+  });
+}
+
+void meta3dComAssC::placeAssemblyMembers(const invBuildContextC& context, const m3dMembersC& /*members*/,
+                                         const invFileListT& files, const invMatrixListT& matrices,
+                                         IDispatch* definition, invMatrixListT& placedMatrices,
+                                         invOccurrenceListT& placedOccurrences, metaReaderC& /*reader*/) {
+  mzComTraceOperation("meta3dComAssC::placeAssemblyMembers", [&] {
+    const dispPtrT geometry = ids::getObject(context.application.get(), ids::application::transientGeometry);
+    const dispPtrT occurrences = ids::getObject(definition, ids::definition::occurrences);
+    for (uint32_t i = 0; i < files.count(); ++i) {
+      matrixC4x4<double> matrix = matrices[i];
+      const mzComStringC file = mzComPathC(files[i]).toString();
+      dispPtrT occurrence = insertAssemblyMember(geometry.get(), occurrences.get(), file, matrix);
+      if (!occurrence) {
+        matrix = cleanedPlacement(matrix);
+        occurrence = insertAssemblyMember(geometry.get(), occurrences.get(), file, matrix);
+      }
+      if (!occurrence) {
+        // Going on would save the assembly without this member.
+        mzLogMessage(mzComStringC("Error while adding component ") + file);
+        throw errorC(mzComStringC("Error while adding components to assembly"));
+      }
+      ids::putProperty(occurrence.get(), as::grounded, ids::vbool(true));
+      append(placedOccurrences, occurrence);
+      append(placedMatrices, matrix);
+    }
+  });
+}
+
+void meta3dComAssC::restoreAssemblyMembers(const invBuildContextC& context,
+                                           const invOccurrenceListT& occurrences,
+                                           const invMatrixListT& matrices) {
+  const dispPtrT geometry = ids::getObject(context.application.get(), ids::application::transientGeometry);
+  // The first occurrence stays where the constraints put it.
+  for (uint32_t i = 1; i < occurrences.count() && i < matrices.count(); ++i) {
+    IDispatch* occurrence = occurrences[i].get();
+    if (static_cast<bool>(ids::getProperty(occurrence, as::grounded))) continue;
+    matrixC4x4<double> now;
+    invMatrixToMeta(now, ids::getObject(occurrence, as::transformation).get());
+    if (now.isEqual(matrices[i], placementTolerance)) continue;
+    dispPtrT placement;
+    metaMatrixToInv(placement, matrices[i], geometry.get());
+    ids::putProperty(occurrence, as::transformation, _variant_t(placement.get()));
+  }
 }

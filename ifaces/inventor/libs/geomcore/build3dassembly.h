@@ -5,13 +5,22 @@
 // (id + "_Center"), so that the part can be placed by it in an assembly.
 //
 // The Inventor objects are the caller's (borrowed); every reference taken is released before a
-// call returns. Lengths are Inventor's centimetres. Nothing is traced or logged.
+// call returns. Lengths are Inventor's centimetres. The iMates are neither traced nor logged.
+//
+// Below them, the build state of an assembly and its member steps (the section at the end).
 #pragma once
 
 #include <cstdint>
 
+#include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "QuilMetaApi/m3d/m3dAssembly.h"
+#include "QuilMetaApi/math/matrixC4x4.h"
+#include "QuilMetaApi/metaread/reader/metaCom.h"
+#include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "QuilMetaApi/pageMem.h"
 #include "inventor/build3d.h"
 #include "inventor/invcomtools.h"
 
@@ -74,3 +83,96 @@ inline constexpr DISPID cylinderBasePoint = 90123;
 inline constexpr int32_t cylinderSurface = 5891;
 
 }  // namespace invcomtools::imates
+
+// ---- the assembly build state and its members ----
+//
+// The assembly command builds every member's document through the reader first, then inserts one
+// grounded occurrence per built member into the new assembly document at the member's matrix,
+// and after the constraints puts back every occurrence they moved. Matrices are the neutral
+// model's (row by row: rows 0 to 2 the axes, elements 12 to 14 the origin), in centimetres.
+
+// The colour of a member's part as the part builder reported it: 0..255 each, or -1 each for a
+// part without colour style.
+struct invColorS {
+  double red = -1;
+  double green = -1;
+  double blue = -1;
+};
+
+// The lists of one assembly build. Entry i of the member lists (files, matrices, colours) belongs
+// to the i-th member built; entry i of the placed lists to the i-th occurrence inserted.
+using invFileListT = pageMemC<mzComStringC, 8>;
+using invMatrixListT = pageMemC<matrixC4x4<double>, 8>;
+using invColorListT = pageMemC<invColorS, 8>;
+using invOccurrenceListT = pageMemC<invcomtools::dispPtrT, 8>;
+
+// The assembly build context handed to the MATES command as its data: a view of the ASSEMBLY node
+// (not owned) and the Inventor assembly document, released with the context.
+class invAsmC : public m3dAsmC {
+ public:
+  invAsmC(metaTreePtrT assemblyNode, invcomtools::dispPtrT assemblyDocument);
+  invAsmC(const invAsmC&) = delete;
+  invAsmC& operator=(const invAsmC&) = delete;
+  ~invAsmC() override;
+
+  invcomtools::dispPtrT document;
+};
+
+// The command of the "ASSEMBLY" nodes. One object serves every ASSEMBLY node of a build, nested
+// ones included: each build of a new assembly sets the catalog-parts flag and the pool folder, so
+// an inner assembly's values are the ones its outer assembly goes on with; the event context goes
+// from event to event.
+class meta3dComAssC : public metaComC {
+ public:
+  meta3dComAssC();
+  ~meta3dComAssC() override;
+
+  // Builds the document of every member that is not negative, in member order, through the reader
+  // (an empty entry in the files built first, then the member's own entries) and appends its file
+  // (the last entry), its placement matrix and the colour the build left in data (then reset to
+  // -1) to the three lists. With the catalog-parts flag set (read after each member's build) the
+  // member file is opened; when it is modified it is saved with Inventor's silent operation on and
+  // closed, else left open. A member whose build leaves no file name ends the build with errorC
+  // "build error"; errors of the member builds and of Inventor pass through.
+  void createAssemblyMembers(const m3dMembersC& members, invFileListT& files, invMatrixListT& matrices,
+                             invColorListT& colours, metaReaderC& reader, invReaderDataC& data);
+
+  // An occurrence of the file added to the occurrence collection at the matrix (made through the
+  // transient geometry); empty when anything fails, which is not logged.
+  static invcomtools::dispPtrT insertAssemblyMember(IDispatch* transientGeometry, IDispatch* occurrences,
+                                                    const mzComStringC& file,
+                                                    const matrixC4x4<double>& matrix);
+
+  // Inserts file i of the member lists at matrix i into the component definition, grounds the
+  // occurrence and appends it and the matrix it went in with to the placed lists. A refused
+  // insertion is tried once more with the values below 1e-5 in magnitude zeroed and the axes
+  // orthonormalised (matrixC4x4::orthonormalize); a second refusal logs the file and ends the build
+  // with errorC "Error while adding components to assembly". members and reader are not used.
+  void placeAssemblyMembers(const invBuildContextC& context, const m3dMembersC& members,
+                            const invFileListT& files, const invMatrixListT& matrices, IDispatch* definition,
+                            invMatrixListT& placedMatrices, invOccurrenceListT& placedOccurrences,
+                            metaReaderC& reader);
+
+  // After the constraints: every placed occurrence from the second on that is not grounded and
+  // whose transformation differs from its placed matrix by more than 0.0001 in an element gets the
+  // placed matrix back. Failing Inventor calls raise their _com_error.
+  static void restoreAssemblyMembers(const invBuildContextC& context, const invOccurrenceListT& occurrences,
+                                     const invMatrixListT& matrices);
+
+  // The creation option "catalogParts" of the assembly built last.
+  int32_t catalogParts = 0;
+  // The context of the document events this command raises.
+  mzComVariantC eventContext;
+  // The resolved, normalised "poolPath" of the assembly built last.
+  mzComPathC poolFolder;
+};
+
+namespace invcomtools::assembly {
+
+// ComponentOccurrences.Add(file, transient matrix).
+inline constexpr DISPID addOccurrence = 90701;
+inline constexpr DISPID grounded = 90705;
+// An occurrence's placement: get a new transient matrix, put a matrix.
+inline constexpr DISPID transformation = 90706;
+
+}  // namespace invcomtools::assembly
