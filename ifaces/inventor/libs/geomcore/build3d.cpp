@@ -10,6 +10,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "inventor/build3dpart.h"
 #include "inventor/invRelease.h"
 #include "inventor/invdrilling.h"
 
@@ -20,7 +21,7 @@ const invCommandTableT& invCommands() {
   // The rows are filled as the command classes are built; an empty row skips its element.
   static const invCommandTableT table{{
       {"ASSEMBLY", nullptr},                    //  1 meta3dComAssC
-      {"PART", nullptr},                        //  2 meta3dComPartC
+      {"PART", makePartCommand},                //  2 meta3dComPartC
       {"ITEMS", nullptr},                       //  3 meta3dComPartItemsC
       {"PLANE", nullptr},                       //  4 meta3dComPlaneC
       {"SKETCH", nullptr},                      //  5 meta3dComSketchC
