@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -351,5 +352,115 @@ TEST_P(partRoadTest, RecordsItsFileRaisesItsEventsAndLeavesNothingOpen) {
 
 INSTANTIATE_TEST_SUITE_P(roads, partRoadTest, ::testing::ValuesIn(roadCases),
                          [](const ::testing::TestParamInfo<roadCaseS>& info) { return info.param.name; });
+
+// ---- values of the saved part ----
+
+struct valueCaseS {
+  const char* name;  // the case of partbuild.psx: IN, SAVED, LOG
+  bool materialFails;
+};
+
+const valueCaseS valueCases[] = {
+    {"NO_RGB", false},       {"RGB_ABOVE_ONE", false}, {"RGB_HUGE", false},       {"MASS_NO_VOLUME", false},
+    {"NO_ZKT", false},       {"BOM_ZERO", false},      {"SECTION_CUT_0", false},  {"MATERIAL_FAILS", true},
+};
+
+void PrintTo(const valueCaseS& c, std::ostream* out) { *out << c.name; }
+
+class partValueTest : public partBuildTest, public ::testing::WithParamInterface<valueCaseS> {};
+
+TEST_P(partValueTest, SavesThePartsValues) {
+  const valueCaseS& c = GetParam();
+  control().setRoot(dir_.string().c_str());
+  if (c.materialFails) control().addRule("Materials", "Add", 0, static_cast<int32_t>(E_FAIL));
+  startScript("");
+  const logCaptureC log;
+  mzComStringC errorText;
+  const std::vector<std::string> names = build(c.name, errorText);
+  EXPECT_EQ(errorText.toStdString(), "");
+  EXPECT_EQ(names, std::vector<std::string>{(dir_ / "pool" / "abc.ipt").string()});
+  EXPECT_TRUE(sameTree(savedFile(dir_ / "pool" / "abc.ipt").getThis(), fixture().part(c.name, "SAVED")));
+  const std::vector<std::string> lines = log.messages();
+  for (const std::string& line : textsOf(childNamed(fixture().caseNode(c.name), "LOG")))
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  EXPECT_EQ(control().documentCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(values, partValueTest, ::testing::ValuesIn(valueCases),
+                         [](const ::testing::TestParamInfo<valueCaseS>& info) { return info.param.name; });
+
+TEST(colourByte, TruncatesAndKeepsTheLowByteOfFiniteThirtyTwoBitValues) {
+  const struct {
+    double component;
+    int32_t byte;
+  } cases[] = {{255.0, 255},   {127.5, 127},    {306.0, 50},      {0.0, 0},         {-1.0, 255},
+               {2.55e302, 0},  {1e10, 0},       {2147483647.9, 255}, {-2147483648.5, 0},
+               {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0}};
+  for (const auto& c : cases) EXPECT_EQ(colourByte(c.component), c.byte) << c.component;
+}
+
+// ---- the material and the colour asked directly ----
+
+class partPieceTest : public partBuildTest {
+ protected:
+  void SetUp() override {
+    partBuildTest::SetUp();
+    node_ = metaObjectC::create(mzComStringC("PART"), true);
+    state_ = std::make_unique<invPartC>(node_.getThis());
+    state_->partDocument = newDocument(12290);
+  }
+  // The journal emptied; from now on the calls of the materials and render styles.
+  static void freshJournal() {
+    control().reset();
+    control().addJournalFilter("Materials", nullptr);
+    control().addJournalFilter("RenderStyles", nullptr);
+    control().addJournalFilter("RenderStyle", nullptr);
+    control().addJournalFilter("PartDocument", "ActiveRenderStyle");
+  }
+  void TearDown() override {
+    state_.reset();
+    partBuildTest::TearDown();
+  }
+  metaObjectC node_;
+  std::unique_ptr<invPartC> state_;
+};
+
+TEST_F(partPieceTest, setMaterialFindsANameInAnyCaseOrAddsTheNameAsGiven) {
+  const struct {
+    const char* name;  // the case of partbuild.psx: JOURNAL, and the LOG line
+    const char* asked;
+    double density;
+  } cases[] = {{"MATERIAL_FOUND", "STEEL", 1000.0},
+               {"MATERIAL_ADDED", "Messing CuZn", 7850.0},
+               {"MATERIAL_NO_DENSITY", "Kunststoff", 0.0}};
+  const dispPtrT materials = child(state_->partDocument.get(), 90246);
+  (void)method(materials.get(), 90247, {_variant_t("Steel"), _variant_t(7.85)});
+  for (const auto& c : cases) {
+    freshJournal();
+    const logCaptureC log;
+    const dispPtrT material = state_->setMaterial(mzComStringC(c.asked), c.density);
+    EXPECT_TRUE(material) << c.name;
+    EXPECT_TRUE(journalIs(c.name)) << c.name;
+    const std::vector<std::string> lines = log.messages();
+    const std::vector<std::string> wanted = textsOf(childNamed(fixture().caseNode(c.name), "LOG"));
+    for (const std::string& line : wanted)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+  const metaObjectC saved_ = saved(state_->partDocument.get(), "materials.ipt");
+  EXPECT_TRUE(sameTree(childNamed(saved_.getThis(), "MATERIALS"), fixture().part("MATERIALS_AFTER", "MATERIALS")));
+}
+
+TEST_F(partPieceTest, setPartColorFindsTheStyleOfItsColourAndAddsOnlyAMissingOne) {
+  const double orange[3] = {255.0, 127.5, 0.0};
+  freshJournal();
+  setPartColor(orange, state_->partDocument.get());
+  // The same colour again: found by its name, neither added nor coloured again.
+  setPartColor(orange, state_->partDocument.get());
+  const double dark[3] = {0.0, 0.0, 0.0};
+  setPartColor(dark, state_->partDocument.get());
+  EXPECT_TRUE(journalIs("COLOURS"));
+  const metaObjectC saved_ = saved(state_->partDocument.get(), "colours.ipt");
+  EXPECT_TRUE(sameTree(childNamed(saved_.getThis(), "RENDERSTYLES"), fixture().part("COLOURS", "STYLES")));
+}
 
 }  // namespace

@@ -2200,7 +2200,7 @@ const autoClassS& materialsClass() {
                                    2,
                                    [](autoCallC& call) {
                                      if (cadauto::valueText(call.argument(0)).empty() ||
-                                         !(call.argument(1).dblVal > 0))
+                                         !(call.argument(1).dblVal >= 0))
                                        return E_INVALIDARG;
                                      autoObjectC* material = call.object().addItem(materialClass());
                                      material->setProperty("Name", _variant_t(call.argument(0)));
