@@ -277,6 +277,11 @@ const char* const savesOnSave =
     "RULE( DURING(\"dict\" \"Add\" 14) TARGET(ARGUMENT(\"dict\" \"Add\" 1)) CALL(\"SaveAs\")"
     " ARGS(\"@/pool/abc.ipt\" BOOL(0)) )";
 
+// The DocAfterCreate call-back (the third event, its system object the 8th "Add") reads the display
+// name of the document it is handed.
+const char* const readsOnAfterCreate =
+    "RULE( DURING(\"dict\" \"Add\" 8) TARGET(ARGUMENT(\"dict\" \"Add\" 1)) CALL(\"DisplayName\") FLAGS(2) )";
+
 const roadCaseS roadCases[] = {
     {"LOADED", beforeE::openElsewhere, "", "", "", false, false},
     {"OPENED_ON_OPEN", beforeE::savedElsewhere, "", opensOnOpen, "", false, false},
@@ -303,6 +308,7 @@ const roadCaseS roadCases[] = {
      "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(1) ANSWER(BOOL(1))", savesOnSave,
      "", true, false},
     {"NO_TEMPLATE", beforeE::nothing, "", "", "", true, true},
+    {"DERIVED", beforeE::nothing, "", readsOnAfterCreate, "", true, true},
 };
 
 void PrintTo(const roadCaseS& c, std::ostream* out) { *out << c.name; }
@@ -335,6 +341,9 @@ TEST_P(partRoadTest, RecordsItsFileRaisesItsEventsAndLeavesNothingOpen) {
   EXPECT_TRUE(journalIs(c.name));
   EXPECT_EQ(fs::exists(dir_ / "pool" / "abc.ipt"), c.poolFile);
   EXPECT_EQ(fs::exists(dir_ / "pool" / "abc.dwf"), c.dwf);
+  // The pool holds the part and its DWF, nothing in between.
+  EXPECT_EQ(static_cast<int>(std::distance(fs::directory_iterator(dir_ / "pool"), fs::directory_iterator())),
+            (c.poolFile ? 1 : 0) + (c.dwf ? 1 : 0));
   EXPECT_TRUE(sameTree(records.getThis(), fixture().part(c.name, "RECORD")));
   const std::vector<std::string> lines = log.messages();
   for (const std::string& line : textsOf(childNamed(fixture().caseNode(c.name), "LOG")))
@@ -361,8 +370,8 @@ struct valueCaseS {
 };
 
 const valueCaseS valueCases[] = {
-    {"NO_RGB", false},       {"RGB_ABOVE_ONE", false}, {"RGB_HUGE", false},       {"MASS_NO_VOLUME", false},
-    {"NO_ZKT", false},       {"BOM_ZERO", false},      {"SECTION_CUT_0", false},  {"MATERIAL_FAILS", true},
+    {"NO_RGB", false}, {"RGB_ABOVE_ONE", false}, {"RGB_HUGE", false},      {"MASS_NO_VOLUME", false},
+    {"NO_ZKT", false}, {"BOM_ZERO", false},      {"SECTION_CUT_0", false}, {"MATERIAL_FAILS", true},
 };
 
 void PrintTo(const valueCaseS& c, std::ostream* out) { *out << c.name; }
@@ -393,9 +402,17 @@ TEST(colourByte, TruncatesAndKeepsTheLowByteOfFiniteThirtyTwoBitValues) {
   const struct {
     double component;
     int32_t byte;
-  } cases[] = {{255.0, 255},   {127.5, 127},    {306.0, 50},      {0.0, 0},         {-1.0, 255},
-               {2.55e302, 0},  {1e10, 0},       {2147483647.9, 255}, {-2147483648.5, 0},
-               {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0}};
+  } cases[] = {{255.0, 255},
+               {127.5, 127},
+               {306.0, 50},
+               {0.0, 0},
+               {-1.0, 255},
+               {2.55e302, 0},
+               {1e10, 0},
+               {2147483647.9, 255},
+               {-2147483648.5, 0},
+               {std::numeric_limits<double>::quiet_NaN(), 0},
+               {std::numeric_limits<double>::infinity(), 0}};
   for (const auto& c : cases) EXPECT_EQ(colourByte(c.component), c.byte) << c.component;
 }
 
@@ -447,7 +464,8 @@ TEST_F(partPieceTest, setMaterialFindsANameInAnyCaseOrAddsTheNameAsGiven) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
   }
   const metaObjectC saved_ = saved(state_->partDocument.get(), "materials.ipt");
-  EXPECT_TRUE(sameTree(childNamed(saved_.getThis(), "MATERIALS"), fixture().part("MATERIALS_AFTER", "MATERIALS")));
+  EXPECT_TRUE(
+      sameTree(childNamed(saved_.getThis(), "MATERIALS"), fixture().part("MATERIALS_AFTER", "MATERIALS")));
 }
 
 TEST_F(partPieceTest, setPartColorFindsTheStyleOfItsColourAndAddsOnlyAMissingOne) {
