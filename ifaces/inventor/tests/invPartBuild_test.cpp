@@ -265,6 +265,7 @@ struct roadCaseS {
   const char* errorText;
   bool poolFile;  // the pool holds abc.ipt afterwards
   bool dwf;       // and abc.dwf
+  bool fromTestFolder = false;  // the build runs in the test's folder (a relative pool path)
 };
 
 // Rules of the host scripts: the DocOnOpen call-back opens the file elsewhere; the DocOnSave
@@ -309,6 +310,7 @@ const roadCaseS roadCases[] = {
      "", true, false},
     {"NO_TEMPLATE", beforeE::nothing, "", "", "", true, true},
     {"DERIVED", beforeE::nothing, "", readsOnAfterCreate, "", true, true},
+    {"POOL_RELATIVE", beforeE::nothing, "", "", "", true, true, true},
 };
 
 void PrintTo(const roadCaseS& c, std::ostream* out) { *out << c.name; }
@@ -333,7 +335,10 @@ TEST_P(partRoadTest, RecordsItsFileRaisesItsEventsAndLeavesNothingOpen) {
   control().setJournalOn(1);
   journalDocuments();
   mzComStringC errorText;
+  const fs::path started = fs::current_path();
+  if (c.fromTestFolder) fs::current_path(dir_);
   const std::vector<std::string> names = build(c.name, errorText);
+  fs::current_path(started);
   EXPECT_EQ(errorText.toStdString(), c.errorText);
   EXPECT_EQ(names, expectedNames(c.name));
   EXPECT_EQ(callbacks(), textsOf(childNamed(fixture().caseNode(c.name), "EVENTS")));
