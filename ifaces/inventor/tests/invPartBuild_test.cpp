@@ -263,8 +263,8 @@ struct roadCaseS {
   const char* answers;  // the answers of the host's call-backs
   const char* rules;    // the host's rules
   const char* errorText;
-  bool poolFile;  // the pool holds abc.ipt afterwards
-  bool dwf;       // and abc.dwf
+  bool poolFile;                // the pool holds abc.ipt afterwards
+  bool dwf;                     // and abc.dwf
   bool fromTestFolder = false;  // the build runs in the test's folder (a relative pool path)
 };
 
@@ -402,6 +402,31 @@ TEST_P(partValueTest, SavesThePartsValues) {
 
 INSTANTIATE_TEST_SUITE_P(values, partValueTest, ::testing::ValuesIn(valueCases),
                          [](const ::testing::TestParamInfo<valueCaseS>& info) { return info.param.name; });
+
+// Two parts of one colour in one run: the second finds the first's style by its name (through the
+// session's style library) and neither adds nor colours one.
+TEST_F(partBuildTest, aSecondPartOfTheSameColourFindsTheStyle) {
+  control().setRoot(dir_.string().c_str());
+  startScript("");
+  control().addJournalFilter("RenderStyles", nullptr);
+  control().addJournalFilter("RenderStyle", nullptr);
+  const metaObjectC first = inputOf("TWO_PARTS", "IN");
+  const metaObjectC second = inputOf("TWO_PARTS", "SECOND");
+  metaTreePtrT root = nullptr;
+  ASSERT_EQ(store().parseString(canon(first.getThis()) + " " + canon(second.getThis()), &root), 0u);
+  const metaObjectC both(root, true);
+  mzComStringC errorText;
+  bool built = false;
+  const std::vector<std::string> names = build(both, errorText, built);
+  EXPECT_TRUE(built) << errorText.toStdString();
+  EXPECT_EQ(names, (std::vector<std::string>{(dir_ / "pool" / "abc.ipt").string(),
+                                             (dir_ / "pool" / "def.ipt").string()}));
+  EXPECT_TRUE(journalIs("TWO_PARTS"));
+  for (const char* file : {"abc.ipt", "def.ipt"})
+    EXPECT_TRUE(sameTree(childNamed(savedFile(dir_ / "pool" / file).getThis(), "RENDERSTYLES"),
+                         fixture().part("TWO_PARTS", "STYLES")))
+        << file;
+}
 
 TEST(colourByte, TruncatesAndKeepsTheLowByteOfFiniteThirtyTwoBitValues) {
   const struct {

@@ -36,8 +36,12 @@ TEST(splitFeaturePatterns, KeepsThePatternsWithEnoughPositionsAndResolvesTheOthe
   const struct {
     const char* name;
     const char* recogniser;  // what accepts the first pattern, so the case tests the rule it names
-  } cases[] = {{"CIRCLE_3_OF_72", "circular"}, {"CIRCLE_3_OF_60", "circular"}, {"GRID_5_OF_100", "linear"},
-               {"GRID_5_OF_110", "linear"},    {"NEITHER", "none"},          {"TWO_PATTERNS", "circular"}};
+  } cases[] = {{"CIRCLE_3_OF_72", "circular"},
+               {"CIRCLE_3_OF_60", "circular"},
+               {"GRID_5_OF_100", "linear"},
+               {"GRID_5_OF_110", "linear"},
+               {"NEITHER", "none"},
+               {"TWO_PATTERNS", "circular"}};
   for (const auto& c : cases) {
     const metaObjectC tree = copyTree(fixture().part(c.name, "IN"));
     EXPECT_EQ(recogniserOf(copyTree(tree.getThis())), c.recogniser) << c.name;
