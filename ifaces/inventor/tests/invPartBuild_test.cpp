@@ -428,6 +428,26 @@ TEST_F(partBuildTest, aSecondPartOfTheSameColourFindsTheStyle) {
         << file;
 }
 
+// The builder's operations run in trace scopes under their signatures, and its document creation
+// is traced on its own; the order is the build's.
+TEST_F(partBuildTest, TracesItsOperationsUnderTheirSignatures) {
+  control().setRoot(dir_.string().c_str());
+  startScript("");
+  std::vector<std::string> traces;
+  {
+    const logCaptureC log(true);
+    mzComStringC errorText;
+    (void)build("DERIVED", errorText);
+    EXPECT_EQ(errorText.toStdString(), "");
+    traces = log.traces();
+  }
+  const std::vector<std::string> wanted = textsOf(childNamed(fixture().caseNode("TRACES"), "ENTRIES"));
+  size_t next = 0;
+  for (const std::string& entry : traces)
+    if (next < wanted.size() && entry == wanted[next]) ++next;
+  EXPECT_EQ(next, wanted.size()) << (next < wanted.size() ? wanted[next] : "") << " is not traced in order";
+}
+
 TEST(colourByte, TruncatesAndKeepsTheLowByteOfFiniteThirtyTwoBitValues) {
   const struct {
     double component;
