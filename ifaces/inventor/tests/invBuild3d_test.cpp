@@ -131,18 +131,6 @@ class build3dTest : public invStandinTest {
     EXPECT_TRUE(attached.application);
     return attached;
   }
-  // The call-back names the host was asked to run, in order.
-  std::vector<std::string> callbacks() const {
-    const metaObjectC hostJournal(host_.simulation()->journalTree(), true);
-    std::vector<std::string> names;
-    for (metaTreePtrT call = metaops::firstChild(hostJournal.getThis()); call;
-         call = metaops::nextSibling(call)) {
-      if (textsOf(childNamed(call, "OBJECT")) != std::vector<std::string>{"xchg"}) continue;
-      const std::vector<std::string> arguments = textsOf(childNamed(call, "ARGS"));
-      names.push_back(arguments.empty() ? "" : arguments.front());
-    }
-    return names;
-  }
   static std::vector<std::string> names(const creation3dS& built) {
     std::vector<std::string> out;
     for (uint32_t k = 0; k < built.createdFileNames.count(); ++k)

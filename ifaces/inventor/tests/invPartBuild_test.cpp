@@ -129,18 +129,6 @@ class partBuildTest : public invToolsTest {
     bool built = false;
     return build(inputOf(name), errorText, built);
   }
-  // The call-back names the host was asked to run, in order.
-  std::vector<std::string> callbacks() const {
-    const metaObjectC hostJournal(host_.simulation()->journalTree(), true);
-    std::vector<std::string> names;
-    for (metaTreePtrT call = metaops::firstChild(hostJournal.getThis()); call;
-         call = metaops::nextSibling(call)) {
-      if (textsOf(childNamed(call, "OBJECT")) != std::vector<std::string>{"xchg"}) continue;
-      const std::vector<std::string> arguments = textsOf(childNamed(call, "ARGS"));
-      names.push_back(arguments.empty() ? "" : arguments.front());
-    }
-    return names;
-  }
   // The host's call-backs into the documents (its rules), as journaled.
   metaObjectC hostCallbacks() const {
     const metaObjectC hostJournal(host_.simulation()->journalTree(), true);
