@@ -1,10 +1,10 @@
 // The part builder through the 3D build driver, with the stand-in and the simulated host in
 // process (partbuild.psx). A case's part (IN, "@" the test's folder, "%T" the stand-in's template
 // folder) is built with the driver's own PART command and recording test commands for ITEMS,
-// SKETCH and BASE (a BASE extrudes a block into the part document); host scripts made by the test
-// answer the document events and, through rules, open or save documents on the host's side. What
-// the builder left is compared with the case: the files built (FILES), the host's call-backs
-// (EVENTS), the stand-in's document calls (JOURNAL), the saved part (SAVED), the records (RECORD).
+// SKETCH, FEATPATTERN and BASE (a BASE extrudes a block into the part document); host scripts made by the
+// test answer the document events and, through rules, open or save documents on the host's side. What the
+// builder left is compared with the case: the files built (FILES), the host's call-backs (EVENTS), the
+// stand-in's document calls (JOURNAL), the saved part (SAVED), the records (RECORD).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -293,6 +293,7 @@ void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
     metaObjectVirtualDataBaseC::attrStateE state = metaObjectVirtualDataBaseC::attrNotFound;
     const mzComStringC ident = part.getMIdent(state);
     const dispPtrT propertySets = ids::getObject(document, ids::document::propertySets);
+    if (!propertySets) _com_issue_error(E_POINTER);
     propertySets->AddRef();  // handed over to addInvProperties
     addInvProperties(options, ident, propertySets.get());
     (void)ids::callById(propertySets.get(), pb::propertySets::commit, DISPATCH_METHOD);
