@@ -131,18 +131,6 @@ class build3dTest : public invStandinTest {
     EXPECT_TRUE(attached.application);
     return attached;
   }
-  // The call-back names the host was asked to run, in order.
-  std::vector<std::string> callbacks() const {
-    const metaObjectC hostJournal(host_.simulation()->journalTree(), true);
-    std::vector<std::string> names;
-    for (metaTreePtrT call = metaops::firstChild(hostJournal.getThis()); call;
-         call = metaops::nextSibling(call)) {
-      if (textsOf(childNamed(call, "OBJECT")) != std::vector<std::string>{"xchg"}) continue;
-      const std::vector<std::string> arguments = textsOf(childNamed(call, "ARGS"));
-      names.push_back(arguments.empty() ? "" : arguments.front());
-    }
-    return names;
-  }
   static std::vector<std::string> names(const creation3dS& built) {
     std::vector<std::string> out;
     for (uint32_t k = 0; k < built.createdFileNames.count(); ++k)
@@ -272,9 +260,9 @@ TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndTheBuiltComman
   ASSERT_EQ(table.size(), std::size(expected));
   for (size_t k = 0; k < table.size(); ++k) {
     EXPECT_STREQ(table[k].element, expected[k]) << k;
-    // The part's items (items, planes, sketches, loops, base and cut features, patterns), the
+    // The part and its items (items, planes, sketches, loops, base and cut features, patterns), the
     // drilling and its history have their builders; the other commands come with theirs.
-    const bool built = (k >= 2 && k <= 7) || k == 9 || k == 13 || k == 14;
+    const bool built = (k >= 1 && k <= 7) || k == 9 || k == 13 || k == 14;
     EXPECT_EQ(table[k].make != nullptr, built) << k;
   }
   // Nodes whose element no row serves are skipped.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "inventor/build3d.h"
@@ -53,6 +54,18 @@ class invStandinTest : public ::testing::Test {
   void startHost(const std::string& script) {
     ASSERT_TRUE(host_.start(QUIL_INST_DIR));
     ASSERT_TRUE(host_.startSimulation(invlinkDataFolder + "/" + script));
+  }
+  // The call-back names the host was asked to run, in order.
+  std::vector<std::string> callbacks() const {
+    const metaObjectC hostJournal(host_.simulation()->journalTree(), true);
+    std::vector<std::string> names;
+    for (metaTreePtrT call = metaops::firstChild(hostJournal.getThis()); call;
+         call = metaops::nextSibling(call)) {
+      if (textsOf(childNamed(call, "OBJECT")) != std::vector<std::string>{"xchg"}) continue;
+      const std::vector<std::string> arguments = textsOf(childNamed(call, "ARGS"));
+      names.push_back(arguments.empty() ? "" : arguments.front());
+    }
+    return names;
   }
   // The stand-in's journal since the last reset, owned by the view.
   metaObjectC journal() const {

@@ -2122,6 +2122,28 @@ const autoClassS& loftFeaturesClass() {
 
 // ---- render styles and materials ----
 
+// The session's style library: each render style given its colour, by name, with that colour.
+// A document that asks its render styles for a name it lacks gets a copy of the library's style.
+struct libraryStyleS {
+  std::u16string name;
+  _variant_t colour;
+};
+std::vector<libraryStyleS>& styleLibrary() {
+  static std::vector<libraryStyleS> styles;
+  return styles;
+}
+void rememberStyle(const autoObjectC& style) {
+  const _variant_t name = style.property("Name");
+  const std::u16string text(name.vt == VT_BSTR && name.bstrVal ? name.bstrVal : u"",
+                            name.vt == VT_BSTR ? SysStringLen(name.bstrVal) : 0);
+  for (libraryStyleS& known : styleLibrary())
+    if (known.name == text) {
+      known.colour = style.property("Color");
+      return;
+    }
+  styleLibrary().push_back({text, style.property("Color")});
+}
+
 const autoClassS& renderStyleClass() {
   static const autoClassS cls{
       .name = "RenderStyle",
@@ -2141,6 +2163,7 @@ const autoClassS& renderStyleClass() {
                           bytes.emplace_back(value);
                         }
                         call.object().setProperty("Color", cadauto::arrayOf(VT_I4, bytes));
+                        rememberStyle(call.object());
                         return S_OK;
                       }},
           // GetDiffuseColor(red out, green out, blue out).
@@ -2164,19 +2187,52 @@ const autoClassS& renderStyleClass() {
 const autoClassS& renderStylesClass() {
   static const autoClassS cls =
       plain("RenderStyles",
-            cadauto::members(autoMemberS{idAddRenderStyle,
-                                         u"Add",
-                                         autoKindE::method,
-                                         {VT_BSTR},
-                                         1,
-                                         [](autoCallC& call) {
-                                           if (cadauto::valueText(call.argument(0)).empty())
-                                             return E_INVALIDARG;
-                                           autoObjectC* style = call.object().addItem(renderStyleClass());
-                                           style->setProperty("Name", _variant_t(call.argument(0)));
-                                           call.setResult(style);
-                                           return S_OK;
-                                         }}),
+            cadauto::members(
+                // Item(position or name): a name the document lacks finds the library's style,
+                // copied into the document with its colour.
+                autoMemberS{idItem,
+                            u"Item",
+                            autoKindE::method,
+                            {VT_VARIANT},
+                            1,
+                            [](autoCallC& call) {
+                              autoObjectC& styles = call.object();
+                              const VARIANT& index = call.argument(0);
+                              autoObjectC* found = nullptr;
+                              if (index.vt == VT_BSTR) {
+                                const std::u16string name(index.bstrVal ? index.bstrVal : u"",
+                                                          SysStringLen(index.bstrVal));
+                                found = styles.itemNamed(name);
+                                for (const libraryStyleS& known : styleLibrary()) {
+                                  if (found || known.name != name) continue;
+                                  found = styles.addItem(renderStyleClass());
+                                  found->setProperty("Name", _variant_t(index.bstrVal));
+                                  found->setProperty("Color", known.colour);
+                                }
+                              } else {
+                                VARIANT position;
+                                VariantInit(&position);
+                                if (FAILED(VariantChangeType(&position, &index, 0, VT_I4)))
+                                  return DISP_E_TYPEMISMATCH;
+                                if (position.lVal >= 1)
+                                  found = styles.item(static_cast<size_t>(position.lVal));
+                              }
+                              if (!found) return DISP_E_BADINDEX;
+                              call.setResult(found);
+                              return S_OK;
+                            }},
+                autoMemberS{idAddRenderStyle,
+                            u"Add",
+                            autoKindE::method,
+                            {VT_BSTR},
+                            1,
+                            [](autoCallC& call) {
+                              if (cadauto::valueText(call.argument(0)).empty()) return E_INVALIDARG;
+                              autoObjectC* style = call.object().addItem(renderStyleClass());
+                              style->setProperty("Name", _variant_t(call.argument(0)));
+                              call.setResult(style);
+                              return S_OK;
+                            }}),
             true);
   return cls;
 }
@@ -2201,7 +2257,7 @@ const autoClassS& materialsClass() {
                                    2,
                                    [](autoCallC& call) {
                                      if (cadauto::valueText(call.argument(0)).empty() ||
-                                         !(call.argument(1).dblVal > 0))
+                                         !(call.argument(1).dblVal >= 0))
                                        return E_INVALIDARG;
                                      autoObjectC* material = call.object().addItem(materialClass());
                                      material->setProperty("Name", _variant_t(call.argument(0)));
@@ -2545,6 +2601,7 @@ void addThreadRow(const std::string& sheet, const std::string& designation, cons
 }
 void clearThreadRows() {
   threadRows().clear();
+  styleLibrary().clear();
   refusedComputeTypes().clear();
   refusedHoleAdds().clear();
 }

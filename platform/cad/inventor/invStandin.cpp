@@ -605,6 +605,17 @@ std::vector<autoMemberS> documentMembers() {
                     return S_OK;
                   }},
       cadauto::bagProperty(idDisplayName, u"DisplayName", "DisplayName", VT_BSTR, true),
+      // A display name given: shown from now on and saved with the document ("DISPLAYNAME").
+      autoMemberS{idDisplayName,
+                  u"DisplayName",
+                  autoKindE::put,
+                  {VT_BSTR},
+                  1,
+                  [](autoCallC& call) {
+                    call.object().setProperty("DisplayName", _variant_t(call.argument(0)));
+                    call.object().setProperty("GivenDisplayName", _variant_t(call.argument(0)));
+                    return S_OK;
+                  }},
       cadauto::bagProperty(idDirty, u"Dirty", "Dirty", VT_BOOL),
       autoMemberS{idActivate,
                   u"Activate",
@@ -705,6 +716,8 @@ const autoClassS& documentClass(long type) {
         for (autoFieldS& field : invstandin::assemblyDocumentFields()) c.schema.fields.push_back(field);
       if (drawing)
         for (autoFieldS& field : invstandin::drawingDocumentFields()) c.schema.fields.push_back(field);
+      // Last of every kind: the display name given through DisplayName, left out when none was.
+      c.schema.fields.push_back({autoFieldS::property, "DISPLAYNAME", "GivenDisplayName", nullptr, true});
       out.push_back(std::move(c));
     }
     return out;

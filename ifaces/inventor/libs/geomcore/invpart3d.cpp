@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "QuilCore/loader/mzComLog.h"
 #include "inventor/invtools.h"
 
 namespace ids = invcomtools;
@@ -113,3 +114,29 @@ bool invPartC::findFeatureByName(const mzComStringC& name, invFeatureEntryS& ent
 }
 
 dispPtrT invPartC::findPlanarFace(const double*, const double*) const { return dispPtrT(); }
+
+// The part document's materials (the stand-in's ids, MEMBERS.md "Parts").
+namespace invcomtools::material {
+inline constexpr DISPID materials = 90246;
+inline constexpr DISPID add = 90247;
+inline constexpr DISPID name = 90248;
+}  // namespace invcomtools::material
+
+dispPtrT invPartC::setMaterial(const mzComStringC& name, double density) const {
+  return mzComTraceOperation("setMaterial", [&] {
+    const mzComStringC wanted = name.toLowerCase();
+    const double given = density / 1000.0;
+    const dispPtrT materials = ids::getObject(partDocument.get(), ids::material::materials);
+    const int32_t count = ids::collection::countOf(materials.get());
+    for (int32_t k = 1; k <= count; ++k) {
+      const dispPtrT material = ids::collection::itemOf(materials.get(), k);
+      if (!(QuilCadWin::text(ids::getText(material.get(), ids::material::name)).toLowerCase() == wanted))
+        continue;
+      mzLogMessage(mzComStringC("Mat Found:") + name);
+      return material;
+    }
+    mzLogMessage(mzComStringC("mat not found add customer mat:") + name);
+    return ids::dispatchOf(ids::callById(materials.get(), ids::material::add, DISPATCH_METHOD,
+                                         {_variant_t(name.toBSTR()), _variant_t(given)}));
+  });
+}

@@ -67,6 +67,10 @@ class invPartC : public m3dPartC {
   bool findFeatureByName(const mzComStringC& name, invFeatureEntryS& entry) const;
   // Always empty: the state records no faces, and the sketch handler places its sketch otherwise.
   invcomtools::dispPtrT findPlanarFace(const double point[3], const double normal[3]) const;
+  // The material of the name in the part document's materials (names compared lower-cased; "Mat
+  // Found:" and the name logged), or a new one added with the name as given and density / 1000
+  // ("mat not found add customer mat:" and the name logged). Failing calls raise _com_error.
+  invcomtools::dispPtrT setMaterial(const mzComStringC& name, double density) const;
 
   pageMemC<invWorkPlaneEntryS, 8> workPlanes;
   pageMemC<invSketchEntryS, 8> sketches;
