@@ -198,15 +198,17 @@ int PerformReverseUdfDimensionMapping3(ProGroup group, const pShellVariableSetC&
 
 int CreatePreviewBitmap(const pShellDocCheckinC& doc, const mzComStringC& key, ProMdl mdl) {
   return tkTraceResult("CreatePreviewBitmap(doc, key, mdl)", [&]() -> int {
+    if (!mdl && (tkLoggedCall("error = ProMdlCurrentGet(&mdl)", [&] { return ProMdlCurrentGet(&mdl); }) !=
+                     PRO_TK_NO_ERROR ||
+                 !mdl))
+      return 0;
+    // Read after the model is known, so that a call without a model leaves the document as it is
+    // (reading CADIDENT appends it when missing).
     const mzComStringC base = mzComPathC(doc.getCadIdent()).getBaseName().left(previewBaseLength);
     const mzComStringC pName = mzComStringC("p_") + base + mzComStringC(".bmp");
     const mzComStringC tName = mzComStringC("t_") + base + mzComStringC(".bmp");
     const mzComStringC pFullName = inTemporaryFolder(pName);
     const mzComStringC tFullName = inTemporaryFolder(tName);
-    if (!mdl && (tkLoggedCall("error = ProMdlCurrentGet(&mdl)", [&] { return ProMdlCurrentGet(&mdl); }) !=
-                     PRO_TK_NO_ERROR ||
-                 !mdl))
-      return 0;
     int windowId = -1;
     if (tkLoggedCall("error = ProMdlWindowGet(mdl, &windowId)",
                      [&] { return ProMdlWindowGet(mdl, &windowId); }) == PRO_TK_NO_ERROR) {
@@ -216,7 +218,7 @@ int CreatePreviewBitmap(const pShellDocCheckinC& doc, const mzComStringC& key, P
     }
     // A file of the same name an earlier run left would be taken for this capture's.
     const auto capture = [&](int32_t size, const mzComStringC& fullName) {
-      (void)mzComPathC(fullName).unlink();
+      if (FileExists(fullName)) (void)deleteFile(fullName);
       (void)makeBitmapPreview(mdl, size, size, fullName);
       return FileExists(fullName);
     };
