@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,9 @@ class checkinPreview : public ::testing::Test {
   }
   // A fresh check-in document with the identity.
   pShellDocCheckinC document(const char* cadIdent) {
-    headers_.push_back(pShellHeaderC::create(true));
-    const pShellDocCheckinC doc = headers_.back().getDocument();
+    // Each header is made in place and never moves: a copy of an owning view copies its tree.
+    headers_.push_back(std::make_unique<pShellHeaderC>(pShellHeaderC::create(true)));
+    const pShellDocCheckinC doc = headers_.back()->getDocument();
     if (cadIdent) doc.setCadIdent(cadIdent);
     return doc;
   }
@@ -129,7 +131,7 @@ class checkinPreview : public ::testing::Test {
     static const metaFixtureC fixture(checkinData, "previews.psx");
     return fixture;
   }
-  std::vector<pShellHeaderC> headers_;
+  std::vector<std::unique_ptr<pShellHeaderC>> headers_;
   std::string root_, temp_;
   zentrovaHostC host_;
   bool hostStarted_ = false;
