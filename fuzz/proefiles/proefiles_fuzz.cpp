@@ -105,7 +105,9 @@ bool sameModel(const proMdlS& a, const proMdlS& b) {
     for (size_t k = 0; k < f.geometry.size(); ++k)
       if (f.geometry[k].shape.kind != g.geometry[k].shape.kind ||
           f.geometry[k].shape.contours != g.geometry[k].shape.contours ||
-          f.geometry[k].shape.face.loop.has_value() != g.geometry[k].shape.face.loop.has_value())
+          f.geometry[k].shape.face.loop.has_value() != g.geometry[k].shape.face.loop.has_value() ||
+          f.geometry[k].hasValue != g.geometry[k].hasValue ||
+          (f.geometry[k].hasValue && f.geometry[k].value != g.geometry[k].value))
         return false;
     if (f.component.placement.origin != g.component.placement.origin) return false;
     // A placed user-defined feature's record.

@@ -52,6 +52,8 @@ class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
   void setCadSystem(const mzComStringC& text) const;
   void setCadIdent(const mzComStringC& text) const;
   void setDefaultNb(const mzComStringC& text) const;
+  // DEFAULTNN, the document's default name.
+  void setDefaultNn(const mzComStringC& text) const { setStrAttr("DEFAULTNN", text); }
   void setNormIdent(const mzComStringC& text) const;
   void setExtension(const mzComStringC& text) const;
   void setPreview(const mzComStringC& text) const;
@@ -86,6 +88,7 @@ class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
 
   // The child sets, each created empty when missing.
   pShellVariableSetC getVariables() const;
+  pShellVariableSetC getVariableSet() const { return getVariables(); }
   pShellVarTableC getVarSetTable() const;
   pShellVarTableC getVarTable() const { return getVarSetTable(); }
   pShellVariantsC getVariants() const;

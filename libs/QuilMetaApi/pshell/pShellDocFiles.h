@@ -20,6 +20,14 @@ class pShellDocWantFilesC : public metaViewT<pShellDocWantFilesC, metaObjListStr
  public:
   static constexpr const char* classKey = "WANTFILES";
   using metaViewT::metaViewT;
+
+  // The text of the entry at the 0-based index; defaultValue past the end or where the entry holds
+  // no text.
+  mzComStringC getItem(int32_t index, const mzComStringC& defaultValue) const {
+    bool found = false;
+    const mzComStringC text = getStrItem(index, found);
+    return found ? text : defaultValue;
+  }
 };
 
 class pShellDocBitmapsFilesC : public metaViewT<pShellDocBitmapsFilesC, metaObjListStrContainerC> {

@@ -10,6 +10,9 @@ class pShellGlobalHeaderC : public metaViewT<pShellGlobalHeaderC, pShellBaseC> {
  public:
   static constexpr const char* classKey = "HEADER";
   using metaViewT::metaViewT;
+
+  // DESTPRJDIR, the project folder the check-in's files go to.
+  void setDestPrjDir(const mzComStringC& folder) const { setStrAttr("DESTPRJDIR", folder); }
 };
 
 class pShellHeaderC : public metaViewT<pShellHeaderC, pShellBaseC> {

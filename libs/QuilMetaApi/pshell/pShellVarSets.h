@@ -15,6 +15,8 @@ class pShellVarDescSetBaseC
   // The first description in document order whose VARNAME equals name (with regard to case); a
   // view without node when none does. Reading VARNAME appends it to entries that lack it.
   pShellVarDescC findVar(const mzComStringC& name) const;
+  // A new empty VAR appended at the end (addItem).
+  pShellVarDescC addVar() const { return addItem(); }
   // The element name of a document's variable descriptions (pShellVariableSetC).
   static mzComStringC keyVariables();
 };
@@ -32,6 +34,8 @@ class pShellVarValueSetBaseC
 
   // As pShellVarDescSetBaseC::findVar, over the values.
   pShellVarValueC findVar(const mzComStringC& name) const;
+  // A new empty VAR appended at the end (addItem).
+  pShellVarValueC addVar() const { return addItem(); }
   // The name the project-shell callers use for countItems: the number of value entries.
   int32_t countVars() const { return countItems(); }
 };
@@ -62,4 +66,6 @@ class pShellVarTableC : public metaViewT<pShellVarTableC, metaObjKeyContainerTem
   // line's node attached (not copied) as the last line; line borrows it afterwards. A view
   // without node, and the table unchanged, when line holds no detached VARSET element.
   pShellVarTabLineC insertItem(pShellVarTabLineC& line) const;
+  // A new empty VARSET line appended at the end (addItem).
+  pShellVarTabLineC addLine() const { return addItem(); }
 };

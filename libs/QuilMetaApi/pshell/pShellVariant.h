@@ -48,4 +48,8 @@ class pShellVariantsC : public metaViewT<pShellVariantsC, metaObjKeyContainerTem
   // The entry that holds the pair afterwards. An entry with that name and value is kept where it
   // is when replace is 0, and moved to the end of the list otherwise; a new pair is appended.
   pShellVariantC addVariant(const mzComStringC& name, const mzComStringC& value, int32_t replace) const;
+  // The entry of the pair where it is, else a new one appended (addVariant with replace 0).
+  pShellVariantC findOrAddVariant(const mzComStringC& name, const mzComStringC& value) const {
+    return addVariant(name, value, 0);
+  }
 };

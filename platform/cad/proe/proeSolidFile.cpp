@@ -283,6 +283,14 @@ struct readerS {
         if (!text(value, item.name)) return fail("GEOMITEM holds an item type, an id and a name (optional)");
         value = nextOf(store, value);
       }
+      // A dimension's value.
+      if ((item.type == PRO_DIMENSION || item.type == PRO_REF_DIMENSION) && isKey(value, "VALUE")) {
+        std::vector<double> n;
+        if (!numbersOf(store, value, 1, n)) return fail("GEOMITEM: VALUE holds one number");
+        item.hasValue = true;
+        item.value = n[0];
+        value = nextOf(store, value);
+      }
       // Then its geometry, when the file gives it.
       if (!readShape(store, value, item.shape, error)) return false;
       out.geometry.push_back(std::move(item));
@@ -399,6 +407,8 @@ bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& 
       out.integer(geometry, item.type);
       out.integer(geometry, item.id);
       if (!item.name.empty()) out.text(geometry, item.name);
+      if (item.hasValue)
+        if (metaTreePtrT kept = out.element(geometry, "VALUE")) out.number(kept, item.value);
       out.good = out.good && writeShape(store, geometry, item.shape);
     }
     for (const selectionS& section : feature.sections)

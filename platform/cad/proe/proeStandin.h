@@ -78,6 +78,9 @@ struct geomitemS {
   int type = PRO_SURFACE;
   int id = 0;
   std::u16string name;
+  // A dimension's value (proeDimensions.cpp), when its model file gives one.
+  bool hasValue = false;
+  double value = 0;
   shapeS shape;
 };
 

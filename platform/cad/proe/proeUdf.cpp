@@ -16,28 +16,38 @@ struct proUdfreferenceS {
 struct proUdfvardimS {
   std::u16string name;
   double value = 0;
+  // The prompt of a variable dimension of the UDF file; empty for one the caller allocated.
+  std::u16string prompt;
 };
 struct proUdfdataS {
   std::u16string name;
   std::vector<proUdfreferenceS> references;
   std::vector<proUdfvardimS> vardims;
+  // The variable dimensions of the file handed out by ProUdfdataVardimsGet; the data owns them.
+  std::vector<proUdfvardimS*> definition;
 };
 
 namespace proe {
 
 namespace {
 
-// A UDF file: PROEUDF( REFERENCE("prompt")... VARDIM("name" default)... FEATURE(type "name"
-// ["prompt"])... ).
+// A UDF file: PROEUDF( REFERENCE("prompt")... VARDIM("name" default ["prompt"])... FEATURE(type
+// "name" ["prompt"])... ).
 struct udfFeatureS {
   int type = 0;
   std::u16string name;
   // The prompt of the reference the feature stands on; empty: none.
   std::u16string placedOn;
 };
+struct udfVardimS {
+  std::u16string name;
+  double fallback = 0;
+  // The user's prompt for the dimension; the name when the file gives none.
+  std::u16string prompt;
+};
 struct udfFileS {
   std::vector<std::u16string> prompts;
-  std::vector<std::pair<std::u16string, double>> vardims;
+  std::vector<udfVardimS> vardims;
   std::vector<udfFeatureS> features;
 };
 
@@ -73,14 +83,17 @@ bool readUdf(IMetaTreeApi& store, metaTreePtrT root, udfFileS& out, std::string&
         if (known == prompt) return fail("REFERENCE: the prompt " + utf8(prompt) + " is declared twice");
       out.prompts.push_back(prompt);
     } else if (key == "VARDIM") {
-      std::u16string name;
-      double fallback = 0;
-      if (!readText(store, value, name) || !isName(name, std::size(ProName{})) ||
-          !readNumber(store, nextOf(store, value), fallback) || nextOf(store, nextOf(store, value)))
-        return fail("VARDIM holds a name and a default value");
-      for (const auto& known : out.vardims)
-        if (sameText(known.first, name)) return fail("VARDIM: the name " + utf8(name) + " is declared twice");
-      out.vardims.emplace_back(name, fallback);
+      udfVardimS vardim;
+      const metaTreePtrT fallback = nextOf(store, value);
+      const metaTreePtrT prompt = fallback ? nextOf(store, fallback) : nullptr;
+      if (!readText(store, value, vardim.name) || !isName(vardim.name, std::size(ProName{})) ||
+          !readNumber(store, fallback, vardim.fallback) ||
+          (prompt && (!readText(store, prompt, vardim.prompt) ||
+                      !isName(vardim.prompt, std::size(ProLine{})) || nextOf(store, prompt))))
+        return fail("VARDIM holds a name and a default value, then a prompt (optional)");
+      // Two variable dimensions may share a name: a value given for it sets both.
+      if (vardim.prompt.empty()) vardim.prompt = vardim.name;
+      out.vardims.push_back(std::move(vardim));
     } else if (key == "FEATURE") {
       udfFeatureS feature;
       double type = 0;
@@ -121,6 +134,8 @@ struct udfHandlesS {
   std::set<proUdfdataS*> data;
   std::set<proUdfreferenceS*> references;
   std::set<proUdfvardimS*> vardims;
+  // Those of the files' definitions, owned by their data.
+  std::set<proUdfvardimS*> definitions;
 };
 udfHandlesS& handles() {
   static udfHandlesS live;
@@ -139,8 +154,9 @@ proMdlS* solidIn(ProMdl handle) {
   return model && (model->type == PRO_MDL_PART || model->type == PRO_MDL_ASSEMBLY) ? model : nullptr;
 }
 
-// Places the file's features in the model as one group, or answers why not (nothing made).
-ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::string& outputs) {
+// The UDF file the data names, read from the working directory: 0, -4 when there is none, -60
+// (named on standard error) when it is refused.
+ProError definitionOf(const proUdfdataS& data, udfFileS& file) {
   standinC& standin = standinC::get();
   const std::string path = standin.workingDirectory() + utf8(data.name);
   std::error_code failed;
@@ -149,12 +165,24 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
     return PRO_TK_E_NOT_FOUND;
   IMetaTreeApi* store = standin.store();
   if (!store) return PRO_TK_GENERAL_ERROR;
-  udfFileS file;
   std::string error;
   if (!readUdfFile(*store, path, file, error)) {
     std::cerr << "proe: " << path << ": " << error << std::endl;
     return PRO_TK_BAD_FILE;
   }
+  return PRO_TK_NO_ERROR;
+}
+
+// A variable dimension handle the caller may read: one it allocated or one of a definition.
+proUdfvardimS* readableVardim(ProUdfvardim vardim) {
+  const udfHandlesS& live = handles();
+  return live.vardims.count(vardim) || live.definitions.count(vardim) ? vardim : nullptr;
+}
+
+// Places the file's features in the model as one group, or answers why not (nothing made).
+ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::string& outputs) {
+  udfFileS file;
+  if (const ProError status = definitionOf(data, file)) return status;
   udfRecordS record;
   record.file = data.name;
   for (const std::u16string& prompt : file.prompts) {
@@ -165,7 +193,7 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
     record.references.emplace_back(prompt, given->selection);
   }
   if (record.references.size() != data.references.size()) return PRO_TK_BAD_INPUTS;
-  record.values = file.vardims;
+  for (const udfVardimS& vardim : file.vardims) record.values.emplace_back(vardim.name, vardim.fallback);
   for (const proUdfvardimS& vardim : data.vardims) {
     bool declared = false;
     for (auto& value : record.values)
@@ -335,7 +363,7 @@ ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType 
       [&](std::string&) -> ProError {
         if (!p_vardim || type != PROUDFVARTYPE_DIM || given.empty() || given.size() >= std::size(ProName{}))
           return PRO_TK_BAD_INPUTS;
-        *p_vardim = new proUdfvardimS{given, value};
+        *p_vardim = new proUdfvardimS{given, value, {}};
         proe::handles().vardims.insert(*p_vardim);
         return PRO_TK_NO_ERROR;
       });
@@ -357,6 +385,10 @@ ProError ProUdfdataUdfvardimAdd(ProUdfdata data, ProUdfvardim vardim) {
 ProError ProUdfdataFree(ProUdfdata data) {
   return standinC::get().call("ProUdfdataFree", "", [&](std::string&) -> ProError {
     if (!proe::handles().data.erase(data)) return PRO_TK_BAD_INPUTS;
+    for (proUdfvardimS* vardim : data->definition) {
+      proe::handles().definitions.erase(vardim);
+      delete vardim;
+    }
     delete data;
     return PRO_TK_NO_ERROR;
   });
@@ -375,5 +407,61 @@ ProError ProUdfCreate(ProSolid solid, ProUdfdata data, const ProAsmcomppath* asm
         (n_options > 0 && !options))
       return PRO_TK_BAD_INPUTS;
     return proe::place(*model, *data, p_group, outputs);
+  });
+}
+
+ProError ProUdfdataVardimsGet(ProUdfdata data, ProUdfvardim** p_vardims) {
+  standinC& standin = standinC::get();
+  return standin.call("ProUdfdataVardimsGet", "", [&](std::string& outputs) -> ProError {
+    if (!proe::handles().data.count(data) || !p_vardims) return PRO_TK_BAD_INPUTS;
+    proe::udfFileS file;
+    if (const ProError status = proe::definitionOf(*data, file)) return status;
+    if (file.vardims.empty()) return PRO_TK_E_NOT_FOUND;
+    std::vector<ProUdfvardim> made;
+    for (const proe::udfVardimS& vardim : file.vardims)
+      made.push_back(new proUdfvardimS{vardim.name, vardim.fallback, vardim.prompt});
+    const ProError status = proe::arrayOf(made, p_vardims);
+    for (ProUdfvardim vardim : made) {
+      if (status != PRO_TK_NO_ERROR) {
+        delete vardim;
+        continue;
+      }
+      data->definition.push_back(vardim);
+      proe::handles().definitions.insert(vardim);
+    }
+    if (status == PRO_TK_NO_ERROR) outputs = "-> " + std::to_string(made.size());
+    return status;
+  });
+}
+
+ProError ProUdfvardimNameGet(ProUdfvardim vardim, ProName name) {
+  standinC& standin = standinC::get();
+  return standin.call("ProUdfvardimNameGet", "", [&](std::string& outputs) -> ProError {
+    const proUdfvardimS* found = proe::readableVardim(vardim);
+    if (!found || !name) return PRO_TK_BAD_INPUTS;
+    outputs = "-> " + standin.text(found->name);
+    return proe::copyOut(found->name, name, std::size(ProName{}));
+  });
+}
+
+ProError ProUdfvardimPromptGet(ProUdfvardim vardim, ProLine prompt) {
+  standinC& standin = standinC::get();
+  return standin.call("ProUdfvardimPromptGet", "", [&](std::string& outputs) -> ProError {
+    const proUdfvardimS* found = proe::readableVardim(vardim);
+    if (!found || !prompt) return PRO_TK_BAD_INPUTS;
+    if (found->prompt.empty()) return PRO_TK_E_NOT_FOUND;
+    outputs = "-> " + standin.text(found->prompt);
+    return proe::copyOut(found->prompt, prompt, std::size(ProLine{}));
+  });
+}
+
+ProError ProUdfvardimDefaultvalueGet(ProUdfvardim vardim, ProUdfVardimType* type, double* value) {
+  return standinC::get().call("ProUdfvardimDefaultvalueGet", "", [&](std::string& outputs) -> ProError {
+    const proUdfvardimS* found = proe::readableVardim(vardim);
+    if (!found || !type || !value) return PRO_TK_BAD_INPUTS;
+    *type = PROUDFVARTYPE_DIM;
+    *value = found->value;
+    outputs = "-> " + proe::numberText(found->value);
+    return PRO_TK_NO_ERROR;
   });
 }

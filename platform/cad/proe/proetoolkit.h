@@ -674,6 +674,8 @@ ProError ProEngineerEnd();
 
 // Dimensions, notes and surfaces.
 #include "cad/proe/proetoolkitNotes.h"
+// Dimension symbols and values, and the dimensions of a placed UDF group.
+#include "cad/proe/proetoolkitDimensions.h"
 // Materials and surface appearance.
 #include "cad/proe/proetoolkitMaterial.h"
 // Curve and surface collections.

@@ -7,6 +7,9 @@
 
 extern "C" {
 
+// The export type number of the ASCII stereolithography format.
+enum { PRO_SLA_ASCII_FILE = 11 };
+
 // Writes the model (a part or an assembly) as the file of the name in the working directory: a
 // record of the format key and the model, PROEOUTPUT( MODEL("name" type) FORMAT(key) ). The four
 // arguments are the format's own and pass unused. No name -2; a file that cannot be written -1.

@@ -24,7 +24,16 @@ ProError ProUdfreferenceAlloc(const char16_t* prompt, ProSelection reference, Pr
 ProError ProUdfdataReferenceAdd(ProUdfdata data, ProUdfreference reference);
 ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType type, ProUdfvardim* p_vardim);
 ProError ProUdfdataUdfvardimAdd(ProUdfdata data, ProUdfvardim vardim);
+// Frees the data, what was added to it and the variable dimensions ProUdfdataVardimsGet handed out.
 ProError ProUdfdataFree(ProUdfdata data);
+// The variable dimensions the UDF file of the data declares, in its order: a ProArray the caller
+// frees (ProArrayFree) of handles the data owns. No file or none declared -4.
+ProError ProUdfdataVardimsGet(ProUdfdata data, ProUdfvardim** p_vardims);
+// A variable dimension's name, prompt (the file's; -4 for one the caller allocated) and default
+// value (the file's, or the value it was allocated with) with its type.
+ProError ProUdfvardimNameGet(ProUdfvardim vardim, ProName name);
+ProError ProUdfvardimPromptGet(ProUdfvardim vardim, ProLine prompt);
+ProError ProUdfvardimDefaultvalueGet(ProUdfvardim vardim, ProUdfVardimType* type, double* value);
 // Places the UDF file's features in the solid as one group (the assembly reference must be
 // null); the options are kept in the journal only.
 ProError ProUdfCreate(ProSolid solid, ProUdfdata data, const ProAsmcomppath* asm_reference,

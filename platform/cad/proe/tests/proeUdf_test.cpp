@@ -196,6 +196,8 @@ TEST_F(proeUdf, AFileTheStoreRefusesFailsTheCallAndIsNamed) {
                  "the prompt b is not declared"},
            caseS{"a dimension without a default", "PROEUDF(VARDIM(\"D\") FEATURE(922 \"F\"))",
                  "VARDIM holds a name and a default value"},
+           caseS{"a prompt that is no text", "PROEUDF(VARDIM(\"D\" 1.0 2.0) FEATURE(922 \"F\"))",
+                 "VARDIM holds a name and a default value"},
        }) {
     const fs::path file = dir_ / "work/broken.gph";
     std::ofstream(file, std::ios::trunc) << c.content << "\n";
