@@ -46,6 +46,7 @@ const char* nameBaseOf(const std::u16string& type) {
   if (type == u"HoleWzd") return "Hole";
   if (type == u"CosmeticThread") return "Cosmetic Thread";
   if (type == u"ProfileFeature") return "Sketch";
+  if (type == u"Imported") return "Imported";
   return "3DSketch";
 }
 
@@ -133,6 +134,8 @@ autoObjectC* newBodyFeature(autoObjectC& document, const std::u16string& type, a
   autoObjectC* feature = newFeature(document, *document.child("features"), type);
   feature->setProperty("Arguments", argumentList(call, count));
   feature->setProperty("Definition", doubleArray(definition));
+  // The fixture solids attached to the profile become the new feature's.
+  copyProperty(*sketch, *feature, "Bodies");
   absorbSketch(document, *sketch, *feature);
   return feature;
 }
