@@ -447,6 +447,30 @@ TEST_F(swFeatureBuildTest, BodyFeaturesThatMakeNothingOrFail) {
   EXPECT_FALSE(feature(u"c", u"Cut"));
 }
 
+TEST_F(swFeatureBuildTest, EachCommandIsTracedUnderItsSignatureFromTheBuildSource) {
+  struct caseS {
+    const char* name;
+    std::vector<const char*> signatures;
+  };
+  const caseS cases[] = {
+      {"PLANES", {"swMeta3dPlaneC::execute"}},
+      {"DRILL_OFF", {"sw3dFeatDrillingC::execute", "swMeta3dSketchC::execute", "swMeta3dCutC::execute"}},
+      {"BASE_ODD_TYPE", {"swMeta3dBaseC::execute"}},
+      {"FOREIGN", {"swMeta3dFoeFeatC::execute"}},
+  };
+  setup.shape = "block";
+  setup.values = {20, 20, 10};
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.name);
+    swtest::swControl().closeDocuments();
+    const swlinktest::logCaptureC log(::testing::UnitTest::GetInstance()->current_test_info()->name(), true,
+                                      false);
+    EXPECT_EQ(build(c.name), 1);
+    for (const char* signature : c.signatures)
+      EXPECT_GE(log.linesWith({"[trace]", signature, "buildsw3d"}), 1u) << signature;
+  }
+}
+
 // ---- the transform and vector helpers ----
 
 TEST(swSketchHelpers, AxisRowsMustEachBeLongerThanTheLimit) {
