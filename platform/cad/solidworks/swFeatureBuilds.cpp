@@ -34,23 +34,6 @@ const autoClassS& foreignFilesClass() {
   return cls;
 }
 
-std::string utf8Of(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // The bytes as two lower-case hexadecimal digits each.
 std::u16string hexOf(const std::string& bytes) {
   static const char16_t digits[] = u"0123456789abcdef";
@@ -129,7 +112,7 @@ std::vector<autoMemberS> foreignFileMembers() {
       slotMember(app, u"LoadForeignFile", {VT_BSTR}, 1,
                  [](autoCallC& call) {
                    const std::u16string path = text(call.argument(0));
-                   std::ifstream in(utf8Of(path), std::ios::binary);
+                   std::ifstream in(cadauto::valueText(call.argument(0)), std::ios::binary);
                    if (!in) {
                      call.setResult(static_cast<autoObjectC*>(nullptr));
                      return S_OK;

@@ -50,6 +50,15 @@ struct partSetupS {
   std::function<void(int32_t index, const std::string& lastFeature)> afterItem;
 };
 
+// Opens a sketch on the template's front plane.
+void openSketchOnFrontPlane(ISwModelDoc* doc) {
+  VARIANT_BOOL selected = VARIANT_FALSE;
+  ASSERT_EQ(
+      doc->SelectByName(_bstr_t(u"Front Plane").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
+      S_OK);
+  ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
+}
+
 class swFeatureBuildTest;
 swFeatureBuildTest* running = nullptr;
 
@@ -146,13 +155,7 @@ void testPartC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
   test.documentAt(test.position, doc);
   doc.p->AddRef();
   part.modelDoc.reset(doc.p);
-  if (setup.openSketch) {
-    VARIANT_BOOL selected = VARIANT_FALSE;
-    ASSERT_EQ(
-        doc->SelectByName(_bstr_t(u"Front Plane").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
-        S_OK);
-    ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
-  }
+  if (setup.openSketch) openSketchOnFrontPlane(doc.p);
   struct releaseS {
     swPartC& part;
     ~releaseS() {
@@ -503,11 +506,7 @@ TEST_F(swSketchTransformTest, ASketchTransformFailsWithTheStatusOrAsNoArray) {
   const int32_t at = newPart();
   heldC<ISwModelDoc> doc;
   document(at, doc);
-  VARIANT_BOOL selected = VARIANT_FALSE;
-  ASSERT_EQ(
-      doc->SelectByName(_bstr_t(u"Front Plane").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0, &selected),
-      S_OK);
-  ASSERT_EQ(doc->SketchEditingSwitch(VARIANT_TRUE), S_OK);
+  openSketchOnFrontPlane(doc.p);
   heldC<ISwSketch> sketch;
   ASSERT_EQ(doc->GetActiveSketch2(sketch.out()), S_OK);
   ASSERT_TRUE(sketch);
