@@ -90,8 +90,11 @@ bool isProfile(const autoObjectC* feature) {
 // The sketch a new extrusion or revolution takes as its profile: the first selected sketch, else
 // the last sketch among the document's features; null when there is none.
 autoObjectC* profileFor(autoObjectC& document) {
-  autoObjectC* selected = firstSelectedObject(document);
-  if (isProfile(selected) && selected->parent() == document.child("features")) return selected;
+  // The selection by name adds to the selection, so any selected entry may be the sketch.
+  for (const std::u16string& entry : selectionEntries(*document.child("selection"))) {
+    autoObjectC* selected = selectionEntryObject(document, entry);
+    if (isProfile(selected) && selected->parent() == document.child("features")) return selected;
+  }
   const std::vector<autoObjectC*> features = itemsOf(document.child("features"));
   for (auto at = features.rbegin(); at != features.rend(); ++at)
     if (isProfile(*at)) return *at;

@@ -319,6 +319,12 @@ TEST_F(swFeatureBuildTest, APlateOfBasesAndCutsWithAThreadFollowsTheFirstFeature
   }
 }
 
+TEST_F(swFeatureBuildTest, ASketchWithoutNameIsFoundByAFeatureWithoutUsed) {
+  EXPECT_EQ(build("UNNAMED_SKETCH"), 1);
+  // "b" holds Sketch1 (the unnamed one); Sketch2 stays.
+  EXPECT_TRUE(writtenAsCase("UNNAMED_SKETCH"));
+}
+
 // ---- drillings ----
 
 TEST_F(swFeatureBuildTest, ADrillingIsANativeHoleOnlyIntoAPlanarFaceItStartsOn) {
