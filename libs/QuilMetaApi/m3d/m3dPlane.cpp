@@ -1,5 +1,6 @@
 #include "QuilMetaApi/m3d/m3dPlane.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "QuilMetaApi/metaObjValue.h"
@@ -77,6 +78,12 @@ void m3dPlaneC::setType(const mzComStringC& kind) const {
 bool m3dPlaneC::isOffsetPlane() const { return getType() == mzComStringC(kOffsetPlane); }
 bool m3dPlaneC::isAbsPlane() const { return getType() == mzComStringC(kAbsPlane); }
 bool m3dPlaneC::isRotPlane() const { return getType() == mzComStringC(kRotPlane); }
+bool m3dPlaneC::isBasePlane() const {
+  const mzComStringC type = getType();
+  for (const char* kind : {"XY", "ZX", "YZ"})
+    if (type == mzComStringC(kind)) return true;
+  return false;
+}
 
 matrix4 m3dPlaneC::getPlaneMatrix() const { return getMatrix(); }
 

@@ -32,6 +32,8 @@ class m3dPlaneC : public metaViewT<m3dPlaneC, m3dFeatGenC> {
   bool isOffsetPlane() const;
   bool isAbsPlane() const;
   bool isRotPlane() const;
+  // One of the part's three base planes: "TYP" "XY", "ZX" or "YZ".
+  bool isBasePlane() const;
   // "MAT"; the identity unless it holds 16 numbers.
   matrixC4x4<double> getPlaneMatrix() const;
   void setPlaneMatrix(const matrixC4x4<double>& matrix) const;

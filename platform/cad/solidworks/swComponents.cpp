@@ -84,8 +84,12 @@ const autoClassS& faceClass() {
                                                call.setResult(nextItem(call.object()));
                                                return S_OK;
                                              }),
-                                  faceGeometryMembers(), faceEdgeCountMember()),
-      .onCreate = [](autoObjectC& face) { cadauto::attachView<SwFaceViewC>(face, ISwFace::alsoIid); },
+                                  faceGeometryMembers(), faceEdgeCountMember(), entitySelectionMember()),
+      .onCreate =
+          [](autoObjectC& face) {
+            cadauto::attachView<SwFaceViewC>(face, ISwFace::alsoIid);
+            attachEntity(face);
+          },
       .schema = {"SWFACE",
                  {{autoFieldS::property, "NORMAL", "Normal"},
                   {.kind = autoFieldS::property, .key = "NAME", .name = "Name", .optional = true}}},

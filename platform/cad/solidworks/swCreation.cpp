@@ -46,6 +46,7 @@ const char* nameBaseOf(const std::u16string& type) {
   if (type == u"HoleWzd") return "Hole";
   if (type == u"CosmeticThread") return "Cosmetic Thread";
   if (type == u"ProfileFeature") return "Sketch";
+  if (type == u"Imported") return "Imported";
   return "3DSketch";
 }
 
@@ -89,8 +90,11 @@ bool isProfile(const autoObjectC* feature) {
 // The sketch a new extrusion or revolution takes as its profile: the first selected sketch, else
 // the last sketch among the document's features; null when there is none.
 autoObjectC* profileFor(autoObjectC& document) {
-  autoObjectC* selected = firstSelectedObject(document);
-  if (isProfile(selected) && selected->parent() == document.child("features")) return selected;
+  // The selection by name adds to the selection, so any selected entry may be the sketch.
+  for (const std::u16string& entry : selectionEntries(*document.child("selection"))) {
+    autoObjectC* selected = selectionEntryObject(document, entry);
+    if (isProfile(selected) && selected->parent() == document.child("features")) return selected;
+  }
   const std::vector<autoObjectC*> features = itemsOf(document.child("features"));
   for (auto at = features.rbegin(); at != features.rend(); ++at)
     if (isProfile(*at)) return *at;
@@ -133,6 +137,8 @@ autoObjectC* newBodyFeature(autoObjectC& document, const std::u16string& type, a
   autoObjectC* feature = newFeature(document, *document.child("features"), type);
   feature->setProperty("Arguments", argumentList(call, count));
   feature->setProperty("Definition", doubleArray(definition));
+  // The fixture solids attached to the profile become the new feature's.
+  copyProperty(*sketch, *feature, "Bodies");
   absorbSketch(document, *sketch, *feature);
   return feature;
 }

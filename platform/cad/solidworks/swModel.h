@@ -328,4 +328,15 @@ cadauto::autoMemberS connectionCreationMember();
 cadauto::autoMemberS connectionFeatureMember();
 cadauto::autoFieldS documentBoxField();
 
+// ---- planes, faces and foreign files for the link's feature commands (swFeatureBuilds.cpp) ----
+
+// A planar face's plane as a reference plane's nine parameters (point, first direction, outward
+// normal); empty for a face of another surface or without geometry.
+std::vector<double> facePlaneParameters(const cadauto::autoObjectC& face);
+// The document's reference plane at an offset from the selected plane (ISwModelDoc 920).
+std::vector<cadauto::autoMemberS> offsetPlaneMembers();
+// The application's foreign-format files, made from a path and brought into the active document
+// (ISwApplication 228, 238).
+std::vector<cadauto::autoMemberS> foreignFileMembers();
+
 }  // namespace swstandin

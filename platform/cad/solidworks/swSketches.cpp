@@ -160,8 +160,9 @@ std::vector<double> parametersOf(const _variant_t& value) {
 }
 
 // A new "ProfileFeature" "Sketch1", "Sketch2", ... (the first name the document does not hold)
-// at the end of the document's features, on the plane.
-autoObjectC* newSketchOn(autoObjectC& document, autoObjectC& plane) {
+// at the end of the document's features, on the plane of the nine parameters (point, first
+// direction, normal).
+autoObjectC* newSketchOn(autoObjectC& document, const std::vector<double>& parameters) {
   autoObjectC& features = *document.child("features");
   std::u16string name;
   for (int number = 1; name.empty() || featureWithName(features, name); ++number) {
@@ -171,7 +172,6 @@ autoObjectC* newSketchOn(autoObjectC& document, autoObjectC& plane) {
   autoObjectC* sketch = features.addItem(featureItemClass());
   sketch->setProperty("Name", _variant_t(name.c_str()));
   sketch->setProperty("TypeName", _variant_t(u"ProfileFeature"));
-  const std::vector<double> parameters = parametersOf(plane.property("Parameters"));
   if (parameters.size() >= 9) sketch->setProperty("Transform", doubleArray(planeSketchTransform(parameters)));
   attachFeatureInterfaces(*sketch);
   return sketch;
@@ -234,7 +234,8 @@ std::vector<autoMemberS> sketchDrawingMembers() {
                    return S_OK;
                  }),
       // The value is not looked at: the switch closes the open sketch, else opens the first
-      // selected sketch, or a new sketch on the first selected plane; otherwise nothing changes.
+      // selected sketch, or a new sketch on the first selected plane or planar face; otherwise
+      // nothing changes.
       slotMember(doc, u"SketchEditingSwitch", {VT_BOOL}, 1, [](autoCallC& call) {
         autoObjectC& document = call.object();
         if (activeSketchOf(document)) {
@@ -243,9 +244,12 @@ std::vector<autoMemberS> sketchDrawingMembers() {
         }
         autoObjectC* selected = firstSelectedObject(document);
         const std::u16string type = selected ? text(selected->property("TypeName")) : std::u16string();
+        const std::vector<double> face = selected ? facePlaneParameters(*selected) : std::vector<double>();
         autoObjectC* sketch = type == u"ProfileFeature" ? selected
-                              : type == u"RefPlane"     ? newSketchOn(document, *selected)
-                                                        : nullptr;
+                              : type == u"RefPlane"
+                                  ? newSketchOn(document, parametersOf(selected->property("Parameters")))
+                              : !face.empty() ? newSketchOn(document, face)
+                                              : nullptr;
         if (sketch) document.setProperty("ActiveSketch", sketch->property("Name"));
         return S_OK;
       }));

@@ -228,4 +228,7 @@
   X(ISwAssemblyDoc, 966, GetBox, true)                             \
   X(ISwFeatureManager, 966, InsertMateReference, true)             \
   X(ISwFeature, 966, FeatureCall966, true)                         \
-  X(ISwAssemblyDoc, 967, FeatureByName, true)
+  X(ISwAssemblyDoc, 967, FeatureByName, true)                      \
+  X(ISwModelDoc, 920, CreateOffsetPlane, true)                     \
+  X(ISwApplication, 228, LoadForeignFile, true)                    \
+  X(ISwApplication, 238, InsertForeignFile, true)

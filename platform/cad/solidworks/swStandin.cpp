@@ -710,7 +710,7 @@ std::vector<autoMemberS> documentMembers() {
                    call.setResult(_variant_t(true));
                    return S_OK;
                  }),
-      sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers());
+      sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers(), offsetPlaneMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -869,6 +869,7 @@ const autoClassS& applicationClassDescription() {
                        return S_OK;
                      }),
           mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
+          foreignFileMembers(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
@@ -944,6 +945,8 @@ const swControlS controlTable{
     },
     [](const char* className, const char* member, int32_t call, int32_t status) {
       cadauto::autoRuleS rule = ruleOf(className, member, call);
+      // S_FALSE is no failure: the call runs and answers it.
+      if (status == S_FALSE) rule.action = cadauto::autoRuleS::falseOk;
       rule.status = status;
       control()->addRule(std::move(rule));
     },

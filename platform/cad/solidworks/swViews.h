@@ -41,6 +41,11 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   HRESULT ActivateDocument(BSTR path, ISwModelDoc** document) override { return slot(190, document, path); }
   HRESULT CloseDocument(BSTR path) override { return slot(191, static_cast<void*>(nullptr), path); }
   HRESULT ActiveDoc(ISwModelDoc** document) override { return slot(192, document); }
+  HRESULT LoadForeignFile(BSTR path, IDispatch** data) override { return slot(228, data, path); }
+  HRESULT InsertForeignFile(BSTR path, BSTR options, IDispatch* data, LONG* errors,
+                            IDispatch** feature) override {
+    return slot(238, feature, path, options, data, errors);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -177,6 +182,9 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
     return slot(557, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2, xs, ys, zs, xe, ye, ze);
   }
   HRESULT DeleteFollowUpCall() override { return slot(952, static_cast<void*>(nullptr)); }
+  HRESULT CreateOffsetPlane(double distance, LONG flip, VARIANT_BOOL last, IDispatch** plane) override {
+    return slot(920, plane, distance, flip, last);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {

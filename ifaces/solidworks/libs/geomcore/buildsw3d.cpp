@@ -17,6 +17,7 @@
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaread/reader/metaChildWalk.h"
+#include "solidworks/buildsw3dFeatures.h"
 
 using swlink::errorC;
 
@@ -92,17 +93,17 @@ const swBuild3dCommandTableT& swBuild3dCommands() {
       nullptr,                            //  1 ASSEMBLY
       nullptr,                            //  2 PART
       makeCommand<swMeta3dItemsC>,        //  3 ITEMS
-      nullptr,                            //  4 PLANE
-      nullptr,                            //  5 SKETCH
-      nullptr,                            //  6 BASE
-      nullptr,                            //  7 CUT
+      makeCommand<swMeta3dPlaneC>,        //  4 PLANE
+      makeCommand<swMeta3dSketchC>,       //  5 SKETCH
+      makeCommand<swMeta3dBaseC>,         //  6 BASE
+      makeCommand<swMeta3dCutC>,          //  7 CUT
       nullptr,                            //  8 SWEEP
       nullptr,                            //  9 FEATPATTERN
       nullptr,                            // 10 CONNECT
       nullptr,                            // 11 MATES
       nullptr,                            // 12 ANNOTATIONSETS
-      nullptr,                            // 13 FOEFEAT
-      nullptr,                            // 14 DRILLING
+      makeCommand<sw3dFeatForeignC>,      // 13 FOEFEAT
+      makeCommand<sw3dFeatDrillingC>,     // 14 DRILLING
       makeCommand<sw3dDrillingHistoryC>,  // 15 HISTORY
   };
   return table;

@@ -315,6 +315,21 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwAssemblyDoc, 967, FeatureByName),
     SW_LINK_SLOT(ISwSurface, 7, GetPlaneParams),
     SW_LINK_SLOT(ISwSurface, 8, GetCylinderParams),
+    // The feature commands of the 3D build: planes, sketches, drillings and foreign features.
+    SW_LINK_SLOT(ISwModelDoc, 920, CreateOffsetPlane),
+    SW_LINK_SLOT(ISwModelDoc, 543, GetActiveSketch2),
+    SW_LINK_SLOT(ISwModelDoc, 810, SketchEditingSwitch),
+    SW_LINK_SLOT(ISwModelDoc, 802, ClearSelection2),
+    SW_LINK_SLOT(ISwModelDoc, 803, SelectByRay),
+    SW_LINK_SLOT(ISwModelDoc, 799, SelectByName),
+    SW_LINK_SLOT(ISwEntity, 7, SelectEntity),
+    SW_LINK_SLOT(ISwSelectionManager, 9, GetSelectedObject),
+    SW_LINK_SLOT(ISwFace, 7, GetNormal),
+    SW_LINK_SLOT(ISwFace, 19, GetSurface),
+    SW_LINK_SLOT(ISwFace, 53, GetClosestPointOn),
+    SW_LINK_SLOT(ISwSurface, 12, IsPlane),
+    SW_LINK_SLOT(ISwApplication, 228, LoadForeignFile),
+    SW_LINK_SLOT(ISwApplication, 238, InsertForeignFile),
 };
 
 }  // namespace swcom

@@ -1,5 +1,6 @@
 #include "solidworks/swSketch.h"
 
+#include <cmath>
 #include <vector>
 
 #include "QuilCore/loader/mzComLog.h"
@@ -146,6 +147,15 @@ void chainSegmentEndpoints(vectorC3d<double>& start, vectorC3d<double>& end, vec
     start = previousEnd;
     previousEnd = end;
   }
+}
+
+int32_t checkVectorsNonZero(const matrixC4x4<double>& frame) {
+  for (int32_t row = 0; row < 3; ++row) {
+    const double x = frame[4 * row], y = frame[4 * row + 1], z = frame[4 * row + 2];
+    // Written so that a NaN length fails too.
+    if (!(std::sqrt(x * x + y * y + z * z) > 1e-12)) return 0;
+  }
+  return 1;
 }
 
 // The texts SolidWorks' refusals form are logged as messages and the drawing goes on: the sketch

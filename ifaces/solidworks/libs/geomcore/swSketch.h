@@ -24,6 +24,11 @@ matrixC4x4<double> getSwObjectTransform(ISwSketch* sketch);
 // start := previousEnd, and then previousEnd := end.
 void chainSegmentEndpoints(vectorC3d<double>& start, vectorC3d<double>& end, vectorC3d<double>& first,
                            vectorC3d<double>& previousEnd, int32_t index, int32_t count);
+// 1 when each of the frame's three axis rows (rows 0, 1, 2, their first three values) is longer
+// than 1e-12, else 0: the rows are looked at in order up to the first that is not (a length that
+// is not a number counts as not longer). The fourth column and the origin row are not looked at.
+int32_t checkVectorsNonZero(const matrixC4x4<double>& frame);
+
 // The name the model tools use for chainSegmentEndpoints.
 inline void swapPointPairs(vectorC3d<double>& start, vectorC3d<double>& end, vectorC3d<double>& first,
                            vectorC3d<double>& previousEnd, int32_t index, int32_t count) {

@@ -118,7 +118,17 @@ SW_INTERFACES(SW_FORWARD)
   M(190, ActivateDocument, (BSTR path, ISwModelDoc** document), (, path, document)) \
   M(191, CloseDocument, (BSTR path), (, path)) \
   /* role-only: the active document */ \
-  M(192, ActiveDoc, (ISwModelDoc** document), (, document))
+  M(192, ActiveDoc, (ISwModelDoc** document), (, document)) \
+  U(193) U(194) U(195) U(196) U(197) U(198) U(199) U10(20) U10(21) U(220) U(221) U(222) U(223) \
+  U(224) U(225) U(226) U(227) \
+  /* role-only: the object for a foreign-format file at the path (its name and bytes); the null \
+     object for a path that holds no readable file */ \
+  M(228, LoadForeignFile, (BSTR path, IDispatch** data), (, path, data)) \
+  U(229) U(230) U(231) U(232) U(233) U(234) U(235) U(236) U(237) \
+  /* role-only: the file the object of 228 holds brought into the active document with the \
+     options text; the error count by reference; answers the new feature */ \
+  M(238, InsertForeignFile, (BSTR path, BSTR options, IDispatch* data, LONG* errors, IDispatch** feature), \
+    (, path, options, data, errors, feature))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -277,7 +287,12 @@ struct ISwApplication : IDispatch {
      draftAngle1, draftAngle2, offsetReverse1, offsetReverse2)) \
   M(901, InsertionFlag, (VARIANT_BOOL value), (, value)) \
   M(902, AfterInsertion, (), ()) \
-  U(903) U(904) U(905) U(906) U(907) U(908) U(909) U10(91) U10(92) U10(93) U10(94) \
+  U(903) U(904) U(905) U(906) U(907) U(908) U(909) U10(91) \
+  /* role-only: a reference plane at the distance from the selected plane, on its normal's side or \
+     (flip 1) the other; answers the new plane, the null object when none is made */ \
+  M(920, CreateOffsetPlane, (double distance, LONG flip, VARIANT_BOOL last, IDispatch** plane), \
+    (, distance, flip, last, plane)) \
+  U(921) U(922) U(923) U(924) U(925) U(926) U(927) U(928) U(929) U10(93) U10(94) \
   /* role-only: the selection by ray with an integer before the flag (every entity of the type */ \
   /* the ray meets, with its component and pick point), the deletion of the selection and the */ \
   /* parameterless call that follows it */ \
