@@ -29,6 +29,7 @@
 #include "solidworks/swGeometry.h"
 #include "solidworks/swPart.h"
 #include "solidworks/swSettingsGuard.h"
+#include "solidworks/swToolAliases.h"
 #include "win32/atlsafe.h"
 
 using swcom::call;
@@ -138,16 +139,13 @@ void addIdentity(ISwModelDoc* document, const m3dPartC& part, const swBuildDataS
                comText(build.moduleText).GetBSTR(), &added);
 }
 
-// Density and mass override of the classification "zkt", class "ZKTPHYPROP".
+// Density and mass override from the exact physical properties of the classification "zkt"
+// (its "ZKTPHYPROP").
 void setPhysicalProperties(ISwModelDoc* document, const m3dPartC& part) {
   const metaObjectC tree = classificationTree(part);
   if (!tree.isValidObj()) return;
-  const mDocClassifyInfoC zkt =
-      mDocClassifyListC(tree.getThis(), false).getClassificationByName(mzComStringC("zkt"));
-  if (!zkt.isValidObj()) return;
-  const mDocClassifyIdInfoListT classes = zkt.getClassesByClassId(mzComStringC("ZKTPHYPROP"));
-  if (classes.count() == 0) return;
-  const mDocClassifyIdInfoC& physical = classes[0];
+  const mDocClassifyIdInfoC physical = mDocClassifyListC(tree.getThis(), false).getExactPhysicalProperties();
+  if (!physical.isValidObj()) return;
   const mzComStringC densityText = physical.getVarValue(mzComStringC("ZKTDENSITY"), mzComStringC("0"));
   const double density = densityText.toDouble();
   if (density > 0) {
@@ -318,7 +316,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
       wrapper.processSurfaceBodyFolder();
     mzLogMessage("Create named faces");
     wrapper.nameFacesByType();
-    (void)writeMetaAttributes(document, options.getAttrMap());
+    (void)writeMetaAttributes(document, options);
     mzLogMessage(mzComStringC("Part after create callback filename: ") + target);
     if (options.getSetting(mzComStringC("CreateLOD"), 0).getValueInt() != 0) {
       mzLogMessage("Create detail levels");

@@ -17,8 +17,10 @@
 #include "QuilCadComm/userMessages.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/tests/metaRecorderTestSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "solidworks/buildsw3d.h"
+#include "solidworks/swPart.h"
 #include "swLinkTestSupport.h"
 #include "swLogCapture.h"
 #include "zentrova/tests/hostTestSupport.h"
@@ -36,6 +38,26 @@ const metaFixtureC& fixture() {
 }
 
 bool recording() { return std::getenv("QUIL_RECORD_EXPECTED") != nullptr; }
+
+// A sketch of the part's items stands for its features: a block of 10 x 20 x 5 attached to the
+// part's document (the last one opened), found through the wrapper the part builder hands its
+// items, so that the built part has faces to name.
+class blockSketchC : public metaComC {
+ public:
+  blockSketchC() : metaComC(mzComStringC("SKETCH")) {}
+  void execute(metaReaderC&, metaTreePtrT, void* data) override {
+    const swPartC* part = static_cast<const swPartC*>(data);
+    ASSERT_TRUE(part && part->modelDoc) << "the part's wrapper with its document";
+    const double values[] = {10, 20, 5};
+    EXPECT_EQ(swtest::swControl().attachSolid(swtest::swControl().documentCount(), "", "block", values, 3),
+              0);
+  }
+};
+
+metaComC* makeBlockSketch() { return new blockSketchC(); }
+
+// The built-in table with the block sketch in the sketch's row.
+swBuild3dCommandTableT partTable() { return withRows(swBuild3dCommands(), {{4, makeBlockSketch}}); }
 
 const char partError[] = "Beim Erzeugen eines Bauteils ist ein Fehler aufgetreten.";
 
@@ -85,6 +107,7 @@ enum class setupE { none, openBefore, openAfterOnOpen, inPool, saveFails, poolIs
 
 struct roadS {
   const char* name;
+  const char* input;  // the case of partbuild.psx
   const char* script;
   setupE setup;
   int32_t answer;         // createSWDocument's
@@ -100,25 +123,30 @@ void PrintTo(const roadS& road, std::ostream* out) { *out << road.name; }
 
 const roadS roads[] = {
     // built, saved, closed and reported
-    {"built", "host.psx", setupE::none, 1, false, true, 0, true, "Close document", ""},
+    {"built", "ROAD", "host.psx", setupE::none, 1, false, true, 0, true, "Close document", ""},
     // open before the call-back: its full path is reported, nothing is raised
-    {"openBefore", "host.psx", setupE::openBefore, 1, false, true, 1, false, "", "Part not found"},
+    {"openBefore", "ROAD", "host.psx", setupE::openBefore, 1, false, true, 1, false, "", "Part not found"},
     // open only once "DocOnOpen" ran (the first walk of the open documents sees none)
-    {"openAfterOnOpen", "host.psx", setupE::openAfterOnOpen, 1, false, true, 1, false, "", "Part not found"},
-    {"inPool", "host.psx", setupE::inPool, 1, false, true, 0, true, "", "Part not found"},
-    {"onOpenRefuses", "host-onopen-refuses.psx", setupE::none, 0, true, false, 0, false, "part on open abort",
-     ""},
-    {"beforeCreateRefuses", "host-beforecreate-refuses.psx", setupE::none, 0, true, false, 1, false,
+    {"openAfterOnOpen", "ROAD", "host.psx", setupE::openAfterOnOpen, 1, false, true, 1, false, "",
+     "Part not found"},
+    {"inPool", "ROAD", "host.psx", setupE::inPool, 1, false, true, 0, true, "", "Part not found"},
+    {"onOpenRefuses", "ROAD", "host-onopen-refuses.psx", setupE::none, 0, true, false, 0, false,
+     "part on open abort", ""},
+    {"beforeCreateRefuses", "ROAD", "host-beforecreate-refuses.psx", setupE::none, 0, true, false, 1, false,
      "Stop in DocBeforeCreate", ""},
     // the call-back took the save over: no save, not closed, the path reported
-    {"onSaveTakesOver", "host-onsave-takes-over.psx", setupE::none, 1, false, true, 1, false, "",
+    {"onSaveTakesOver", "ROAD", "host-onsave-takes-over.psx", setupE::none, 1, false, true, 1, false, "",
      "Close document"},
     // the file was written: a normal return, the path not reported, the document left open
-    {"afterSaveRefuses", "host-aftersave-refuses.psx", setupE::none, 1, false, false, 1, true,
+    {"afterSaveRefuses", "ROAD", "host-aftersave-refuses.psx", setupE::none, 1, false, false, 1, true,
      "Stop in DocAfterSafe", ""},
     // the save fails and leaves no file: the part error, the document left open
-    {"saveFails", "host.psx", setupE::saveFails, 0, true, false, 1, false, "Exception MethodSaveAs4", ""},
-    {"poolIsAFile", "host.psx", setupE::poolIsAFile, 0, true, false, 1, false, "", "Close document"},
+    {"saveFails", "ROAD", "host.psx", setupE::saveFails, 0, true, false, 1, false, "Exception MethodSaveAs4",
+     ""},
+    {"poolIsAFile", "ROAD", "host.psx", setupE::poolIsAFile, 0, true, false, 1, false, "", "Close document"},
+    // a file name that leaves the pool folder: nothing is made
+    {"fileNameLeavesPool", "LEAVING", "host.psx", setupE::none, 0, true, false, 0, false,
+     "Part build ended: file name leaves the pool folder: ../bolt.sldprt", "Use part template"},
 };
 
 class swPartRoadTest : public swPartBuildTest, public ::testing::WithParamInterface<roadS> {};
@@ -164,7 +192,7 @@ TEST_P(swPartRoadTest, TakesItsRoadAndReportsWhatExists) {
   creation3dS context(app_.p);
   int32_t answer = -1;
   swlinktest::logCaptureC log(std::string("road-") + road.name, false, true);
-  EXPECT_NO_THROW(answer = build("ROAD", context));
+  EXPECT_NO_THROW(answer = build(road.input, context));
   EXPECT_EQ(answer, road.answer);
   EXPECT_EQ(context.errorText, road.error ? QuilCadComm::translateModuleText(partError) : mzComStringC());
   if (road.added) {
@@ -240,7 +268,7 @@ TEST_P(swPartValueTest, SavesThePartWithItsValues) {
                                     .getVal();
   const std::string target = pool_ + "/" + fileName.toUtf8();
   swlinktest::logCaptureC log(std::string("values-") + c.name, false, true);
-  EXPECT_EQ(createSWDocument(document.getThis(), context), 1);
+  EXPECT_EQ(createSWDocument(document.getThis(), context, partTable()), 1);
   EXPECT_EQ(context.errorText, mzComStringC());
   ASSERT_EQ(context.producedPaths.count(), 1u);
   EXPECT_EQ(context.producedPaths[0], mzComStringC(target.c_str()));
