@@ -5,6 +5,8 @@
 // the document as its file. The members are listed in MEMBERS.md ("Part builds").
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +74,17 @@ std::vector<std::u16string> materialDatabases() {
   std::vector<std::u16string> paths;
   for (const std::string& path : found) paths.push_back(text(_variant_t(path.c_str())));
   return paths;
+}
+
+// The model document's member of that name among members, served as method (its arguments and
+// handler).
+autoMemberS sameAs(const std::vector<autoMemberS>& members, std::u16string_view existing,
+                   std::u16string_view method) {
+  for (const autoMemberS& member : members)
+    if (member.name == existing)
+      return slotMember(ISwModelDoc::iid, method, member.arguments, member.required, member.handler);
+  std::fprintf(stderr, "solidworks: no member to serve another name\n");
+  std::abort();
 }
 
 const autoClassS& massPropertyClass() {
@@ -153,29 +166,10 @@ std::vector<autoMemberS> partBuildDocumentMembers() {
                    call.object().setProperty("Units", doubleArray(values));
                    return S_OK;
                  }),
-      slotMember(doc, u"ShowConfiguration2", {VT_BSTR}, 1,
-                 [](autoCallC& call) {
-                   autoObjectC& document = call.object();
-                   const std::u16string name = text(call.argument(0));
-                   const bool known = configurationNamed(document, name) != nullptr;
-                   if (known) document.setProperty("ActiveConfiguration", _variant_t(name.c_str()));
-                   call.setResult(_variant_t(known));
-                   return S_OK;
-                 }),
-      slotMember(doc, u"GetConfigurationCount2", {}, 0,
-                 [](autoCallC& call) {
-                   call.setResult(
-                       _variant_t(static_cast<long>(itemsOf(call.object().child("configurations")).size())));
-                   return S_OK;
-                 }),
-      slotMember(doc, u"GetConfigurationNames2", {}, 0,
-                 [](autoCallC& call) {
-                   std::vector<std::u16string> names;
-                   for (autoObjectC* configuration : itemsOf(call.object().child("configurations")))
-                     names.push_back(text(configuration->property("Name")));
-                   call.setResult(texts(names));
-                   return S_OK;
-                 }),
+      // The configuration calls by name and count, as the roles 807, 854 and 855 serve them.
+      sameAs(configurationDocumentMembers(), u"ShowConfiguration", u"ShowConfiguration2"),
+      sameAs(checkinDocumentMembers(), u"GetConfigurationCount", u"GetConfigurationCount2"),
+      sameAs(checkinDocumentMembers(), u"GetConfigurationNames", u"GetConfigurationNames2"),
       // Writes the document file at path (whole or not at all) and takes path as the document's;
       // a file that cannot be written: false, errors 1, the document as it was.
       slotMember(doc, u"SaveAs4", {VT_BSTR, VT_I4, VT_I4, VT_BYREF | VT_I4, VT_BYREF | VT_I4}, 3,
