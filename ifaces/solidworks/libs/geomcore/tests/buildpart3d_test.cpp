@@ -226,6 +226,8 @@ struct valueCaseS {
   preferenceE preference;
   std::vector<std::string> logged;
   std::vector<std::string> notLogged;
+  // The configurations shown (ShowConfiguration2) in their order: none for a part of one.
+  std::vector<std::string> shown = {};
 };
 
 void PrintTo(const valueCaseS& c, std::ostream* out) { *out << c.name; }
@@ -248,6 +250,11 @@ const valueCaseS valueCases[] = {
      preferenceE::standIn,
      {"Set material user name: Unobtainium", "Database name: "},
      {"Accept Material"}},
+    {"LEVELS",
+     preferenceE::standIn,
+     {"Create detail levels", "Main Configname: Simplified"},
+     {},
+     {"Default", "Simplified", "Full", "Simplified"}},
 };
 
 class swPartValueTest : public swPartBuildTest, public ::testing::WithParamInterface<valueCaseS> {};
@@ -276,6 +283,29 @@ TEST_P(swPartValueTest, SavesThePartWithItsValues) {
   EXPECT_TRUE(savedAs(target, std::string(c.name) + ".sldprt"));
   for (const std::string& line : c.logged) EXPECT_GE(log.linesWith({line}), 1u) << line;
   for (const std::string& line : c.notLogged) EXPECT_EQ(log.linesWith({line}), 0u) << line;
+  EXPECT_EQ(swlinktest::journalArguments(at("calls.journal"), "ShowConfiguration2", 0), c.shown);
+}
+
+// The part command run by a reader with build data of its own: "QUIL_MODULE" is written with the
+// module text outside an assembly only.
+TEST_F(swPartBuildTest, TheModuleTextIsWrittenOutsideAnAssemblyOnly) {
+  for (const int32_t mark : {0, 1}) {
+    SCOPED_TRACE(mark);
+    swtest::swControl().closeDocuments();
+    fs::remove_all(pool_);
+    creation3dS context(app_.p);
+    swBuildDataS buildData;
+    buildData.context = &context;
+    buildData.assemblyMark = mark;
+    buildData.moduleText = mzComStringC("catalog module 7");
+    swReader3dC reader;
+    reader.setUserData(&buildData);
+    reader.addCom(new swMeta3dPartC());
+    const metaObjectC document = fixture().input("MODULE");
+    reader.execute(document.getThis(), &buildData);
+    ASSERT_EQ(context.producedPaths.count(), 1u);
+    EXPECT_TRUE(savedAs(pool_ + "/p10.sldprt", mark == 0 ? "MODULE.sldprt" : "MODULE_IN_ASSEMBLY.sldprt"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(values, swPartValueTest, ::testing::ValuesIn(valueCases),
