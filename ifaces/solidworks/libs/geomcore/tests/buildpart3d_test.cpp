@@ -224,7 +224,7 @@ enum class preferenceE { standIn, missing };
 struct valueCaseS {
   const char* name;  // the case of partbuild.psx and its expected file <name>.sldprt
   preferenceE preference;
-  std::vector<std::string> logged;
+  std::vector<std::string> logged;  // each written once
   std::vector<std::string> notLogged;
   // The configurations shown (ShowConfiguration2) in their order: none for a part of one.
   std::vector<std::string> shown = {};
@@ -232,11 +232,14 @@ struct valueCaseS {
 
 void PrintTo(const valueCaseS& c, std::ostream* out) { *out << c.name; }
 
+// The stand-in's material databases, tried in this order.
+const std::string databases = std::string(QUIL_INST_DIR) + "/cad/solidworks/templates";
+
 const valueCaseS valueCases[] = {
     {"FULL",
      preferenceE::standIn,
-     {"Set part color", "Set density: 7850", "SetMaterialPropertyName: Brass", "Accept Material",
-      "Part template exists"},
+     {"Set part color", "Set density: 7850", "Database name: " + databases + "/materials.sldmat",
+      "Database name: " + databases + "/special.sldmat", "Accept Material", "Part template exists"},
      {}},
     {"INCH_CLOSE", preferenceE::standIn, {}, {"Set part color", "Set material user name"}},
     {"MILLIMETRE", preferenceE::standIn, {}, {}},
@@ -248,7 +251,8 @@ const valueCaseS valueCases[] = {
     {"GIVEN_DATABASE", preferenceE::standIn, {"Accept Material"}, {"Database name"}},
     {"UNKNOWN_MATERIAL",
      preferenceE::standIn,
-     {"Set material user name: Unobtainium", "Database name: "},
+     {"Set material user name: Unobtainium", "Database name: " + databases + "/materials.sldmat",
+      "Database name: " + databases + "/special.sldmat"},
      {"Accept Material"}},
     {"LEVELS",
      preferenceE::standIn,
@@ -281,7 +285,7 @@ TEST_P(swPartValueTest, SavesThePartWithItsValues) {
   EXPECT_EQ(context.producedPaths[0], mzComStringC(target.c_str()));
   EXPECT_EQ(swtest::swControl().documentCount(), 0) << "nothing is left open";
   EXPECT_TRUE(savedAs(target, std::string(c.name) + ".sldprt"));
-  for (const std::string& line : c.logged) EXPECT_GE(log.linesWith({line}), 1u) << line;
+  for (const std::string& line : c.logged) EXPECT_EQ(log.linesWith({line}), 1u) << line;
   for (const std::string& line : c.notLogged) EXPECT_EQ(log.linesWith({line}), 0u) << line;
   EXPECT_EQ(swlinktest::journalArguments(at("calls.journal"), "ShowConfiguration2", 0), c.shown);
 }
