@@ -304,7 +304,7 @@ std::vector<autoMemberS> partDocumentMembers() {
                                                   : std::vector<autoObjectC*>()));
                    return S_OK;
                  }),
-      partGeometryMembers(), connectionPartMembers());
+      partGeometryMembers(), connectionPartMembers(), partMaterialMembers());
 }
 
 std::vector<autoMemberS> assemblyDocumentMembers() {

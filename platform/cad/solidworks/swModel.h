@@ -339,4 +339,23 @@ std::vector<cadauto::autoMemberS> offsetPlaneMembers();
 // (ISwApplication 228, 238).
 std::vector<cadauto::autoMemberS> foreignFileMembers();
 
+// ---- building a part: templates, preferences, materials, mass properties, saves (swPartBuild.cpp) ----
+
+// From the documents (swStandin.cpp): the folder templates and material databases are taken
+// from, and a new document of the application from the template file at path (null for a path
+// that holds no template).
+std::string templateFolder();
+cadauto::autoObjectC* documentFromTemplateFile(cadauto::autoObjectC& application, const std::string& path);
+// The application's new part without a template, text preferences and material databases
+// (ISwApplication 903 to 906); the model document's units, configuration calls, save, forced
+// rebuild, appearance values, double-valued preferences and material user name (ISwModelDoc 25,
+// 252, 458, 459, 787, 903 to 907); the extension's mass properties (ISwModelDocExtension 903) with
+// their object (ISwMassProperty 903, 904); the part's material (ISwPartDoc 903, 904); and the
+// document form's optional fields of these values.
+std::vector<cadauto::autoMemberS> partBuildApplicationMembers();
+std::vector<cadauto::autoMemberS> partBuildDocumentMembers();
+cadauto::autoMemberS massPropertyMember();
+std::vector<cadauto::autoMemberS> partMaterialMembers();
+std::vector<cadauto::autoFieldS> partBuildFields();
+
 }  // namespace swstandin

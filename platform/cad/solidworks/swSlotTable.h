@@ -231,4 +231,23 @@
   X(ISwAssemblyDoc, 967, FeatureByName, true)                      \
   X(ISwModelDoc, 920, CreateOffsetPlane, true)                     \
   X(ISwApplication, 228, LoadForeignFile, true)                    \
-  X(ISwApplication, 238, InsertForeignFile, true)
+  X(ISwApplication, 238, InsertForeignFile, true)                  \
+  X(ISwApplication, 903, NewPart, true)                            \
+  X(ISwApplication, 904, GetUserPreferenceStringValue, true)       \
+  X(ISwApplication, 905, SetUserPreferenceStringValue, true)       \
+  X(ISwApplication, 906, GetMaterialDataBases, true)               \
+  X(ISwModelDoc, 25, SetUnits, false)                              \
+  X(ISwModelDoc, 252, ShowConfiguration2, false)                   \
+  X(ISwModelDoc, 458, GetConfigurationCount2, false)               \
+  X(ISwModelDoc, 459, GetConfigurationNames2, false)               \
+  X(ISwModelDoc, 787, SaveAs4, false)                              \
+  X(ISwModelDoc, 903, ForceRebuild3, true)                         \
+  X(ISwModelDoc, 904, GetMaterialPropertyValues, true)             \
+  X(ISwModelDoc, 905, SetMaterialPropertyValues, true)             \
+  X(ISwModelDoc, 906, SetUserPreferenceDoubleValue, true)          \
+  X(ISwModelDoc, 907, SetMaterialUserName, true)                   \
+  X(ISwModelDocExtension, 903, CreateMassProperty, true)           \
+  X(ISwPartDoc, 903, SetMaterialPropertyName, true)                \
+  X(ISwPartDoc, 904, GetMaterialPropertyName, true)                \
+  X(ISwMassProperty, 903, GetCenterOfMass, true)                   \
+  X(ISwMassProperty, 904, SetOverrideMassProperties, true)

@@ -536,7 +536,7 @@ const autoClassS& extensionClass() {
                        call.setResult(call.object().child("measure"));
                        return S_OK;
                      }),
-          propertyManagerMember()),
+          propertyManagerMember(), massPropertyMember()),
       .onCreate =
           [](autoObjectC& extension) {
             cadauto::attachView<SwModelDocExtensionViewC>(extension);
@@ -710,7 +710,8 @@ std::vector<autoMemberS> documentMembers() {
                    call.setResult(_variant_t(true));
                    return S_OK;
                  }),
-      sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers(), offsetPlaneMembers());
+      sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers(), offsetPlaneMembers(),
+      partBuildDocumentMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -746,6 +747,7 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
   for (autoFieldS& field : checkinDocumentFields()) schema.fields.push_back(std::move(field));
   schema.fields.push_back(summaryField());
   schema.fields.push_back(documentBoxField());
+  for (autoFieldS& field : partBuildFields()) schema.fields.push_back(std::move(field));
   return schema;
 }
 
@@ -869,7 +871,7 @@ const autoClassS& applicationClassDescription() {
                        return S_OK;
                      }),
           mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
-          foreignFileMembers(),
+          foreignFileMembers(), partBuildApplicationMembers(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
@@ -1199,6 +1201,13 @@ bool fillDocument(autoObjectC& document, const std::string& path, long type, std
 }
 
 // The type of a document file by its element (SWPART or SWASSEMBLY); 0 for any other file.
+std::string templateFolder() { return standin().templateFolder; }
+
+autoObjectC* documentFromTemplateFile(autoObjectC& application, const std::string& path) {
+  std::string error;
+  return documentFromTemplate(application, path, error);
+}
+
 long fileType(const std::string& path) {
   IMetaTreeApi* store = control()->store();
   metaTreePtrT first = nullptr;

@@ -46,6 +46,14 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
                             IDispatch** feature) override {
     return slot(238, feature, path, options, data, errors);
   }
+  HRESULT NewPart(ISwModelDoc** document) override { return slot(903, document); }
+  HRESULT GetUserPreferenceStringValue(LONG preference, BSTR* value) override {
+    return slot(904, value, preference);
+  }
+  HRESULT SetUserPreferenceStringValue(LONG preference, BSTR value, VARIANT_BOOL* done) override {
+    return slot(905, done, preference, value);
+  }
+  HRESULT GetMaterialDataBases(VARIANT* databases) override { return slot(906, databases); }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
@@ -143,6 +151,27 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT ConfigurationParamSource(ISwConfigurationParamSource** source) override {
     return slot(811, source);
   }
+  HRESULT SetUnits(LONG unit, LONG fraction, LONG denominator, LONG decimals, VARIANT_BOOL round) override {
+    return slot(25, static_cast<void*>(nullptr), unit, fraction, denominator, decimals, round);
+  }
+  HRESULT ShowConfiguration2(BSTR name, VARIANT_BOOL* shown) override { return slot(252, shown, name); }
+  HRESULT GetConfigurationCount2(LONG* count) override { return slot(458, count); }
+  HRESULT GetConfigurationNames2(VARIANT* names) override { return slot(459, names); }
+  HRESULT SaveAs4(BSTR path, LONG version, LONG options, LONG* errors, LONG* warnings,
+                  VARIANT_BOOL* saved) override {
+    return slot(787, saved, path, version, options, errors, warnings);
+  }
+  HRESULT ForceRebuild3(VARIANT_BOOL topOnly, VARIANT_BOOL* done) override {
+    return slot(903, done, topOnly);
+  }
+  HRESULT GetMaterialPropertyValues(VARIANT* values) override { return slot(904, values); }
+  HRESULT SetMaterialPropertyValues(VARIANT values) override {
+    return slot(905, static_cast<void*>(nullptr), values);
+  }
+  HRESULT SetUserPreferenceDoubleValue(LONG preference, double value, VARIANT_BOOL* done) override {
+    return slot(906, done, preference, value);
+  }
+  HRESULT SetMaterialUserName(BSTR name) override { return slot(907, static_cast<void*>(nullptr), name); }
   HRESULT GetLengthUnits(VARIANT* units) override { return slot(850, units); }
   HRESULT GetAngleUnits(VARIANT* units) override { return slot(851, units); }
   HRESULT SaveBitmap(BSTR path, LONG width, LONG height, VARIANT_BOOL* saved) override {
@@ -198,6 +227,7 @@ class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExte
   HRESULT CustomPropertyManager(BSTR configuration, ISwCustomPropertyManager** manager) override {
     return slot(150, manager, configuration);
   }
+  HRESULT CreateMassProperty(ISwMassProperty** properties) override { return slot(903, properties); }
 };
 
 class SwMeasureViewC final : public cadauto::autoViewC<ISwMeasure> {
@@ -410,6 +440,10 @@ class SwPartDocViewC final : public cadauto::autoViewC<ISwPartDoc> {
   }
   HRESULT FeatureByName(BSTR name, ISwFeature** feature) override { return slot(966, feature, name); }
   HRESULT GetPartBox(VARIANT_BOOL flag, VARIANT* box) override { return slot(967, box, flag); }
+  HRESULT SetMaterialPropertyName(BSTR database, BSTR name) override {
+    return slot(903, static_cast<void*>(nullptr), database, name);
+  }
+  HRESULT GetMaterialPropertyName(BSTR* name) override { return slot(904, name); }
 };
 
 class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
@@ -604,6 +638,16 @@ class SwSheetObjectViewC final : public cadauto::autoViewC<ISwSheetObject> {
  public:
   using autoViewC::autoViewC;
   HRESULT SetSheetFlag(VARIANT_BOOL value) override { return slot(8, static_cast<void*>(nullptr), value); }
+};
+
+class SwMassPropertyViewC final : public cadauto::autoViewC<ISwMassProperty> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT GetCenterOfMass(VARIANT* point) override { return slot(903, point); }
+  HRESULT SetOverrideMassProperties(double mass, double x, double y, double z, LONG flag, VARIANT reserved,
+                                    VARIANT_BOOL* done) override {
+    return slot(904, done, mass, x, y, z, flag, reserved);
+  }
 };
 
 }  // namespace swstandin

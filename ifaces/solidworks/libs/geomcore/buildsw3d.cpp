@@ -1,6 +1,8 @@
 // The SolidWorks 3D build driver and its command table.
 #include "solidworks/buildsw3d.h"
 
+#include "solidworks/buildpart3d.h"
+
 #include "QuilCadComm/userMessages.h"
 #include "QuilCadWin/comWindows.h"
 #include "QuilCadXchg/hostCallbacks.h"
@@ -91,7 +93,7 @@ const swBuild3dCommandTableT& swBuild3dCommands() {
   // Each builder's row is filled with its class; an empty row skips its element.
   static const swBuild3dCommandTableT table{
       nullptr,                            //  1 ASSEMBLY
-      nullptr,                            //  2 PART
+      makeCommand<swMeta3dPartC>,         //  2 PART
       makeCommand<swMeta3dItemsC>,        //  3 ITEMS
       makeCommand<swMeta3dPlaneC>,        //  4 PLANE
       makeCommand<swMeta3dSketchC>,       //  5 SKETCH

@@ -8,11 +8,13 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "solidworks/swGeometry.h"
 
 namespace {
 
 using swcom::call;
 using swcom::swPtrC;
+using swcom::textsOf;
 
 // Element 0 of an array of 16-bit integers (or of other integers), -1 for none.
 long firstOf(const VARIANT& array) {
@@ -35,32 +37,6 @@ long firstOf(const VARIANT& array) {
   }
   if (FAILED(VariantChangeType(&item, &item, 0, VT_I4))) return -1;
   return item.lVal;
-}
-
-// The texts of an array of texts (or of VARIANTs holding texts); none for anything else.
-std::vector<mzComStringC> textsOf(const VARIANT& array) {
-  std::vector<mzComStringC> texts;
-  if (!(array.vt & VT_ARRAY) || !array.parray || SafeArrayGetDim(array.parray) != 1) return texts;
-  LONG low = 0, high = -1;
-  (void)SafeArrayGetLBound(array.parray, 1, &low);
-  (void)SafeArrayGetUBound(array.parray, 1, &high);
-  VARTYPE type = VT_EMPTY;
-  (void)SafeArrayGetVartype(array.parray, &type);
-  for (LONG k = low; k <= high; ++k) {
-    _variant_t item;
-    if (type == VT_BSTR) {
-      BSTR text = nullptr;
-      if (FAILED(SafeArrayGetElement(array.parray, &k, &text))) _com_issue_error(E_INVALIDARG);
-      item = _variant_t(_bstr_t(text, false));
-    } else if (type == VT_VARIANT) {
-      if (FAILED(SafeArrayGetElement(array.parray, &k, &item))) _com_issue_error(E_INVALIDARG);
-      item.ChangeType(VT_BSTR);
-    } else {
-      _com_issue_error(DISP_E_TYPEMISMATCH);
-    }
-    texts.emplace_back(_bstr_t(item));
-  }
-  return texts;
 }
 
 mzComStringC pathOf(ISwModelDoc* document) {

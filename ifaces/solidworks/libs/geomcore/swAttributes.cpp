@@ -132,7 +132,10 @@ int32_t addAttributes(ISwModelDoc* document, const mExtAttrListC& attributes) {
 }
 
 int32_t writeMetaAttributes(ISwModelDoc* document, const mDocumentCreationOptionSettingC& setting) {
-  const mDocumentCreationOptionAttrMapC map = setting.getAttrMap();
+  return writeMetaAttributes(document, setting.getAttrMap());
+}
+
+int32_t writeMetaAttributes(ISwModelDoc* document, const mDocumentCreationOptionAttrMapC& map) {
   int32_t result = addAttributes(document, swcom::attributeListForKey(map, mzComStringC("DEFAULTATTR")));
 
   const mExtAttrListC summary = swcom::attributeListForKey(map, mzComStringC("SUMMARYATTR"));

@@ -32,6 +32,8 @@ int32_t addAttributes(ISwModelDoc* document, const mExtAttrListC& attributes);
 // properties of the active configuration (overwritten). The result of addAttributes, or 1 when a
 // summary field or configuration property was written.
 int32_t writeMetaAttributes(ISwModelDoc* document, const mDocumentCreationOptionSettingC& setting);
+// The same with the attribute map of the document's creation options.
+int32_t writeMetaAttributes(ISwModelDoc* document, const mDocumentCreationOptionAttrMapC& map);
 
 // Attribute instances are named prefix, "_", number. The next number for the prefix over the
 // feature's "Attribute" sub-features (recursively), over every feature of the document, and over

@@ -37,6 +37,8 @@ std::vector<swPtrC<I>> objectsAs(const VARIANT& answer) {
   return out;
 }
 
+}  // namespace
+
 // The classification list parsed from the document's CLASSIFICATIONINFO (a part's attribute
 // block for a "PART", else an assembly's); an empty view when the text holds no tree. The tree
 // belongs to the returned object.
@@ -53,6 +55,8 @@ metaObjectC classificationTree(const m3dDocumentC& document) {
   if (tree.isValidObj()) metaops::releaseChain(metaops::nextSibling(tree.getThis()));
   return tree;
 }
+
+namespace {
 
 // The connection point's identifier of a "ZKT_3DID" value: the text after its last comma; none
 // when the value has no comma.

@@ -70,3 +70,8 @@ int32_t createMateRefFromConicAuxFaces(swConnPointPlacer& placer);
 // The same as createMateRefFromAuxFaces, each chosen face's surface parameters read first (plane:
 // six, cylinder: seven values; fewer raise E_INVALIDARG) (nothing calls it).
 int32_t createMateRefFromMeasuredAuxFaces(swConnPointPlacer& placer);
+
+// The classification list parsed from the document's CLASSIFICATIONINFO (a part's attribute block
+// for a "PART", else an assembly's): the first tree of the text, owned by the returned object; an
+// empty view when the text holds no tree.
+metaObjectC classificationTree(const m3dDocumentC& document);

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "solidworks/swtools.h"
@@ -87,5 +88,10 @@ void doublesOf(const VARIANT& value, int32_t count, double* values);
 bool elementsOf(const VARIANT& value, std::vector<_variant_t>& elements);
 // The objects of an array answer; a value without an array raises E_INVALIDARG.
 std::vector<_variant_t> objectsOf(const VARIANT& value);
+
+// The texts of an array of texts (or of VARIANTs holding texts), from its lower bound; none for
+// a value that holds no one-dimensional array. An element that cannot be read raises
+// E_INVALIDARG, an array of another element type DISP_E_TYPEMISMATCH.
+std::vector<mzComStringC> textsOf(const VARIANT& array);
 
 }  // namespace swcom

@@ -63,7 +63,8 @@
   X(ISwVertex)                   \
   X(ISwDrawingDoc)               \
   X(ISwSheet)                    \
-  X(ISwSheetObject)
+  X(ISwSheetObject)              \
+  X(ISwMassProperty)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -128,7 +129,16 @@ SW_INTERFACES(SW_FORWARD)
   /* role-only: the file the object of 228 holds brought into the active document with the \
      options text; the error count by reference; answers the new feature */ \
   M(238, InsertForeignFile, (BSTR path, BSTR options, IDispatch* data, LONG* errors, IDispatch** feature), \
-    (, path, options, data, errors, feature))
+    (, path, options, data, errors, feature)) \
+  U(239) U10(24) U10(25) U10(26) U10(27) U10(28) U10(29) U100(3) U100(4) U100(5) U100(6) U100(7) \
+  U100(8) U(900) U(901) U(902) \
+  /* role-only: a new part without a template, the text preferences (8: the part template), */ \
+  /* and the material databases (their file paths, in the order they are tried) */ \
+  M(903, NewPart, (ISwModelDoc** document), (, document)) \
+  M(904, GetUserPreferenceStringValue, (LONG preference, BSTR* value), (, preference, value)) \
+  M(905, SetUserPreferenceStringValue, (LONG preference, BSTR value, VARIANT_BOOL* done), \
+    (, preference, value, done)) \
+  M(906, GetMaterialDataBases, (VARIANT* databases), (, databases))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -141,7 +151,11 @@ struct ISwApplication : IDispatch {
   M(7, SelectionManager, (ISwSelectionManager** selection), (, selection)) \
   U(8) U(9) \
   M(10, ActiveView, (ISwModelView** view), (, view)) \
-  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) U10(3) U10(4) U10(5) U10(6) \
+  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U(20) U(21) U(22) U(23) U(24) \
+  /* The units: length unit, fraction base, fraction denominator, decimal places, rounding. */ \
+  M(25, SetUnits, (LONG unit, LONG fraction, LONG denominator, LONG decimals, VARIANT_BOOL round), \
+    (, unit, fraction, denominator, decimals, round)) \
+  U(26) U(27) U(28) U(29) U10(3) U10(4) U10(5) U10(6) \
   U(70) U(71) U(72) U(73) U(74) \
   /* An arc of the active sketch through its start, end and a middle point. */ \
   M(75, CreateArcThroughPoints, \
@@ -171,7 +185,10 @@ struct ISwApplication : IDispatch {
   M(237, SetDocumentFlagA, (VARIANT_BOOL value), (, value)) \
   U(238) U(239) \
   M(240, DocumentCall240, (VARIANT_BOOL value), (, value)) \
-  U(241) U(242) U(243) U(244) U(245) U(246) U(247) U(248) U(249) U10(25) U10(26) U10(27) \
+  U(241) U(242) U(243) U(244) U(245) U(246) U(247) U(248) U(249) U(250) U(251) \
+  /* The configuration of that name made the active one. */ \
+  M(252, ShowConfiguration2, (BSTR name, VARIANT_BOOL* shown), (, name, shown)) \
+  U(253) U(254) U(255) U(256) U(257) U(258) U(259) U10(26) U10(27) \
   M(280, FirstFeature, (ISwFeature** feature), (, feature)) \
   U(281) U(282) U(283) U(284) U(285) U(286) U(287) U(288) U(289) U10(29) U10(30) U10(31) \
   M(320, GetActiveConfiguration, (ISwConfiguration** configuration), (, configuration)) \
@@ -184,7 +201,11 @@ struct ISwApplication : IDispatch {
   U(391) U(392) U(393) U(394) U(395) U(396) U(397) U(398) U(399) U10(40) \
   M(410, DocumentCall410, (LONG value), (, value)) \
   U(411) U(412) U(413) U(414) U(415) U(416) U(417) U(418) U(419) U10(42) U10(43) U10(44) \
-  U10(45) U10(46) U(470) U(471) \
+  U(450) U(451) U(452) U(453) U(454) U(455) U(456) U(457) \
+  /* The number of configurations and their names. */ \
+  M(458, GetConfigurationCount2, (LONG* count), (, count)) \
+  M(459, GetConfigurationNames2, (VARIANT* names), (, names)) \
+  U10(46) U(470) U(471) \
   M(472, GetNext, (ISwModelDoc** document), (, document)) \
   U(473) \
   /* Custom properties: of the document for the configuration name "", else of that */ \
@@ -229,8 +250,12 @@ struct ISwApplication : IDispatch {
   U(656) U(657) U(658) U(659) U10(66) U10(67) U10(68) U10(69) U10(70) U10(71) U10(72) U10(73) \
   U10(74) U(750) U(751) \
   M(752, ClearSelection, (VARIANT_BOOL value), (, value)) \
-  U(753) U(754) U(755) U(756) U(757) U(758) U(759) U10(76) U10(77) U10(78) U(790) U(791) \
-  U(792) U(793) U(794) U(795) \
+  U(753) U(754) U(755) U(756) U(757) U(758) U(759) U10(76) U10(77) U(780) U(781) U(782) U(783) \
+  U(784) U(785) U(786) \
+  /* Saves the document as the file at path; errors and warnings out. */ \
+  M(787, SaveAs4, (BSTR path, LONG version, LONG options, LONG* errors, LONG* warnings, VARIANT_BOOL* saved), \
+    (, path, version, options, errors, warnings, saved)) \
+  U(788) U(789) U(790) U(791) U(792) U(793) U(794) U(795) \
   M(796, FeatureManager, (ISwFeatureManager** creation), (, creation)) \
   U(797) \
   M(798, Extension, (ISwModelDocExtension** extension), (, extension)) \
@@ -287,7 +312,15 @@ struct ISwApplication : IDispatch {
      draftAngle1, draftAngle2, offsetReverse1, offsetReverse2)) \
   M(901, InsertionFlag, (VARIANT_BOOL value), (, value)) \
   M(902, AfterInsertion, (), ()) \
-  U(903) U(904) U(905) U(906) U(907) U(908) U(909) U10(91) \
+  /* role-only: the forced rebuild, the appearance values (colour first), a double-valued user */ \
+  /* preference of the document (7: the density) and the material's user name */ \
+  M(903, ForceRebuild3, (VARIANT_BOOL topOnly, VARIANT_BOOL* done), (, topOnly, done)) \
+  M(904, GetMaterialPropertyValues, (VARIANT* values), (, values)) \
+  M(905, SetMaterialPropertyValues, (VARIANT values), (, values)) \
+  M(906, SetUserPreferenceDoubleValue, (LONG preference, double value, VARIANT_BOOL* done), \
+    (, preference, value, done)) \
+  M(907, SetMaterialUserName, (BSTR name), (, name)) \
+  U(908) U(909) U10(91) \
   /* role-only: a reference plane at the distance from the selected plane, on its normal's side or \
      (flip 1) the other; answers the new plane, the null object when none is made */ \
   M(920, CreateOffsetPlane, (double distance, LONG flip, VARIANT_BOOL last, IDispatch** plane), \
@@ -324,7 +357,11 @@ struct ISwModelDoc : IDispatch {
   U(119) U10(12) U10(13) U10(14) \
   /* role-only: the custom property manager of a configuration name ("" the document's own) */ \
   M(150, CustomPropertyManager, (BSTR configuration, ISwCustomPropertyManager** manager), \
-    (, configuration, manager))
+    (, configuration, manager)) \
+  U(151) U(152) U(153) U(154) U(155) U(156) U(157) U(158) U(159) U10(16) U10(17) U10(18) U10(19) \
+  U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U(900) U(901) U(902) \
+  /* role-only: the document's mass properties */ \
+  M(903, CreateMassProperty, (ISwMassProperty** properties), (, properties))
 // clang-format on
 struct ISwModelDocExtension : IDispatch {
   static constexpr IID iid{0x99F4D4AF, 0xF268, 0x4EE1, {0x8C, 0x55, 0x04, 0x1F, 0x7B, 0xEC, 0xF8, 0x79}};
@@ -613,7 +650,11 @@ struct ISwSketchRelationManager : IDispatch {
   /* role-only: gives an entity of the part (a face) its name */ \
   M(144, SetEntityName, (IDispatch * entity, BSTR name, VARIANT_BOOL* done), (, entity, name, done)) \
   U(145) U(146) U(147) U(148) U(149) U10(15) U10(16) U10(17) U10(18) U10(19) U100(2) U100(3) U100(4) \
-  U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) U(960) U(961) U(962) \
+  U100(5) U100(6) U100(7) U100(8) U(900) U(901) U(902) \
+  /* role-only: the material of a database given to the part, and its name read back */ \
+  M(903, SetMaterialPropertyName, (BSTR database, BSTR name), (, database, name)) \
+  M(904, GetMaterialPropertyName, (BSTR* name), (, name)) \
+  U(905) U(906) U(907) U(908) U(909) U10(91) U10(92) U10(93) U10(94) U10(95) U(960) U(961) U(962) \
   U(963) U(964) U(965) \
   /* role-only: the feature of that name (the null object for none) and the part's box (minimum */ \
   /* and maximum corner, six doubles) */ \
@@ -1036,6 +1077,22 @@ struct ISwSheet : IDispatch {
 struct ISwSheetObject : IDispatch {
   static constexpr IID iid{0x5C0E7A42, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x82}};
   SW_METHODS_ISwSheetObject(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The mass properties of a document (the stand-in's own interface).
+// clang-format off
+#define SW_METHODS_ISwMassProperty(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) \
+  U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U(900) U(901) U(902) \
+  /* role-only: the centre of mass (three doubles) and the override of mass and centre */ \
+  M(903, GetCenterOfMass, (VARIANT* point), (, point)) \
+  M(904, SetOverrideMassProperties, \
+    (double mass, double x, double y, double z, LONG flag, VARIANT reserved, VARIANT_BOOL* done), \
+    (, mass, x, y, z, flag, reserved, done))
+// clang-format on
+struct ISwMassProperty : IDispatch {
+  static constexpr IID iid{0x5C0E7A50, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x90}};
+  SW_METHODS_ISwMassProperty(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

@@ -313,6 +313,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(drawing->GetCurrentSheet(sheet.out()), S_OK);
   heldC<ISwSheetObject> sheetObject;
   ASSERT_EQ(sheet->GetSheetObject(sheetObject.out()), S_OK);
+  heldC<ISwMassProperty> massProperty;
+  ASSERT_EQ(extension->CreateMassProperty(massProperty.out()), S_OK);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
                                                        {ISwDrawingDoc::iid, drawing.p},
                                                        {ISwSheet::iid, sheet.p},
@@ -354,7 +356,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwConfigurationParamSource::iid, parameterSource.p},
                                                        {ISwCustomPropertyManager::iid, propertyManager.p},
                                                        {ISwEntity::iid, edges[0].get()},
-                                                       {ISwSketchSegmentEnum::iid, segmentEnumeration.p}};
+                                                       {ISwSketchSegmentEnum::iid, segmentEnumeration.p},
+                                                       {ISwMassProperty::iid, massProperty.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;

@@ -140,7 +140,7 @@ class swBuild3dTest : public swtest::solidWorksTest {
 struct buildCaseS {
   const char* name;  // the case of buildsw3d.psx
   const char* script;
-  swBuild3dCommandF drilling;  // the drilling's row; null: the built-in table throughout
+  swBuild3dCommandF drilling;  // the drilling's row; null: the built-in table without a part command
   int32_t result;              // -1: the error leaves createSWDocument
   const char* text;            // the context's error text, or the text of the error that leaves
   const char* lastPath;        // null: no produced paths
@@ -149,7 +149,8 @@ struct buildCaseS {
 const buildCaseS buildCases[] = {
     // lengths in metres at the commands; both events on the document's host object; no paths
     {"MILLIMETRES", "sw3dHost.psx", makeRecorder<kDrilling>, 1, "", nullptr},
-    // the built-in table has no part command: nothing runs, both events are raised
+    // a table without a part command (the built-in one without its row 2): nothing runs, both
+    // events are raised
     {"NO_COMMAND", "sw3dHost.psx", nullptr, 1, "", nullptr},
     // the item list builds the nine feature kinds in order, the history every drilling
     {"ITEMS", "sw3dHost.psx", makeRecorder<kDrilling>, 1, "", "bolt.sldprt"},
@@ -177,7 +178,8 @@ TEST_P(swBuild3dRunTest, AnswersWithItsTextRecordsPathsAndHostJournal) {
   creation3dS context(app_.p);
   records = metaObjectC::create(mzComStringC("RECORDS"), true);
   const metaObjectC document = fixture().input(c.name);
-  const swBuild3dCommandTableT table = c.drilling ? recordingTable(c.drilling) : swBuild3dCommands();
+  const swBuild3dCommandTableT table =
+      c.drilling ? recordingTable(c.drilling) : withRows(swBuild3dCommands(), {{1, nullptr}});
   if (c.result < 0) {
     try {
       (void)createSWDocument(document.getThis(), context, table);
