@@ -97,6 +97,10 @@ class invItemsTest : public invToolsTest {
     if (partReady_) partReady_(part_.get());
     return part_.get();
   }
+  // The part's document from now on (a foreign feature may replace the one made).
+  void partReplaced(const dispPtrT& document) {
+    if (document) part_ = document;
+  }
 
  protected:
   // The case built through the driver; the build's message ("" when it succeeded).
@@ -125,7 +129,8 @@ class invItemsTest : public invToolsTest {
   // when the case has them.
   void expectCase(const char* name) {
     SCOPED_TRACE(name);
-    const metaObjectC saved_ = saved(part_.get(), std::string(name) + ".ipt");
+    metaObjectC saved_ = saved(part_.get(), std::string(name) + ".ipt");
+    if (shown_) saved_ = parseTree(shown_(canon(saved_.getThis())));
     for (metaTreePtrT field = has(name, "SAVED") ? fixture().part(name, "SAVED") : nullptr; field;
          field = metaops::nextSibling(field)) {
       std::string key;
@@ -162,6 +167,8 @@ class invItemsTest : public invToolsTest {
   static invCommandTableT invCommandsWithPart();
 
   const metaFixtureC& fixture_;
+  // The saved part's text as the case shows it (none: as it is).
+  std::function<std::string(std::string)> shown_;
   // Run on the new part document before its children are built (none: nothing).
   std::function<void(IDispatch*)> partReady_;
   std::vector<std::string> classes_, members_;
@@ -181,7 +188,10 @@ class partCommandC : public metaComC {
     part.collectWorkPlanes();
     struct recordOnLeaveS {
       const invPartC& part;
-      ~recordOnLeaveS() { recordTables(part); }
+      ~recordOnLeaveS() {
+        recordTables(part);
+        running->partReplaced(part.partDocument);
+      }
     } recordOnLeave{part};
     const bool faceAttributes =
         part.getCreationOptions().getSetting(mzComStringC("faceAttributes"), 0).getValueInt() != 0;

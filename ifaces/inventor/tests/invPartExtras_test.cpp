@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "invItemsTestSupport.h"
 #include "inventor/invcolour.h"
@@ -22,6 +24,8 @@ struct caseS {
   void (*setUp)(const invControlS& control);
   // Run on the new part document before its children are built.
   void (*partReady)(IDispatch* part);
+  // The application's silent-operation flag before the build.
+  bool silentBefore = false;
 };
 
 void PrintTo(const caseS& c, std::ostream* out) { *out << c.name; }
@@ -46,17 +50,72 @@ const caseS cases[] = {
     {"CONNECTIONS", noSetUp, nullptr},
     {"NO_WORK_POINTS",
      [](const invControlS& c) { c.addNullResultRule("PartComponentDefinition", "WorkPoints", 0); }, nullptr},
+    // Foreign features.
+    {"FOREIGN_STEP", noSetUp, nullptr},
+    {"FOREIGN_SAT", noSetUp, nullptr},
+    {"FOREIGN_OTHER", noSetUp, nullptr},
+    {"NAME_UP", noSetUp, nullptr},
+    {"NAME_ABSOLUTE", noSetUp, nullptr},
+    {"NAME_DRIVE", noSetUp, nullptr},
+    {"NAME_EMPTY", noSetUp, nullptr},
+    {"NAME_DOTS", noSetUp, nullptr},
+    {"UNWRITABLE", noSetUp, nullptr},
+    {"OPEN_FAILS", [](const invControlS& c) { c.addRule("Documents", "Open", 1, E_FAIL); }, nullptr, true},
 };
 
+// "%temp%" is a folder of the test's own while it runs (TEMP names it).
 class invPartExtrasTest : public invItemsTest, public ::testing::WithParamInterface<caseS> {
  protected:
   invPartExtrasTest() : invItemsTest(::fixture()) {}
+  void SetUp() override {
+    invItemsTest::SetUp();
+    const char* temp = std::getenv("TEMP");
+    hadTemp_ = temp != nullptr;
+    savedTemp_ = temp ? temp : "";
+    temp_ = dir_ / "temp";
+    std::filesystem::create_directories(temp_);
+    ::setenv("TEMP", temp_.c_str(), 1);
+    shown_ = [this](std::string text) { return jobShown(std::move(text)); };
+  }
+  void TearDown() override {
+    if (hadTemp_)
+      ::setenv("TEMP", savedTemp_.c_str(), 1);
+    else
+      ::unsetenv("TEMP");
+    invItemsTest::TearDown();
+  }
+  // The journal with the job's private folder ("invTemp" and its unique part under "%temp%")
+  // shown as "$temp/JOB".
+  // The text with the job's private folder ("invTemp" and its unique part under "%temp%") shown
+  // as "$temp/JOB".
+  std::string jobShown(std::string text) const {
+    const std::string folder = temp_.string() + "/invTemp";
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+      const size_t end = text.find_first_of("/\"", at + folder.size());
+      text.replace(at, end - at, "$temp/JOB");
+    }
+    return text;
+  }
+
+  std::filesystem::path temp_;
+  std::string savedTemp_;
+  bool hadTemp_ = false;
 };
 
 TEST_P(invPartExtrasTest, BuildsAsTheCaseSays) {
-  GetParam().setUp(control());
-  partReady_ = GetParam().partReady;
-  runCase(GetParam().name);
+  const caseS& c = GetParam();
+  c.setUp(control());
+  partReady_ = c.partReady;
+  if (c.silentBefore) ids::putProperty(app_.get(), ids::application::silentOperation, ids::vbool(true));
+  runCase(c.name);
+  if (has(c.name, "JOB")) {
+    const metaObjectC shown = parseTree(jobShown(canon(journal().getThis())));
+    EXPECT_TRUE(sameTree(shown.getThis(), fixture().part(c.name, "JOB")));
+  }
+  // The flag has its old value again, and nothing is left under "%temp%".
+  const _variant_t silent = ids::getProperty(app_.get(), ids::application::silentOperation);
+  EXPECT_EQ(silent.vt == VT_BOOL && silent.boolVal != VARIANT_FALSE, c.silentBefore);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_));
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, invPartExtrasTest, ::testing::ValuesIn(cases),

@@ -2680,7 +2680,9 @@ std::vector<autoFieldS> partDocumentFields() {
           {autoFieldS::property, "MASSCACHED", "MassCached", nullptr, true},
           {autoFieldS::property, "MASSACCURACY", "MassAccuracy", nullptr, true},
           {autoFieldS::property, "MASS", "Mass", nullptr, true},
-          {autoFieldS::property, "VOLUME", "Volume", nullptr, true}};
+          {autoFieldS::property, "VOLUME", "Volume", nullptr, true},
+          {autoFieldS::property, "FOREIGNFILE", "ForeignFile", nullptr, true},
+          {autoFieldS::property, "FOREIGNSIZE", "ForeignSize", nullptr, true}};
 }
 
 void addPartChildren(autoObjectC& document) {
@@ -2775,7 +2777,9 @@ std::vector<autoFieldS> definitionSettingFields() {
           {autoFieldS::property, "MASSCACHED", "MassCached", nullptr, true},
           {autoFieldS::property, "MASSACCURACY", "MassAccuracy", nullptr, true},
           {autoFieldS::property, "MASS", "Mass", nullptr, true},
-          {autoFieldS::property, "VOLUME", "Volume", nullptr, true}};
+          {autoFieldS::property, "VOLUME", "Volume", nullptr, true},
+          {autoFieldS::property, "FOREIGNFILE", "ForeignFile", nullptr, true},
+          {autoFieldS::property, "FOREIGNSIZE", "ForeignSize", nullptr, true}};
 }
 
 void clearPartChildren(autoObjectC& document) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -785,9 +786,31 @@ autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::s
 
 // The document of a saved file in the documents: one open under that full name already, else
 // the file opened (null: the file could not be read, its message on standard error).
+// Whether the file is one of the exchange formats a part is made from (.igs, .stp, .ste, .step,
+// without regard to case).
+bool isForeignPartFile(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".igs" || extension == ".stp" || extension == ".ste" || extension == ".step";
+}
+
+// A new part document made from an exchange file, keeping the file's name and size (-1 when the
+// size cannot be taken); the file's content is not read.
+autoObjectC* openForeignPart(autoObjectC& documents, const std::string& path) {
+  HRESULT status = E_FAIL;
+  autoObjectC* document = newDocument(documents, *kindOf(12290), "", status);
+  if (!document) return nullptr;
+  std::error_code failed;
+  const auto size = fs::file_size(path, failed);
+  document->setProperty("ForeignFile", _variant_t(fs::path(path).filename().string().c_str()));
+  document->setProperty("ForeignSize", _variant_t(static_cast<long>(failed ? -1 : size)));
+  return document;
+}
+
 autoObjectC* openFile(autoObjectC& documents, const std::string& path) {
   for (size_t k = 1; k <= documents.count(); ++k)
     if (utf8(documents.item(k)->property("FullFileName")) == path) return documents.item(k);
+  if (isForeignPartFile(path)) return openForeignPart(documents, path);
   const kindS* kind = savedKind(path);
   HRESULT status = E_FAIL;
   autoObjectC* document = kind ? newDocument(documents, *kind, path, status) : nullptr;
@@ -820,8 +843,8 @@ const autoClassS& documentsClass() {
                         call.setResult(document);
                         return S_OK;
                       }},
-          // Open(full file name, optional visible): a saved document; one open already answers
-          // that document.
+          // Open(full file name, optional visible): a saved document, or a new part made from an
+          // exchange file; one open already answers that document.
           autoMemberS{idOpen,
                       u"Open",
                       autoKindE::method,

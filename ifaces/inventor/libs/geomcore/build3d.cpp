@@ -12,6 +12,7 @@
 #include "QuilMetaApi/metaObject.h"
 #include "inventor/build3dcolours.h"
 #include "inventor/build3dconnect.h"
+#include "inventor/build3dforeign.h"
 #include "inventor/build3ditems.h"
 #include "inventor/invRelease.h"
 #include "inventor/invdrilling.h"
@@ -34,7 +35,7 @@ const invCommandTableT& invCommands() {
       {"FEATPATTERN", makeFeatPatternCommand},        // 10 meta3dComFeatPatC
       {"CONNECT", makeConnectCommand},                // 11 meta3dComConnectC
       {"MATES", nullptr},                             // 12 meta3dComMatesC
-      {"FOEFEAT", nullptr},                           // 13 meta3dComFeatForeignC
+      {"FOEFEAT", makeFeatForeignCommand},            // 13 meta3dComFeatForeignC
       {"DRILLING", makeDrillingCommand},              // 14 meta3dComFeatDrillingC
       {"HISTORY", makeDrillingHistoryCommand},        // 15 meta3dComFeatDrillingHistoryC
       {"ANNOTATIONSETS", makeAnnotationSetsCommand},  // 16 meta3dComAnnotationSetsC
