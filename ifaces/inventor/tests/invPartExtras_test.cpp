@@ -61,6 +61,12 @@ const caseS cases[] = {
     {"NAME_DOTS", noSetUp, nullptr},
     {"UNWRITABLE", noSetUp, nullptr},
     {"OPEN_FAILS", [](const invControlS& c) { c.addRule("Documents", "Open", 1, E_FAIL); }, nullptr, true},
+    // Sweeps.
+    {"SWEEP_ONE", noSetUp, nullptr},
+    {"SWEEP_REVERSED", noSetUp, nullptr},
+    {"SWEEP_FIVE", noSetUp, nullptr},
+    {"SWEEP_FOUR_SIX", noSetUp, nullptr},
+    {"SWEEP_NO_SKETCH", noSetUp, nullptr},
 };
 
 // "%temp%" is a folder of the test's own while it runs (TEMP names it).

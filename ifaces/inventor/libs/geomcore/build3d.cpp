@@ -14,6 +14,7 @@
 #include "inventor/build3dconnect.h"
 #include "inventor/build3dforeign.h"
 #include "inventor/build3ditems.h"
+#include "inventor/build3dsweep.h"
 #include "inventor/invRelease.h"
 #include "inventor/invdrilling.h"
 
@@ -31,7 +32,7 @@ const invCommandTableT& invCommands() {
       {"LOOP", makeLoopCommand},                      //  6 meta3dComLoopC
       {"BASE", makeFeatBaseCommand},                  //  7 meta3dComFeatBaseC
       {"CUT", makeFeatCutCommand},                    //  8 meta3dComFeatCutC
-      {"SWEEP", nullptr},                             //  9 meta3dComFeatSweepC
+      {"SWEEP", makeFeatSweepCommand},                //  9 meta3dComFeatSweepC
       {"FEATPATTERN", makeFeatPatternCommand},        // 10 meta3dComFeatPatC
       {"CONNECT", makeConnectCommand},                // 11 meta3dComConnectC
       {"MATES", nullptr},                             // 12 meta3dComMatesC
