@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "invItemsTestSupport.h"
+#include "inventor/invRelease.h"
 #include "inventor/invcolour.h"
 
 namespace {
@@ -26,6 +27,8 @@ struct caseS {
   void (*partReady)(IDispatch* part);
   // The application's silent-operation flag before the build.
   bool silentBefore = false;
+  // The link's release year for the build (0: the build's own).
+  int32_t releaseYear = 0;
 };
 
 void PrintTo(const caseS& c, std::ostream* out) { *out << c.name; }
@@ -53,6 +56,7 @@ const caseS cases[] = {
     // Foreign features.
     {"FOREIGN_STEP", noSetUp, nullptr},
     {"FOREIGN_SAT", noSetUp, nullptr},
+    {"FOREIGN_SAT_2009", noSetUp, nullptr, false, 2009},
     {"FOREIGN_OTHER", noSetUp, nullptr},
     {"NAME_UP", noSetUp, nullptr},
     {"NAME_ABSOLUTE", noSetUp, nullptr},
@@ -84,6 +88,7 @@ class invPartExtrasTest : public invItemsTest, public ::testing::WithParamInterf
     shown_ = [this](std::string text) { return jobShown(std::move(text)); };
   }
   void TearDown() override {
+    invlink::setInvReleaseYear(0);
     if (hadTemp_)
       ::setenv("TEMP", savedTemp_.c_str(), 1);
     else
@@ -113,7 +118,9 @@ TEST_P(invPartExtrasTest, BuildsAsTheCaseSays) {
   c.setUp(control());
   partReady_ = c.partReady;
   if (c.silentBefore) ids::putProperty(app_.get(), ids::application::silentOperation, ids::vbool(true));
+  invlink::setInvReleaseYear(c.releaseYear);
   runCase(c.name);
+  invlink::setInvReleaseYear(0);
   if (has(c.name, "JOB")) {
     const metaObjectC shown = parseTree(jobShown(canon(journal().getThis())));
     EXPECT_TRUE(sameTree(shown.getThis(), fixture().part(c.name, "JOB")));

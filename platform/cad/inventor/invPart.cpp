@@ -2791,6 +2791,24 @@ void clearPartChildren(autoObjectC& document) {
       while (held->count()) held->removeItem(held->item(held->count()));
 }
 
+bool translateBodies(autoObjectC& document, const std::string& path, std::string& error) {
+  std::vector<std::string> names;
+  if (!bodiesIn(document, path, names, error)) return false;
+  autoObjectC* bodies = document.child("bodies");
+  if (!bodies) {
+    error = "the document has no bodies";
+    return false;
+  }
+  while (bodies->count()) bodies->removeItem(bodies->item(1));
+  for (const std::string& name : names) {
+    autoObjectC* body = bodies->addItem(transientBodyClass());
+    body->setProperty("Name", _variant_t(name.c_str()));
+    body->setProperty("Kept",
+                      cadauto::arrayOf(VT_VARIANT, {_variant_t(path.c_str()), _variant_t(name.c_str())}));
+  }
+  return true;
+}
+
 bool applySavedBodies(autoObjectC& document, std::string& error) {
   const _variant_t saved = document.property("BodyCount");
   if (saved.vt == VT_EMPTY) return true;

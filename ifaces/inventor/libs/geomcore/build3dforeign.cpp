@@ -9,6 +9,7 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "inventor/build3d.h"
 #include "inventor/build3ditems.h"
+#include "inventor/invRelease.h"
 #include "inventor/invpart3d.h"
 
 namespace ids = invcomtools;
@@ -49,6 +50,22 @@ void openAsPartDocument(IDispatch* application, invPartC& part, const mzComStrin
   part.partDocument = opened;
 }
 
+dispPtrT method(IDispatch* object, DISPID id) {
+  return ids::dispatchOf(ids::callById(object, id, DISPATCH_METHOD));
+}
+
+// The non-parametric base features of the part's document.
+dispPtrT baseFeaturesOf(const invPartC& part) {
+  const dispPtrT definition = ids::getObject(part.partDocument.get(), ids::document::componentDefinition);
+  const dispPtrT features = ids::getObject(definition.get(), ids::definition::features);
+  return ids::getObject(features.get(), own::nonParametricBaseFeatures);
+}
+
+void addBaseFeature(IDispatch* baseFeatures, const dispPtrT& body) {
+  (void)ids::callById(baseFeatures, own::addBaseFeature, DISPATCH_METHOD,
+                      {_variant_t(body.get()), ids::missing()});
+}
+
 // Each body of the file, read through the transient B-rep, a non-parametric base feature of the
 // part; then the document updated.
 void addBodies(IDispatch* application, const invPartC& part, const mzComStringC& path) {
@@ -57,16 +74,60 @@ void addBodies(IDispatch* application, const invPartC& part, const mzComStringC&
   const dispPtrT bodies = ids::dispatchOf(
       ids::callById(brep.get(), own::readFromFile, DISPATCH_METHOD, {_variant_t(path.toBSTR())}));
   if (!bodies) _com_issue_error(E_POINTER);
-  const dispPtrT definition = ids::getObject(part.partDocument.get(), ids::document::componentDefinition);
-  const dispPtrT features = ids::getObject(definition.get(), ids::definition::features);
-  const dispPtrT baseFeatures = ids::getObject(features.get(), own::nonParametricBaseFeatures);
+  const dispPtrT baseFeatures = baseFeaturesOf(part);
   const int32_t count = ids::collection::countOf(bodies.get());
-  for (int32_t k = 1; k <= count; ++k) {
-    const dispPtrT body = ids::collection::itemOf(bodies.get(), k);
-    (void)ids::callById(baseFeatures.get(), own::addBaseFeature, DISPATCH_METHOD,
-                        {_variant_t(body.get()), ids::missing()});
-  }
+  for (int32_t k = 1; k <= count; ++k)
+    addBaseFeature(baseFeatures.get(), ids::collection::itemOf(bodies.get(), k));
   (void)ids::callById(part.partDocument.get(), ids::document::update, DISPATCH_METHOD);
+}
+
+// The translator add-in's Open: the document it opens the file as (an out argument).
+dispPtrT openThroughTranslator(IDispatch* addIn, IDispatch* medium, IDispatch* context, IDispatch* options) {
+  IDispatch* opened = nullptr;
+  VARIANT place;
+  VariantInit(&place);
+  place.vt = VT_BYREF | VT_DISPATCH;
+  place.byref = &opened;
+  struct handOverS {
+    IDispatch*& opened;
+    dispPtrT& out;
+    ~handOverS() { out = dispPtrT(opened); }
+  };
+  dispPtrT document;
+  {
+    const handOverS handOver{opened, document};
+    (void)ids::callById(addIn, own::translatorOpen, DISPATCH_METHOD,
+                        {_variant_t(medium), _variant_t(context), _variant_t(options), _variant_t(place)});
+  }
+  return document;
+}
+
+// The 2009 form: the file opened through the translator add-in as a solid, each body of the opened
+// document a non-parametric base feature of the part; the opened document closed without saving.
+void importSolid(IDispatch* application, const invPartC& part, const mzComStringC& path) {
+  const dispPtrT addIns = ids::getObject(application, ids::application::addIns);
+  if (!addIns) _com_issue_error(E_POINTER);
+  const dispPtrT addIn = ids::dispatchOf(ids::callById(
+      addIns.get(), own::addInById, DISPATCH_METHOD, {_variant_t(mzComStringC(own::translatorId).toBSTR())}));
+  const dispPtrT factory = ids::getObject(application, ids::application::transientObjects);
+  if (!addIn || !factory) _com_issue_error(E_POINTER);
+  const dispPtrT context = method(factory.get(), ids::transientObjects::createTranslationContext);
+  const dispPtrT options = method(factory.get(), ids::transientObjects::createNameValueMap);
+  const dispPtrT medium = method(factory.get(), ids::transientObjects::createDataMedium);
+  if (!context || !options || !medium) _com_issue_error(E_POINTER);
+  ids::putProperty(context.get(), ids::translationContext::type, ids::integer(own::importContext));
+  (void)ids::callById(options.get(), ids::nameValueMap::add, DISPATCH_METHOD,
+                      {_variant_t(mzComStringC("ImportSolid").toBSTR()), ids::vbool(true)});
+  ids::putProperty(medium.get(), ids::dataMedium::fileName, _variant_t(path.toBSTR()));
+  const dispPtrT opened = openThroughTranslator(addIn.get(), medium.get(), context.get(), options.get());
+  if (!opened) _com_issue_error(E_POINTER);
+  const dispPtrT openedDefinition = ids::getObject(opened.get(), ids::document::componentDefinition);
+  const dispPtrT bodies = ids::getObject(openedDefinition.get(), own::surfaceBodies);
+  const dispPtrT baseFeatures = baseFeaturesOf(part);
+  const int32_t count = ids::collection::countOf(bodies.get());
+  for (int32_t k = 1; k <= count; ++k)
+    addBaseFeature(baseFeatures.get(), ids::collection::itemOf(bodies.get(), k));
+  (void)ids::callById(opened.get(), ids::document::close, DISPATCH_METHOD, {ids::vbool(true)});
 }
 
 }  // namespace
@@ -100,7 +161,10 @@ void meta3dComFeatForeignC::execute(metaReaderC& reader, metaTreePtrT content, v
       }
     } else if (isOneOf(extension, {"sat", "dwg", "sab"})) {
       mzLogMessage("foreign feature export" + path);
-      addBodies(application, part, path);
+      if (invlink::invReleaseYear() == 2009)
+        importSolid(application, part, path);
+      else
+        addBodies(application, part, path);
     } else {
       mzLogMessage("Error: foreign feature export failed, unknown format file");
     }

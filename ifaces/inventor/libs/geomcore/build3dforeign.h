@@ -2,8 +2,9 @@
 // embedded exchange file, written into a private folder of the job under the resolved "%temp%"
 // and read by Inventor. A STEP or IGES file is opened as a document that replaces the part's
 // document; the bodies of a SAT, DWG or SAB file become non-parametric base features of the part.
-// It runs under the driver's reader with the part's build state (invPartC) as data. The folder,
-// and the file in it, is removed on every road.
+// In the 2009 form the SAT, DWG and SAB files are opened through Inventor's translator add-in and
+// the bodies of the opened document added. It runs under the driver's reader with the part's build state
+// (invPartC) as data. The folder, and the file in it, is removed on every road.
 #pragma once
 
 #include "QuilMetaApi/metaread/reader/metaCom.h"
@@ -30,4 +31,12 @@ inline constexpr DISPID readFromFile = 90279;
 inline constexpr DISPID nonParametricBaseFeatures = 90267;
 // NonParametricBaseFeatures.Add(body, optional definition).
 inline constexpr DISPID addBaseFeature = 90268;
+// The 2009 form: AddIns.ItemById(class identifier) gives the translator add-in, whose
+// Open(medium, context, options, opened document out) reads the file in a translation context of
+// the import type with "ImportSolid" true; the opened document's bodies are its definition's.
+inline constexpr DISPID addInById = 92600;
+inline constexpr DISPID translatorOpen = 92601;
+inline constexpr const char* translatorId = "{89162634-02B6-11D5-8E80-0010B541CD80}";
+inline constexpr int32_t importContext = 13058;
+inline constexpr DISPID surfaceBodies = 90106;
 }  // namespace invcomtools::foreign
