@@ -14,12 +14,8 @@ using ids::dispPtrT;
 
 namespace {
 
-dispPtrT method(IDispatch* object, DISPID id, std::initializer_list<_variant_t> arguments) {
-  return ids::dispatchOf(ids::callById(object, id, DISPATCH_METHOD, arguments));
-}
-
 dispPtrT create(IDispatch* geometry, DISPID id, const double* at) {
-  return method(geometry, id, {_variant_t(at[0]), _variant_t(at[1]), _variant_t(at[2])});
+  return ids::callMethod(geometry, id, {_variant_t(at[0]), _variant_t(at[1]), _variant_t(at[2])});
 }
 
 // Names the new work feature and hides it.
@@ -76,13 +72,20 @@ void meta3dComConnectC::execute(metaReaderC& reader, metaTreePtrT content, void*
       const dispPtrT z = create(geometry.get(), ids::transientGeometry::createUnitVector, m + 8);
       const _variant_t at(origin.get()), ax(x.get()), ay(y.get()), az(z.get());
       const _variant_t construction = ids::vbool(false);
-      nameHidden(method(planes.get(), own::addPlane, {at, ax, ay, construction}), name + mzComStringC("_XY"));
-      nameHidden(method(planes.get(), own::addPlane, {at, ay, az, construction}), name + mzComStringC("_YZ"));
-      nameHidden(method(planes.get(), own::addPlane, {at, az, ax, construction}), name + mzComStringC("_ZX"));
-      nameHidden(method(axes.get(), own::addAxis, {at, ax, construction}), name + mzComStringC("_X"));
-      nameHidden(method(axes.get(), own::addAxis, {at, ay, construction}), name + mzComStringC("_Y"));
-      nameHidden(method(axes.get(), own::addAxis, {at, az, construction}), name + mzComStringC("_Z"));
-      nameHidden(method(points.get(), own::addPoint, {at, construction}), name + mzComStringC("_Center"));
+      nameHidden(ids::callMethod(planes.get(), own::addPlane, {at, ax, ay, construction}),
+                 name + mzComStringC("_XY"));
+      nameHidden(ids::callMethod(planes.get(), own::addPlane, {at, ay, az, construction}),
+                 name + mzComStringC("_YZ"));
+      nameHidden(ids::callMethod(planes.get(), own::addPlane, {at, az, ax, construction}),
+                 name + mzComStringC("_ZX"));
+      nameHidden(ids::callMethod(axes.get(), own::addAxis, {at, ax, construction}),
+                 name + mzComStringC("_X"));
+      nameHidden(ids::callMethod(axes.get(), own::addAxis, {at, ay, construction}),
+                 name + mzComStringC("_Y"));
+      nameHidden(ids::callMethod(axes.get(), own::addAxis, {at, az, construction}),
+                 name + mzComStringC("_Z"));
+      nameHidden(ids::callMethod(points.get(), own::addPoint, {at, construction}),
+                 name + mzComStringC("_Center"));
     }
   });
 }

@@ -50,10 +50,6 @@ void openAsPartDocument(IDispatch* application, invPartC& part, const mzComStrin
   part.partDocument = opened;
 }
 
-dispPtrT method(IDispatch* object, DISPID id) {
-  return ids::dispatchOf(ids::callById(object, id, DISPATCH_METHOD));
-}
-
 // The non-parametric base features of the part's document.
 dispPtrT baseFeaturesOf(const invPartC& part) {
   const dispPtrT definition = ids::getObject(part.partDocument.get(), ids::document::componentDefinition);
@@ -111,9 +107,9 @@ void importSolid(IDispatch* application, const invPartC& part, const mzComString
       addIns.get(), own::addInById, DISPATCH_METHOD, {_variant_t(mzComStringC(own::translatorId).toBSTR())}));
   const dispPtrT factory = ids::getObject(application, ids::application::transientObjects);
   if (!addIn || !factory) _com_issue_error(E_POINTER);
-  const dispPtrT context = method(factory.get(), ids::transientObjects::createTranslationContext);
-  const dispPtrT options = method(factory.get(), ids::transientObjects::createNameValueMap);
-  const dispPtrT medium = method(factory.get(), ids::transientObjects::createDataMedium);
+  const dispPtrT context = ids::callMethod(factory.get(), ids::transientObjects::createTranslationContext);
+  const dispPtrT options = ids::callMethod(factory.get(), ids::transientObjects::createNameValueMap);
+  const dispPtrT medium = ids::callMethod(factory.get(), ids::transientObjects::createDataMedium);
   if (!context || !options || !medium) _com_issue_error(E_POINTER);
   ids::putProperty(context.get(), ids::translationContext::type, ids::integer(own::importContext));
   (void)ids::callById(options.get(), ids::nameValueMap::add, DISPATCH_METHOD,

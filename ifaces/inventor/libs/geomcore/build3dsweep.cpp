@@ -19,10 +19,6 @@ using ids::dispPtrT;
 
 namespace {
 
-dispPtrT method(IDispatch* object, DISPID id, std::initializer_list<_variant_t> arguments) {
-  return ids::dispatchOf(ids::callById(object, id, DISPATCH_METHOD, arguments));
-}
-
 // The part's neutral sketch of that name among its items (found by its exact "NAME").
 m3dSketchC neutralSketch(const invPartC& part, const mzComStringC& name) {
   for (metaTreePtrT item = metaops::firstChild(part.getItems().getThis()); item;
@@ -77,7 +73,8 @@ void meta3dComFeatSweepC::execute(metaReaderC& reader, metaTreePtrT content, voi
     const dispPtrT geometry = ids::getObject(application, ids::application::transientGeometry);
     const dispPtrT factory = ids::getObject(application, ids::application::transientObjects);
     if (!geometry || !factory) _com_issue_error(E_POINTER);
-    const dispPtrT sections = method(factory.get(), ids::transientObjects::createObjectCollection, {});
+    const dispPtrT sections =
+        ids::callMethod(factory.get(), ids::transientObjects::createObjectCollection, {});
     if (!sections) _com_issue_error(E_POINTER);
 
     std::vector<std::vector<dispPtrT>> vertexLists;
@@ -102,8 +99,8 @@ void meta3dComFeatSweepC::execute(metaReaderC& reader, metaTreePtrT content, voi
       std::vector<dispPtrT> vertices;
       if (neutral.isValidObj())
         for (const vectorC3d<double>& at : sectionVertices(neutral, frame))
-          vertices.push_back(method(geometry.get(), ids::transientGeometry::createPoint,
-                                    {_variant_t(at.x), _variant_t(at.y), _variant_t(at.z)}));
+          vertices.push_back(ids::callMethod(geometry.get(), ids::transientGeometry::createPoint,
+                                             {_variant_t(at.x), _variant_t(at.y), _variant_t(at.z)}));
       if (reversed) reverseAfterFirst(vertices);
       vertexLists.push_back(std::move(vertices));
     }
@@ -115,9 +112,10 @@ void meta3dComFeatSweepC::execute(metaReaderC& reader, metaTreePtrT content, voi
     if (!features) _com_issue_error(E_POINTER);
     const dispPtrT lofts = ids::getObject(features.get(), own::loftFeatures);
     if (!lofts) _com_issue_error(E_POINTER);
-    const dispPtrT definition =
-        method(lofts.get(), own::createDefinition, {_variant_t(sections.get()), ids::integer(operation)});
-    const dispPtrT mappings = method(lofts.get(), own::createPointMappings, {_variant_t(sections.get())});
+    const dispPtrT definition = ids::callMethod(lofts.get(), own::createDefinition,
+                                                {_variant_t(sections.get()), ids::integer(operation)});
+    const dispPtrT mappings =
+        ids::callMethod(lofts.get(), own::createPointMappings, {_variant_t(sections.get())});
     if (!definition || !mappings) _com_issue_error(E_POINTER);
     if (vertexLists.size() >= 2) {
       for (size_t i = 0; i + 1 < vertexLists.size(); ++i) {
@@ -125,7 +123,7 @@ void meta3dComFeatSweepC::execute(metaReaderC& reader, metaTreePtrT content, voi
         const std::vector<dispPtrT>& to = vertexLists[i + 1];
         const int32_t section = static_cast<int32_t>(i) + 1;
         for (size_t k = 0; k < std::min(from.size(), to.size()); ++k) {
-          const dispPtrT mapping = method(mappings.get(), own::addMapping, {});
+          const dispPtrT mapping = ids::callMethod(mappings.get(), own::addMapping, {});
           if (!mapping) _com_issue_error(E_POINTER);
           (void)ids::callById(mapping.get(), own::addMappingPoint, DISPATCH_METHOD,
                               {ids::integer(section), _variant_t(from[k].get())});
