@@ -2737,7 +2737,9 @@ std::vector<autoFieldS> partDocumentFields() {
           {autoFieldS::property, "MASSCACHED", "MassCached", nullptr, true},
           {autoFieldS::property, "MASSACCURACY", "MassAccuracy", nullptr, true},
           {autoFieldS::property, "MASS", "Mass", nullptr, true},
-          {autoFieldS::property, "VOLUME", "Volume", nullptr, true}};
+          {autoFieldS::property, "VOLUME", "Volume", nullptr, true},
+          {autoFieldS::property, "FOREIGNFILE", "ForeignFile", nullptr, true},
+          {autoFieldS::property, "FOREIGNSIZE", "ForeignSize", nullptr, true}};
 }
 
 void addPartChildren(autoObjectC& document) {
@@ -2832,7 +2834,9 @@ std::vector<autoFieldS> definitionSettingFields() {
           {autoFieldS::property, "MASSCACHED", "MassCached", nullptr, true},
           {autoFieldS::property, "MASSACCURACY", "MassAccuracy", nullptr, true},
           {autoFieldS::property, "MASS", "Mass", nullptr, true},
-          {autoFieldS::property, "VOLUME", "Volume", nullptr, true}};
+          {autoFieldS::property, "VOLUME", "Volume", nullptr, true},
+          {autoFieldS::property, "FOREIGNFILE", "ForeignFile", nullptr, true},
+          {autoFieldS::property, "FOREIGNSIZE", "ForeignSize", nullptr, true}};
 }
 
 void clearPartChildren(autoObjectC& document) {
@@ -2842,6 +2846,24 @@ void clearPartChildren(autoObjectC& document) {
   for (const char* name : names)
     if (autoObjectC* held = document.child(name))
       while (held->count()) held->removeItem(held->item(held->count()));
+}
+
+bool translateBodies(autoObjectC& document, const std::string& path, std::string& error) {
+  std::vector<std::string> names;
+  if (!bodiesIn(document, path, names, error)) return false;
+  autoObjectC* bodies = document.child("bodies");
+  if (!bodies) {
+    error = "the document has no bodies";
+    return false;
+  }
+  while (bodies->count()) bodies->removeItem(bodies->item(1));
+  for (const std::string& name : names) {
+    autoObjectC* body = bodies->addItem(transientBodyClass());
+    body->setProperty("Name", _variant_t(name.c_str()));
+    body->setProperty("Kept",
+                      cadauto::arrayOf(VT_VARIANT, {_variant_t(path.c_str()), _variant_t(name.c_str())}));
+  }
+  return true;
 }
 
 bool applySavedBodies(autoObjectC& document, std::string& error) {

@@ -52,5 +52,9 @@ const cadauto::autoClassS& measureToolsClass();
 // The saved field BODIES of an opened part: BODIES(0) leaves the part without a body (a part of
 // sketches only), BODIES(1) or none keeps its one body; false with a message for another value.
 bool applySavedBodies(cadauto::autoObjectC& document, std::string& error);
+// The part document's bodies made those a stub file names (BREP( BODY("name") ... ), each of the
+// transient B-rep's kind, as a translator add-in reads them); false with a message for another
+// file.
+bool translateBodies(cadauto::autoObjectC& document, const std::string& path, std::string& error);
 
 }  // namespace invstandin

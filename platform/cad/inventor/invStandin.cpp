@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +119,9 @@ enum : DISPID {
   idActivateAddIn = 0x3001106,
   idHasOptions = 0x3003009,
   idExport = 0x300300b,
+  // The add-ins' ItemById and the translator add-in's Open.
+  idAddInById = 92600,
+  idTranslatorOpen = 92601,
   idApply = 0x3003609,
   idOrientation = 0x300360a,
   idCreateContext = 0x3004901,
@@ -798,9 +802,31 @@ autoObjectC* newDocument(autoObjectC& documents, const kindS& kind, const std::s
 
 // The document of a saved file in the documents: one open under that full name already, else
 // the file opened (null: the file could not be read, its message on standard error).
+// Whether the file is one of the exchange formats a part is made from (.igs, .stp, .ste, .step,
+// without regard to case).
+bool isForeignPartFile(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".igs" || extension == ".stp" || extension == ".ste" || extension == ".step";
+}
+
+// A new part document made from an exchange file, keeping the file's name and size (-1 when the
+// size cannot be taken); the file's content is not read.
+autoObjectC* openForeignPart(autoObjectC& documents, const std::string& path) {
+  HRESULT status = E_FAIL;
+  autoObjectC* document = newDocument(documents, *kindOf(12290), "", status);
+  if (!document) return nullptr;
+  std::error_code failed;
+  const auto size = fs::file_size(path, failed);
+  document->setProperty("ForeignFile", _variant_t(fs::path(path).filename().string().c_str()));
+  document->setProperty("ForeignSize", _variant_t(static_cast<long>(failed ? -1 : size)));
+  return document;
+}
+
 autoObjectC* openFile(autoObjectC& documents, const std::string& path) {
   for (size_t k = 1; k <= documents.count(); ++k)
     if (utf8(documents.item(k)->property("FullFileName")) == path) return documents.item(k);
+  if (isForeignPartFile(path)) return openForeignPart(documents, path);
   const kindS* kind = savedKind(path);
   HRESULT status = E_FAIL;
   autoObjectC* document = kind ? newDocument(documents, *kind, path, status) : nullptr;
@@ -833,8 +859,8 @@ const autoClassS& documentsClass() {
                         call.setResult(document);
                         return S_OK;
                       }},
-          // Open(full file name, optional visible): a saved document; one open already answers
-          // that document.
+          // Open(full file name, optional visible): a saved document, or a new part made from an
+          // exchange file; one open already answers that document.
           autoMemberS{idOpen,
                       u"Open",
                       autoKindE::method,
@@ -1259,9 +1285,66 @@ const autoClassS& addInClass(bool addInInterface) {
   return addInInterface ? withInterface : plain;
 }
 
+// The class identifier of the translator add-in that opens SAT, DWG and SAB files.
+constexpr const char* translatorAddInId = "{89162634-02B6-11D5-8E80-0010B541CD80}";
+
+// The translator add-in: Open(medium, context, options, target out) makes a new part document
+// whose bodies are those the medium's stub file names (the transient B-rep's kind of body).
+const autoClassS& translatorAddInClass() {
+  static const autoClassS cls{
+      .name = "TranslatorAddIn",
+      .members = cadauto::members(autoMemberS{
+          idTranslatorOpen,
+          u"Open",
+          autoKindE::method,
+          {VT_DISPATCH, VT_DISPATCH, VT_DISPATCH, VT_BYREF | VT_DISPATCH},
+          4,
+          [](autoCallC& call) {
+            autoObjectC* medium = objectArgument(call, 0);
+            autoObjectC* context = objectArgument(call, 1);
+            autoObjectC* options = objectArgument(call, 2);
+            if (!medium || &medium->cls() != &dataMediumClass() || !context ||
+                &context->cls() != &contextClass() || !options || &options->cls() != &nameValueMapClass())
+              return E_INVALIDARG;
+            autoObjectC* documents = application() ? application()->child("documents") : nullptr;
+            if (!documents) return E_UNEXPECTED;
+            HRESULT status = E_FAIL;
+            autoObjectC* document = newDocument(*documents, *kindOf(12290), "", status);
+            if (!document) return status;
+            std::string error;
+            if (!invstandin::translateBodies(*document, utf8(medium->property("FileName")), error)) {
+              std::fprintf(stderr, "inventor: %s\n", error.c_str());
+              documents->removeItem(document);
+              return E_FAIL;
+            }
+            call.setOut(3, _variant_t(document->dispatch()));
+            return S_OK;
+          }}),
+  };
+  return cls;
+}
+
 const autoClassS& addInsClass() {
   static const autoClassS cls{
       .name = "AddIns",
+      .members = cadauto::members(
+          // ItemById(class identifier): the translator add-in of its identifier (without regard to
+          // case), made at the first ask; another identifier DISP_E_BADINDEX.
+          autoMemberS{idAddInById,
+                      u"ItemById",
+                      autoKindE::method,
+                      {VT_BSTR},
+                      1,
+                      [](autoCallC& call) {
+                        std::string id = utf8(call.argument(0));
+                        for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                        if (id != translatorAddInId) return DISP_E_BADINDEX;
+                        autoObjectC* translator = call.object().child("translator");
+                        if (!translator)
+                          translator = call.object().addChild("translator", translatorAddInClass());
+                        call.setResult(translator);
+                        return S_OK;
+                      }}),
       .collection = cadauto::autoCollectionS{idCount, idItem, false},
   };
   return cls;

@@ -10,8 +10,12 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "inventor/build3dcolours.h"
+#include "inventor/build3dconnect.h"
+#include "inventor/build3dforeign.h"
 #include "inventor/build3ditems.h"
 #include "inventor/build3dpart.h"
+#include "inventor/build3dsweep.h"
 #include "inventor/invRelease.h"
 #include "inventor/invdrilling.h"
 
@@ -21,22 +25,22 @@ namespace ids = invcomtools;
 const invCommandTableT& invCommands() {
   // The rows are filled as the command classes are built; an empty row skips its element.
   static const invCommandTableT table{{
-      {"ASSEMBLY", nullptr},                    //  1 meta3dComAssC
-      {"PART", makePartCommand},                //  2 meta3dComPartC
-      {"ITEMS", makePartItemsCommand},          //  3 meta3dComPartItemsC
-      {"PLANE", makePlaneCommand},              //  4 meta3dComPlaneC
-      {"SKETCH", makeSketchCommand},            //  5 meta3dComSketchC
-      {"LOOP", makeLoopCommand},                //  6 meta3dComLoopC
-      {"BASE", makeFeatBaseCommand},            //  7 meta3dComFeatBaseC
-      {"CUT", makeFeatCutCommand},              //  8 meta3dComFeatCutC
-      {"SWEEP", nullptr},                       //  9 meta3dComFeatSweepC
-      {"FEATPATTERN", makeFeatPatternCommand},  // 10 meta3dComFeatPatC
-      {"CONNECT", nullptr},                     // 11 meta3dComConnectC
-      {"MATES", nullptr},                       // 12 meta3dComMatesC
-      {"FOEFEAT", nullptr},                     // 13 meta3dComFeatForeignC
-      {"DRILLING", makeDrillingCommand},        // 14 meta3dComFeatDrillingC
-      {"HISTORY", makeDrillingHistoryCommand},  // 15 meta3dComFeatDrillingHistoryC
-      {"ANNOTATIONSETS", nullptr},              // 16 meta3dComAnnotationSetsC
+      {"ASSEMBLY", nullptr},                          //  1 meta3dComAssC
+      {"PART", makePartCommand},                      //  2 meta3dComPartC
+      {"ITEMS", makePartItemsCommand},                //  3 meta3dComPartItemsC
+      {"PLANE", makePlaneCommand},                    //  4 meta3dComPlaneC
+      {"SKETCH", makeSketchCommand},                  //  5 meta3dComSketchC
+      {"LOOP", makeLoopCommand},                      //  6 meta3dComLoopC
+      {"BASE", makeFeatBaseCommand},                  //  7 meta3dComFeatBaseC
+      {"CUT", makeFeatCutCommand},                    //  8 meta3dComFeatCutC
+      {"SWEEP", makeFeatSweepCommand},                //  9 meta3dComFeatSweepC
+      {"FEATPATTERN", makeFeatPatternCommand},        // 10 meta3dComFeatPatC
+      {"CONNECT", makeConnectCommand},                // 11 meta3dComConnectC
+      {"MATES", nullptr},                             // 12 meta3dComMatesC
+      {"FOEFEAT", makeFeatForeignCommand},            // 13 meta3dComFeatForeignC
+      {"DRILLING", makeDrillingCommand},              // 14 meta3dComFeatDrillingC
+      {"HISTORY", makeDrillingHistoryCommand},        // 15 meta3dComFeatDrillingHistoryC
+      {"ANNOTATIONSETS", makeAnnotationSetsCommand},  // 16 meta3dComAnnotationSetsC
   }};
   return table;
 }

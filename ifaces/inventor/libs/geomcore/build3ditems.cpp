@@ -26,18 +26,9 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// The build's application; E_POINTER without one.
-IDispatch* applicationOf(const metaReaderC& reader) {
-  const auto* invReader = dynamic_cast<const invReader3dC*>(&reader);
-  IDispatch* application = invReader ? invReader->application() : nullptr;
-  if (!application) _com_issue_error(E_POINTER);
-  return application;
-}
+IDispatch* applicationOf(const metaReaderC& reader) { return invBuildApplication(reader); }
 
-invPartC& partOf(void* data) {
-  if (!data) _com_issue_error(E_POINTER);
-  return *static_cast<invPartC*>(data);
-}
+invPartC& partOf(void* data) { return invBuildPart(data); }
 
 void showStatus(IDispatch* application, const mzComStringC& text) {
   ids::putProperty(application, ids::application::statusBarText, _variant_t(text.toBSTR()));
@@ -104,6 +95,18 @@ void groundEach(IDispatch* constraints, IDispatch* items) {
 }
 
 }  // namespace
+
+IDispatch* invBuildApplication(const metaReaderC& reader) {
+  const auto* invReader = dynamic_cast<const invReader3dC*>(&reader);
+  IDispatch* application = invReader ? invReader->application() : nullptr;
+  if (!application) _com_issue_error(E_POINTER);
+  return application;
+}
+
+invPartC& invBuildPart(void* data) {
+  if (!data) _com_issue_error(E_POINTER);
+  return *static_cast<invPartC*>(data);
+}
 
 // ---- ITEMS ----
 

@@ -84,6 +84,12 @@ class meta3dComFeatPatC : public metaComC {
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
 };
 
+class invPartC;
+// The application of the build the reader runs (its build data's); E_POINTER without one.
+IDispatch* invBuildApplication(const metaReaderC& reader);
+// The part's build state a part builder hands its children as data; E_POINTER without one.
+invPartC& invBuildPart(void* data);
+
 // The factories of the driver's table.
 metaComC* makePartItemsCommand();
 metaComC* makePlaneCommand();

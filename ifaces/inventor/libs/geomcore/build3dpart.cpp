@@ -21,6 +21,7 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "inventor/build3d.h"
 #include "inventor/build3dassembly.h"
+#include "inventor/invcolour.h"
 #include "inventor/invpart3d.h"
 #include "inventor/invtools.h"
 
@@ -73,11 +74,7 @@ inline constexpr DISPID mass = 90272;
 inline constexpr DISPID volume = 90273;
 inline constexpr int32_t accuracyValue = 24580;
 }  // namespace massProperties
-namespace renderStyles {
-inline constexpr DISPID add = 90241;
-}
 namespace renderStyle {
-inline constexpr DISPID setDiffuseColor = 90243;
 inline constexpr DISPID getDiffuseColor = 90244;
 }  // namespace renderStyle
 inline constexpr const char* catalogPartMarker = "{9C88D3AF-C3EB-11d3-B79E-0060B0F159EF}";
@@ -425,29 +422,9 @@ void createDerivedPart(invPartC& part, const _bstr_t& templateFile, const mzComS
   });
 }
 
-int32_t colourByte(double component) {
-  if (!std::isfinite(component) || !(component > -2147483649.0) || !(component < 2147483648.0)) return 0;
-  return static_cast<int32_t>(component) & 0xFF;
-}
-
 void setPartColor(const double colour[3], IDispatch* document) {
   mzComTraceOperation("setPartColor(color,doc)", [&] {
-    const mzComStringC name = makeRgbText(colour[0], colour[1], colour[2]);
-    const dispPtrT styles = ids::getObject(document, pb::document::renderStyles);
-    dispPtrT style;
-    try {
-      style = ids::dispatchOf(
-          ids::callById(styles.get(), ids::collection::item, DISPATCH_METHOD, {_variant_t(name.toBSTR())}));
-    } catch (const _com_error&) {
-      style.reset();
-    }
-    if (!style) {
-      style = ids::dispatchOf(
-          ids::callById(styles.get(), pb::renderStyles::add, DISPATCH_METHOD, {_variant_t(name.toBSTR())}));
-      (void)ids::callById(style.get(), pb::renderStyle::setDiffuseColor, DISPATCH_METHOD,
-                          {ids::integer(colourByte(colour[0])), ids::integer(colourByte(colour[1])),
-                           ids::integer(colourByte(colour[2]))});
-    }
+    const dispPtrT style = invcolour::renderStyleFor(document, colour[0], colour[1], colour[2]);
     ids::putProperty(document, pb::document::activeRenderStyle, _variant_t(style.get()));
   });
 }

@@ -13,6 +13,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "inventor/invcolour.h"
 #include "win32/comutil.h"
 #include "win32/oleauto.h"
 
@@ -57,6 +58,5 @@ void createDerivedPart(invPartC& part, const _bstr_t& templateFile, const mzComS
 // the document's active render style. colour holds red, green and blue from 0 to 255.
 void setPartColor(const double colour[3], IDispatch* document);
 
-// The byte of one colour component: truncated toward zero and reduced to its low 8 bits; a value
-// that is not finite or lies beyond the 32-bit range gives 0.
-int32_t colourByte(double component);
+// The byte of one colour component (invcolour.h), shared with the face colours.
+using invcolour::colourByte;

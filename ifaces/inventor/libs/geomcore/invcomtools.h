@@ -44,6 +44,11 @@ inline int32_t countOf(IDispatch* items) { return getLong(items, count); }
 inline dispPtrT itemOf(IDispatch* items, int32_t index) { return itemAt(items, item, index); }
 }  // namespace collection
 
+// The object a method call answers (empty when it answers none).
+inline dispPtrT callMethod(IDispatch* object, DISPID id, std::initializer_list<_variant_t> arguments = {}) {
+  return dispatchOf(callById(object, id, DISPATCH_METHOD, arguments));
+}
+
 namespace application {
 inline constexpr DISPID documents = 0x3000103;
 inline constexpr DISPID addIns = 0x3000125;
