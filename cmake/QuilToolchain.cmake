@@ -17,7 +17,9 @@ set(QUIL_LINKER "lld" CACHE STRING "Linker for programs and modules: lld or defa
 if(QUIL_LINKER STREQUAL "lld")
   check_linker_flag(CXX "-fuse-ld=lld" QUIL_HAVE_LLD)
   if(QUIL_HAVE_LLD)
-    add_link_options(-fuse-ld=lld -Wl,--threads=1)
+    # glibc finds a program's or module's symbols through the GNU hash table alone; clang's driver
+    # also asks for the System V table beside it, about a hundredth of a sanitizer program.
+    add_link_options(-fuse-ld=lld -Wl,--threads=1 -Wl,--hash-style=gnu)
   else()
     message(STATUS "lld not found (package lld): linking with the default linker")
   endif()
@@ -68,9 +70,21 @@ endforeach()
 # debugger's view of locals sets CMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG".
 if(QUIL_SANITIZE AND QUIL_HAVE_LLD)
   # The sanitizer build's programs keep their line tables for the sanitizers' reports; compressed
-  # (zlib, which the sanitizers' symbolizer and the stack texts' libbacktrace read) they take a
-  # seventh less room, which keeps that tree within its disk budget.
-  add_link_options(-Wl,--compress-debug-sections=zlib)
+  # (zlib, which the sanitizers' symbolizer, the debugger and the stack texts' libbacktrace read)
+  # they take a seventh less room. -O2 has lld compress them at zlib's level 6 instead of 1 and
+  # merge string tails, a further hundredth or so of every program for no measurable link time.
+  # The objects' line tables are compressed as well (-gz), a twentieth of a test object and a
+  # tenth of a library object; lld reads them so.
+  add_compile_options(-gz=zlib)
+  add_link_options(-Wl,--compress-debug-sections=zlib -Wl,-O2)
+endif()
+if(QUIL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # AddressSanitizer checks each memory access through a call into its runtime instead of code
+  # inlined at the access: the optimiser has that much less code to work through, so the units
+  # compiled at -O1 take about a fifth less CPU time and their code is smaller, for slower checks
+  # at run time, where the tests spend most of their time starting programs and the fuzz targets
+  # run for a fixed time. The checks are the same.
+  add_compile_options(-fsanitize-address-outline-instrumentation)
 endif()
 if(NOT QUIL_SANITIZE)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
