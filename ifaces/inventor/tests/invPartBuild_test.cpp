@@ -299,6 +299,8 @@ const roadCaseS roadCases[] = {
     {"NO_TEMPLATE", beforeE::nothing, "", "", "", true, true},
     {"DERIVED", beforeE::nothing, "", readsOnAfterCreate, "", true, true},
     {"POOL_RELATIVE", beforeE::nothing, "", "", "", true, true, true},
+    {"FILE_NAME_LEAVES_POOL", beforeE::nothing, "ANSWER(BOOL(1))", "",
+     "file name leaves the pool folder: ../abc.ipt", false, false},
 };
 
 void PrintTo(const roadCaseS& c, std::ostream* out) { *out << c.name; }
@@ -341,12 +343,14 @@ TEST_P(partRoadTest, RecordsItsFileRaisesItsEventsAndLeavesNothingOpen) {
   const std::vector<std::string> lines = log.messages();
   for (const std::string& line : textsOf(childNamed(fixture().caseNode(c.name), "LOG")))
     EXPECT_NE(std::find(lines.begin(), lines.end(), placed(line)), lines.end()) << line;
-  // Stopped parts stay open; nothing else does, but what was open before.
+  // Stopped parts stay open; nothing else does, but what was open before. A build stopped on
+  // "DocOnOpen" or by its file name has made no document.
   const int32_t open = c.before == beforeE::openElsewhere || (c.before == beforeE::savedElsewhere) ? 1 : 0;
+  const std::string stop = c.errorText;
+  const bool beforeDocument =
+      stop == "part on open abort" || stop.starts_with("file name leaves the pool folder: ");
   EXPECT_EQ(control().documentCount(),
-            open + (std::string(c.errorText).empty() || c.before != beforeE::nothing
-                        ? 0
-                        : (std::string(c.errorText) == "part on open abort" ? 0 : 1)));
+            open + (stop.empty() || c.before != beforeE::nothing ? 0 : (beforeDocument ? 0 : 1)));
   if (c.poolFile && c.before == beforeE::nothing) {
     EXPECT_TRUE(sameTree(savedFile(dir_ / "pool" / "abc.ipt").getThis(), fixture().part(c.name, "SAVED")));
   }

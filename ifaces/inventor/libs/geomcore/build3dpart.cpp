@@ -10,6 +10,7 @@
 #include "QuilCadXchg/hostCallbacks.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzFileName.h"
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocAttr.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
@@ -234,7 +235,10 @@ void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
       appendBuilt(data, fileName);
       return;
     }
-    // 6: a file of the pool is the result.
+    // 6: a file of the pool is the result. The name comes from catalog data: one that is no plain
+    // file name ("../x.ipt", an absolute path, a drive) would write outside the pool folder.
+    if (!fileName.isEmpty() && !mzIsPlainFileName(fileName))
+      throw errorC(mzComStringC("file name leaves the pool folder: ") + fileName);
     poolFolder = absoluteFolder(Resolve(setting(options, "poolPath")));
     if (!poolFolder.isDirectory()) (void)poolFolder.makeDirectory();
     fullFileName = poolFolder.append(fileName).toString();
