@@ -260,9 +260,10 @@ TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndTheBuiltComman
   ASSERT_EQ(table.size(), std::size(expected));
   for (size_t k = 0; k < table.size(); ++k) {
     EXPECT_STREQ(table[k].element, expected[k]) << k;
-    // The part and its items (items, planes, sketches, loops, base and cut features, patterns), the
-    // drilling and its history have their builders; the other commands come with theirs.
-    const bool built = (k >= 1 && k <= 7) || k == 9 || k == 13 || k == 14;
+    // The assembly, the part and its items (items, planes, sketches, loops, base and cut features,
+    // patterns), the drilling and its history have their builders; the other commands come with
+    // theirs.
+    const bool built = k <= 7 || k == 9 || k == 13 || k == 14;
     EXPECT_EQ(table[k].make != nullptr, built) << k;
   }
   // Nodes whose element no row serves are skipped.
