@@ -66,8 +66,9 @@ void saveAsSilently(IDispatch* application, IDispatch* document, const mzComStri
   try {
     mzLogTrace(mzLogTraceEnter, "doc->MethodSaveAs(completeFileName.toBSTR(),VARIANT_FALSE)");
     _variant_t ignored;
-    const HRESULT status = QuilCadWin::callByIdStatus(document, ids::document::saveAs, DISPATCH_METHOD,
-                                                      {_variant_t(name.toBSTR()), ids::vbool(false)}, ignored);
+    const HRESULT status =
+        QuilCadWin::callByIdStatus(document, ids::document::saveAs, DISPATCH_METHOD,
+                                   {_variant_t(name.toBSTR()), ids::vbool(false)}, ignored);
     mzLogTrace(mzLogTraceLeave, mzComStringC::number(static_cast<int32_t>(status)));
     if (FAILED(status)) _com_issue_error(status);
   } catch (...) {
@@ -80,7 +81,8 @@ void saveAsSilently(IDispatch* application, IDispatch* document, const mzComStri
 // The mass properties of the document's component definition asked once; any failure is ignored.
 void touchMassProperties(IDispatch* document) {
   try {
-    const dispPtrT definition = ids::getObject(typedDocument(document).get(), ids::document::componentDefinition);
+    const dispPtrT definition =
+        ids::getObject(typedDocument(document).get(), ids::document::componentDefinition);
     const dispPtrT properties = ids::getObject(definition.get(), pb::definition::massProperties);
     if (!properties) return;
     ids::putProperty(properties.get(), pb::massProperties::accuracy,
@@ -222,7 +224,8 @@ void meta3dComAssC::buildInvDoc(dispPtrT& document, mzComStringC& name, const m3
     addInvProperties(options, ident, propertySets.get());
     (void)ids::callById(propertySets.get(), pb::propertySets::commit, DISPATCH_METHOD);
     if (const int32_t bom = integerSetting(options, "BomStructureType"); bom != 0) {
-      const dispPtrT definition = ids::getObject(typedDocument(doc).get(), ids::document::componentDefinition);
+      const dispPtrT definition =
+          ids::getObject(typedDocument(doc).get(), ids::document::componentDefinition);
       ids::putProperty(definition.get(), pb::definition::bomStructure, ids::integer(bom));
     }
     setFirstViewOrientation(views.get(), pb::firstViewOrientation);

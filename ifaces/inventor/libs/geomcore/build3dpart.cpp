@@ -28,7 +28,6 @@ using invlink::errorC;
 namespace ids = invcomtools;
 using ids::dispPtrT;
 
-
 namespace pb = invcomtools::partbuild;
 
 namespace {
@@ -146,7 +145,8 @@ void reportColour(invReaderDataC& data, IDispatch* document) {
 void raiseDocumentEvent(const char* event, const char* stopText, metaTreePtrT node, IDispatch* document,
                         mzComVariantC& context) {
   const mzIDispatchC sysobj = document ? QuilCadWin::createScriptingProxy(document) : mzIDispatchC();
-  if (!QuilCadXchg::raiseCreationOptionEvent(event, node, sysobj, context)) throw errorC(mzComStringC(stopText));
+  if (!QuilCadXchg::raiseCreationOptionEvent(event, node, sysobj, context))
+    throw errorC(mzComStringC(stopText));
 }
 
 bool hostTakesSave(const mzComVariantC& context) {
