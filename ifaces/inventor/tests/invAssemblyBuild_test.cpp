@@ -323,4 +323,61 @@ TEST_P(asmBuildRoadTest, LeavesItsFilesEventsJournalAndSavedDocuments) {
 INSTANTIATE_TEST_SUITE_P(roads, asmBuildRoadTest, ::testing::ValuesIn(buildCases),
                          [](const ::testing::TestParamInfo<buildCaseS>& info) { return info.param.name; });
 
+// The builder's operations run in trace scopes under their signatures, the save-as and the
+// deletion of the assembly file are traced on their own; the order is the build's.
+TEST_F(asmBuildTest, TracesItsOperationsUnderTheirSignatures) {
+  startScript("", "");
+  std::vector<std::string> traces;
+  {
+    const logCaptureC log(true);
+    creation3dS context = createForLocal();
+    const metaObjectC document = inputOf("FRAME", derivedDeleted);
+    EXPECT_TRUE(build3d(document.getThis(), context, commands())) << context.errorText.toStdString();
+    traces = log.traces();
+  }
+  const std::vector<std::string> wanted = textsOf(childNamed(fixture().caseNode("TRACES"), "ENTRIES"));
+  size_t next = 0;
+  for (const std::string& entry : traces)
+    if (next < wanted.size() && entry == wanted[next]) ++next;
+  EXPECT_EQ(next, wanted.size()) << (next < wanted.size() ? wanted[next] : "") << " is not traced in order";
+}
+
+// The completion asked directly for the save cases the builds do not reach: an empty target name
+// saves under Inventor's name and names the DWF after it; a name equal to the document's saves in
+// place without the silent operation.
+TEST_F(asmBuildTest, CompletionSavesUnderInventorsNameOrInPlace) {
+  startScript("", "");
+  control().addAddIn("Autodesk DWF Writer", 1, 1, 1);
+  const metaObjectC tree = inputOf("FRAME", withDwf);
+  const m3dAsmC assembly(tree.getThis(), false);
+  creation3dS context = createForLocal();
+  invReaderDataC data{&context, 0, 0, 0};
+  meta3dComAssC command;
+  command.poolFolder = mzComPathC(mzComStringC((dir_ / "pool").string().c_str()));
+  const std::pair<const char*, const char*> cases[] = {{"", "SAVED_EMPTY_NAME"},
+                                                       {"@/pool/kept.iam", "SAVED_EQUAL_NAME"}};
+  for (const auto& [target, expected] : cases) {
+    SCOPED_TRACE(expected);
+    savedDocument(12291, dir_ / "pool" / "kept.iam", true);
+    dispPtrT document = item(documents_.get(), 1);
+    control().reset();
+    control().setRoot(dir_.string().c_str());
+    control().addAddIn("Autodesk DWF Writer", 1, 1, 1);
+    control().addJournalFilter("AssemblyDocument", "Save");
+    control().addJournalFilter("AssemblyDocument", "SaveAs");
+    control().addJournalFilter("Application", "SilentOperation");
+    mzComStringC name(placed(target).c_str());
+    command.buildInvDoc(document, name, assembly, data, assembly.getCreationOptions());
+    EXPECT_FALSE(document);
+    EXPECT_EQ(name.toStdString(), (dir_ / "pool" / "kept.iam").string());
+    EXPECT_TRUE(fs::exists(dir_ / "pool" / "kept.dwf"));
+    EXPECT_EQ(control().documentCount(), 0);
+    EXPECT_TRUE(sameTree(journalShown().getThis(), fixture().part(expected, "JOURNAL")));
+    const metaObjectC saved = readTree(dir_ / "pool" / "kept.iam");
+    EXPECT_TRUE(
+        sameTree(childNamed(saved.getThis(), "DISPLAYNAME"), fixture().part(expected, "DISPLAYNAME")));
+    fs::remove(dir_ / "pool" / "kept.dwf");
+  }
+}
+
 }  // namespace
