@@ -266,12 +266,14 @@ TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndTheBuiltComman
     const bool built = k <= 7 || k == 9 || k == 13 || k == 14;
     EXPECT_EQ(table[k].make != nullptr, built) << k;
   }
-  // Nodes whose element no row serves are skipped.
+  // Nodes whose element no row serves are skipped: here the assembly's, its row emptied.
   startHost("host.psx");
   creation3dS built = context();
   resetRecords();
+  invCommandTableT withoutAssembly = table;
+  withoutAssembly[0].make = nullptr;
   const metaObjectC document = copyTree(fixture().part("WITHOUT_EVENTS", "IN"));
-  EXPECT_TRUE(build3d(document.getThis(), built));
+  EXPECT_TRUE(build3d(document.getThis(), built, withoutAssembly));
   EXPECT_EQ(names(built), std::vector<std::string>{pooled});
 }
 
