@@ -237,8 +237,8 @@ const char* const refuseAt[] = {
     "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(0))",
     "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(0))",
     "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(0))",
-    "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) "
-    "ANSWER(BOOL(0))"};
+    ("ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) "
+     "ANSWER(BOOL(0))")};
 
 const buildCaseS buildCases[] = {
     // A plain assembly with a nested sub-assembly, its DWF beside it.
