@@ -183,6 +183,7 @@ class asmBuildTest : public invToolsTest {
     control().addJournalFilter("Documents", "Open");
     control().addJournalFilter("Application", "SilentOperation");
     control().addJournalFilter("PartDocument", "Save");
+    control().addJournalFilter("Camera", "ViewOrientation");
   }
   // The journal, the folders shown as marks.
   metaObjectC journalShown() const {
