@@ -1,13 +1,12 @@
 // The Inventor assembly command's member steps through the 3D build driver, with the stand-in and
-// the simulated host in process. The rows of the driver's table hold test commands: for "ASSEMBLY"
-// the assembly command with a small build of its own around its member steps (members built, a new
-// assembly document, members placed, the constraints and the restore when "UseAsmMates", saved
-// under "FileName" and appended last); for "PART" a command that records the colour it finds, then
-// saves a new stand-in part under its "FileName" and appends the name, as the part builder does;
-// for "MATES" one that ungrounds and moves occurrences as constraints would. The records, the files
-// built, the journal and the saved assemblies are compared with the cases of assembly.psx (member
-// matrices in millimetres there; the commands see centimetres), the test's folder left out of
-// every name.
+// the simulated host in process. The rows of the driver's table hold: for "ASSEMBLY" the assembly
+// command itself, which records the catalog-parts flag and the pool folder it goes on with after
+// each build; for "PART" a command that records the colour it finds, then saves a new stand-in
+// part under its "FileName" and appends the name, as the part builder does; for "MATES" one that
+// ungrounds and moves occurrences as constraints would. The records, the files built, the journal
+// and the saved assemblies (their occurrences: the member files at their placements) are compared
+// with the cases of assembly.psx (member matrices in millimetres there, pool folders "@" in the
+// test's folder; the commands see centimetres), the test's folder left out of every name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,11 +51,6 @@ std::string fileText(const mzComStringC& file) {
   std::string name = file.toStdString();
   if (name.rfind(folder, 0) == 0) name.erase(0, folder.size());
   return "\"" + name + "\"";
-}
-std::string matrixText(const matrixC4x4<double>& matrix) {
-  std::string text = "MAT(";
-  for (double value : matrix.m) text += " " + number(value);
-  return text + " )";
 }
 mzComStringC setting(const m3dDocumentC& document, const char* name) {
   return document.getCreationOptions().getSetting(mzComStringC(name), 0).getVal();
@@ -111,55 +105,15 @@ class recordingPartC : public metaComC {
   }
 };
 
-// ASSEMBLY: the assembly command's member steps inside a build of the test's own. It records the
-// member lists with the flag and the pool folder as they are after the members were built, and
-// the placed matrices.
+// ASSEMBLY: the assembly command itself; after each build it records the catalog-parts flag and
+// the pool folder it goes on with.
 class testAssemblyC : public meta3dComAssC {
  public:
-  void execute(metaReaderC& reader, metaTreePtrT content, void* /*data*/) override {
+  void execute(metaReaderC& reader, metaTreePtrT content, void* data) override {
+    meta3dComAssC::execute(reader, content, data);
     const m3dAsmC assembly(metaops::parentOf(content), false);
-    invReaderDataC& build = *static_cast<invReader3dC&>(reader).buildData();
-    creation3dS& context = *build.context;
-    catalogParts = setting(assembly, "catalogParts").toInt();
-    poolFolder = mzComPathC(setting(assembly, "poolPath"));
-    invFileListT files;
-    invMatrixListT matrices;
-    invColorListT colours;
-    createAssemblyMembers(assembly.getMembers(), files, matrices, colours, reader, build);
-    std::string lists = "MEMBERS( NAME(" + nameOf(assembly) + ") CATALOGPARTS(" +
-                        std::to_string(catalogParts) + ") POOL(\"" + poolFolder.toString().toStdString() +
-                        "\") FILES(";
-    for (uint32_t k = 0; k < files.count(); ++k) lists += " " + fileText(files[k]);
-    lists += " ) MATRICES(";
-    for (uint32_t k = 0; k < matrices.count(); ++k) lists += " " + matrixText(matrices[k]);
-    lists += " ) COLOURS(";
-    for (uint32_t k = 0; k < colours.count(); ++k)
-      lists += " COLOUR(" + number(colours[k].red) + " " + number(colours[k].green) + " " +
-               number(colours[k].blue) + ")";
-    recorded += lists + " ) )\n";
-
-    IDispatch* application = context.application.get();
-    const dispPtrT document = call(ids::getObject(application, ids::application::documents).get(),
-                                   ids::documents::add, {ids::integer(ids::document::assemblyType)});
-    invAsmC built(assembly.getThis(), document);
-    const dispPtrT definition = ids::getObject(document.get(), ids::document::componentDefinition);
-    invMatrixListT placedMatrices;
-    invOccurrenceListT placedOccurrences;
-    placeAssemblyMembers(context, assembly.getMembers(), files, matrices, definition.get(), placedMatrices,
-                         placedOccurrences, reader);
-    std::string placed = "PLACED( NAME(" + nameOf(assembly) + ")";
-    for (uint32_t k = 0; k < placedMatrices.count(); ++k) placed += " " + matrixText(placedMatrices[k]);
-    recorded += placed + " )\n";
-    EXPECT_EQ(placedOccurrences.count(), placedMatrices.count());
-    if (setting(assembly, "UseAsmMates").toInt() != 0) {
-      reader.exeNode(assembly.getMates().getThis(), &built, 0);
-      restoreAssemblyMembers(context, placedOccurrences, placedMatrices);
-    }
-    const std::string file = folder + setting(assembly, "FileName").toStdString();
-    (void)ids::callById(document.get(), ids::document::saveAs, DISPATCH_METHOD,
-                        {_variant_t(file.c_str()), ids::vbool(false)});
-    (void)ids::callById(document.get(), ids::document::close, DISPATCH_METHOD, {ids::vbool(true)});
-    EXPECT_TRUE(context.createdFileNames.add(mzComStringC(file.c_str())));
+    recorded += "MEMBERS( NAME(" + nameOf(assembly) + ") CATALOGPARTS(" + std::to_string(catalogParts) +
+                ") POOL(" + fileText(poolFolder.toString() + mzComStringC("/")) + ") )\n";
   }
 };
 
@@ -218,7 +172,16 @@ class invAssemblyTest : public invToolsTest {
     commands[1].make = make<recordingPartC>;
     commands[11].make = make<movingMatesC>;
     context_ = createForLocal();
-    const metaObjectC document = copyTree(fixture().part(name, "IN"));
+    // Assemblies of an earlier build would be reused.
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(dir_))
+      if (entry.path().extension() == ".iam") std::filesystem::remove(entry.path());
+    // The pool folders ("@") in the test's folder.
+    std::string text = canon(fixture().part(name, "IN"));
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir_.string().size()))
+      text.replace(at, 1, dir_.string());
+    metaTreePtrT root = nullptr;
+    EXPECT_EQ(store().parseString(text, &root), 0u) << text;
+    const metaObjectC document(root, true);
     return build3d(document.getThis(), context_, commands);
   }
   // The records against the case's RECORDS.
@@ -284,6 +247,10 @@ TEST_F(invAssemblyTest, MembersAreBuiltInOrderWithoutTheNegativeOneAndTheirColou
   EXPECT_TRUE(builtAre("MEMBERS"));
   EXPECT_TRUE(journalIs(fixture(), "MEMBERS"));
   EXPECT_TRUE(savedOccurrencesAre("frame.iam", "MEMBERS"));
+  // The colours taken over: the derived part's occurrence 1 (bolt) red, 2 (nut, none) untouched.
+  const metaObjectC derived = readTree(at("frame.ipt"));
+  EXPECT_TRUE(
+      sameTree(childNamed(derived.getThis(), "DERIVEDASSEMBLIES"), fixture().part("MEMBERS", "DERIVED")));
 }
 
 TEST_F(invAssemblyTest, CatalogPartsAreReopenedAndSavedSilentlyAndClosedOnlyWhenModified) {
@@ -409,7 +376,7 @@ TEST_F(invAssemblyTest, ANestedAssemblyLeavesItsFlagAndPoolFolderToTheOuterOne) 
   EXPECT_TRUE(recordsAre("NESTED"));
   EXPECT_TRUE(builtAre("NESTED"));
   EXPECT_TRUE(journalIs(fixture(), "NESTED"));
-  EXPECT_TRUE(savedOccurrencesAre("outer.iam", "NESTED"));
+  EXPECT_TRUE(savedOccurrencesAre("outer/outer.iam", "NESTED"));
 }
 
 }  // namespace

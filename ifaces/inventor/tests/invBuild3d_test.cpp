@@ -260,18 +260,20 @@ TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndTheBuiltComman
   ASSERT_EQ(table.size(), std::size(expected));
   for (size_t k = 0; k < table.size(); ++k) {
     EXPECT_STREQ(table[k].element, expected[k]) << k;
-    // The part and its items (items, planes, sketches, loops, base and cut features, sweeps,
-    // patterns, foreign features), the connection points, the drilling and its history and the face
-    // colours have their builders; the other commands come with theirs.
-    const bool built = (k >= 1 && k <= 10) || (k >= 12 && k <= 15);
+    // The assembly, the part and its items (items, planes, sketches, loops, base and cut features,
+    // sweeps, patterns, foreign features), the connection points, the drilling and its history and
+    // the face colours have their builders; the other commands come with theirs.
+    const bool built = k <= 10 || (k >= 12 && k <= 15);
     EXPECT_EQ(table[k].make != nullptr, built) << k;
   }
-  // Nodes whose element no row serves are skipped.
+  // Nodes whose element no row serves are skipped: here the assembly's, its row emptied.
   startHost("host.psx");
   creation3dS built = context();
   resetRecords();
+  invCommandTableT withoutAssembly = table;
+  withoutAssembly[0].make = nullptr;
   const metaObjectC document = copyTree(fixture().part("WITHOUT_EVENTS", "IN"));
-  EXPECT_TRUE(build3d(document.getThis(), built));
+  EXPECT_TRUE(build3d(document.getThis(), built, withoutAssembly));
   EXPECT_EQ(names(built), std::vector<std::string>{pooled});
 }
 

@@ -10,6 +10,7 @@
 #include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dDocument.h"
 #include "QuilMetaApi/metaObject.h"
+#include "inventor/build3dassembly.h"
 #include "inventor/build3dcolours.h"
 #include "inventor/build3dconnect.h"
 #include "inventor/build3dforeign.h"
@@ -25,7 +26,7 @@ namespace ids = invcomtools;
 const invCommandTableT& invCommands() {
   // The rows are filled as the command classes are built; an empty row skips its element.
   static const invCommandTableT table{{
-      {"ASSEMBLY", nullptr},                          //  1 meta3dComAssC
+      {"ASSEMBLY", makeAssemblyCommand},              //  1 meta3dComAssC
       {"PART", makePartCommand},                      //  2 meta3dComPartC
       {"ITEMS", makePartItemsCommand},                //  3 meta3dComPartItemsC
       {"PLANE", makePlaneCommand},                    //  4 meta3dComPlaneC

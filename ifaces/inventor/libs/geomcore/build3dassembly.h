@@ -16,6 +16,7 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/IMetaTreeApi.h"
+#include "QuilMetaApi/docattr/mDocCreationOptions.h"
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
@@ -127,6 +128,30 @@ class meta3dComAssC : public metaComC {
   meta3dComAssC();
   ~meta3dComAssC() override;
 
+  // Builds the ASSEMBLY node the reader hands (its first child) with the reader's build data
+  // (invReader3dC), or reuses the assembly file (with "CreateDerivated" the derived part) that
+  // Inventor holds or the pool folder has. The last entry it appends to the files built is its
+  // result: the assembly file, or the derived part. A host event answering false raises errorC
+  // with the event's stop text; failing Inventor calls raise their _com_error.
+  void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
+
+  // Completes the built document (the assembly, or a derived part): iMates, properties, BOM
+  // structure, view, mass properties, the host's events, a rebuild, the save under name (an empty
+  // name becomes the file name Inventor chose; a failing save under another name raises errorC
+  // "Stop in Save As derived assembly"), the DWF in the pool folder; then the document is closed
+  // without saving again and the reference emptied. Appends nothing to the files built. A stopped
+  // document stays open.
+  void buildInvDoc(invcomtools::dispPtrT& document, mzComStringC& name, const m3dAsmC& assembly,
+                   invReaderDataC& data, const mDocumentCreationOptionsC& options);
+
+  // A new visible part document that derives the assembly file baseName as one component, its
+  // occurrences coloured by the member colours (entry i - 1 for occurrence i; none or a red of -1
+  // or less leaves it), named the pool folder joined with baseName's base name and ".ipt" and not
+  // yet saved. The template and the "DocBeforeCreate" call-back are the host's creation options of
+  // a new PART node.
+  invcomtools::dispPtrT createDerivedAssembly(const mzComStringC& baseName, invColorListT memberRenderStyles,
+                                              invReaderDataC& data);
+
   // Builds the document of every member that is not negative, in member order, through the reader
   // (an empty entry in the files built first, then the member's own entries) and appends its file
   // (the last entry), its placement matrix and the colour the build left in data (then reset to
@@ -176,3 +201,27 @@ inline constexpr DISPID grounded = 90705;
 inline constexpr DISPID transformation = 90706;
 
 }  // namespace invcomtools::assembly
+
+// The factory of the driver's table.
+metaComC* makeAssemblyCommand();
+
+// The members the assembly's completion and its derived part reach (the stand-in's ids).
+namespace invcomtools::assemblybuild {
+
+// A part definition's derived-assembly components: a definition made from a file, its Boolean and
+// integer settings, a component added from it, the component's argument-less operation and its
+// occurrences.
+inline constexpr DISPID derivedAssemblyComponents = 90760;
+inline constexpr DISPID createDefinition = 90761;
+inline constexpr DISPID booleanSetting = 90762;
+inline constexpr DISPID integerSetting = 90763;
+inline constexpr DISPID addComponent = 90764;
+inline constexpr DISPID componentOperation = 90765;
+inline constexpr DISPID componentOccurrences = 90766;
+inline constexpr int32_t derivedIntegerValue = 27137;
+// A render style's name; an occurrence's render style (source, style).
+inline constexpr DISPID renderStyleName = 90242;
+inline constexpr DISPID setRenderStyle = 90290;
+inline constexpr int32_t renderStyleSource = 37123;
+
+}  // namespace invcomtools::assemblybuild

@@ -30,58 +30,6 @@ using invlink::errorC;
 namespace ids = invcomtools;
 using ids::dispPtrT;
 
-// The members the part builder reaches besides the tools' (the stand-in's ids, MEMBERS.md).
-namespace invcomtools::partbuild {
-inline constexpr IID IID_PartDocument{
-    0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
-inline constexpr IID IID_DerivedPartDefinition{
-    0x79B234B7, 0xD73B, 0x43B2, {0x91, 0xBC, 0x75, 0xA4, 0x19, 0x70, 0x3C, 0x12}};
-inline constexpr int32_t partDocumentKind = 12290;
-namespace document {
-inline constexpr DISPID renderStyles = 90240;
-inline constexpr DISPID activeRenderStyle = 90245;
-inline constexpr DISPID materials = 90246;
-inline constexpr DISPID subType = 90275;
-inline constexpr DISPID modelingSettings = 90276;
-inline constexpr DISPID pendingUpdates = 90292;
-inline constexpr DISPID applyPendingUpdates = 0x3000209;
-}  // namespace document
-namespace propertySets {
-inline constexpr DISPID commit = 90040;
-}
-namespace modelingSettings {
-inline constexpr DISPID allowSectioning = 90277;
-}
-namespace definition {
-inline constexpr DISPID material = 90250;
-inline constexpr DISPID referenceComponents = 90262;
-inline constexpr DISPID massProperties = 90269;
-inline constexpr DISPID bomStructure = 90274;
-}  // namespace definition
-namespace referenceComponents {
-inline constexpr DISPID derivedPartComponents = 90263;
-}
-namespace derivedPartComponents {
-inline constexpr DISPID createDefinition = 90264;
-inline constexpr DISPID add = 90265;
-}  // namespace derivedPartComponents
-namespace derivedPartComponent {
-inline constexpr DISPID breakLinkToFile = 90266;
-}
-namespace massProperties {
-inline constexpr DISPID cacheResults = 90270;
-inline constexpr DISPID accuracy = 90271;
-inline constexpr DISPID mass = 90272;
-inline constexpr DISPID volume = 90273;
-inline constexpr int32_t accuracyValue = 24580;
-}  // namespace massProperties
-namespace renderStyle {
-inline constexpr DISPID getDiffuseColor = 90244;
-}  // namespace renderStyle
-inline constexpr const char* catalogPartMarker = "{9C88D3AF-C3EB-11d3-B79E-0060B0F159EF}";
-inline constexpr int32_t firstViewOrientation = 10759;
-}  // namespace invcomtools::partbuild
-
 namespace pb = invcomtools::partbuild;
 
 namespace {
@@ -97,7 +45,8 @@ void appendBuilt(invReaderDataC& data, const mzComStringC& name) {
   if (!data.context->createdFileNames.add(name)) throw std::bad_alloc();
 }
 
-// The folder resolved, made absolute against the current folder and normalised lexically.
+}  // namespace
+
 mzComPathC absoluteFolder(const mzComStringC& text) {
   mzComPathC folder(text);
   if (!text.startsWith(mzComStringC("/"))) {
@@ -107,6 +56,8 @@ mzComPathC absoluteFolder(const mzComStringC& text) {
   }
   return folder.normalized();
 }
+
+namespace {
 
 dispPtrT queried(IDispatch* object, const IID& iid) {
   if (!object) _com_issue_error(E_POINTER);
@@ -191,19 +142,26 @@ void reportColour(invReaderDataC& data, IDispatch* document) {
   data.blue = static_cast<int32_t>(bytes[2]);
 }
 
-// The host's event of that setting with the document's scripting proxy (none for null); false
-// raises errorC with the stop text.
-void raiseEvent(const char* event, const char* stopText, const m3dPartC& part, IDispatch* document,
-                mzComVariantC& context) {
+}  // namespace
+
+void raiseDocumentEvent(const char* event, const char* stopText, metaTreePtrT node, IDispatch* document,
+                        mzComVariantC& context) {
   const mzIDispatchC sysobj = document ? QuilCadWin::createScriptingProxy(document) : mzIDispatchC();
-  if (!QuilCadXchg::raiseCreationOptionEvent(event, part.getThis(), sysobj, context))
+  if (!QuilCadXchg::raiseCreationOptionEvent(event, node, sysobj, context))
     throw errorC(mzComStringC(stopText));
 }
 
-// The host took the save over: the event context holds a nonzero integer.
-bool hostSaves(const mzComVariantC& context) {
+bool hostTakesSave(const mzComVariantC& context) {
   int32_t value = 0;
   return context.type() == mzVariantInt && context.getExt(value) == 0 && value != 0;
+}
+
+namespace {
+
+// The part's event (see raiseDocumentEvent).
+void raiseEvent(const char* event, const char* stopText, const m3dPartC& part, IDispatch* document,
+                mzComVariantC& context) {
+  raiseDocumentEvent(event, stopText, part.getThis(), document, context);
 }
 
 }  // namespace
@@ -325,7 +283,7 @@ void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT content, void*) {
     raiseEvent("DocAfterCreate", "Stop in DocAfterCreate", part, document, eventContext);
     raiseEvent("DocBeforeSafe", "Stop in DocBeforeSafe", part, document, eventContext);
     raiseEvent("DocOnSave", "Stop in DocOnSave", part, document, eventContext);
-    const bool savedByHost = hostSaves(eventContext);
+    const bool savedByHost = hostTakesSave(eventContext);
     if (!savedByHost) {
       _variant_t ignored;
       const HRESULT status =

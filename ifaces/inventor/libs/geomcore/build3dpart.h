@@ -11,6 +11,7 @@
 
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "inventor/invcolour.h"
@@ -60,3 +61,72 @@ void setPartColor(const double colour[3], IDispatch* document);
 
 // The byte of one colour component (invcolour.h), shared with the face colours.
 using invcolour::colourByte;
+
+// The pool folder of a resolved "poolPath": made absolute against the current folder when it is
+// relative and normalised lexically (an empty text is the current folder).
+mzComPathC absoluteFolder(const mzComStringC& text);
+
+// The host's document event whose call-back the setting of that name in node's creation options
+// names, with node as metaobj, the document's scripting proxy (the empty proxy for null) as sysobj
+// and context as context; a call-back answering false raises errorC with the stop text.
+void raiseDocumentEvent(const char* event, const char* stopText, metaTreePtrT node, IDispatch* document,
+                        mzComVariantC& context);
+
+// The host took the save over: the event context holds an integer other than 0.
+bool hostTakesSave(const mzComVariantC& context);
+
+// The members the part builder reaches besides the tools' (the stand-in's ids, MEMBERS.md).
+namespace invcomtools::partbuild {
+inline constexpr IID IID_PartDocument{
+    0x29F0D463, 0xC114, 0x11D2, {0xB7, 0x7F, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+inline constexpr IID IID_DerivedPartDefinition{
+    0x79B234B7, 0xD73B, 0x43B2, {0x91, 0xBC, 0x75, 0xA4, 0x19, 0x70, 0x3C, 0x12}};
+inline constexpr int32_t partDocumentKind = 12290;
+namespace document {
+inline constexpr DISPID renderStyles = 90240;
+inline constexpr DISPID activeRenderStyle = 90245;
+inline constexpr DISPID materials = 90246;
+inline constexpr DISPID subType = 90275;
+inline constexpr DISPID modelingSettings = 90276;
+inline constexpr DISPID pendingUpdates = 90292;
+inline constexpr DISPID applyPendingUpdates = 0x3000209;
+}  // namespace document
+namespace propertySets {
+inline constexpr DISPID commit = 90040;
+}
+namespace modelingSettings {
+inline constexpr DISPID allowSectioning = 90277;
+}
+namespace definition {
+inline constexpr DISPID material = 90250;
+inline constexpr DISPID referenceComponents = 90262;
+inline constexpr DISPID massProperties = 90269;
+inline constexpr DISPID bomStructure = 90274;
+}  // namespace definition
+namespace referenceComponents {
+inline constexpr DISPID derivedPartComponents = 90263;
+}
+namespace derivedPartComponents {
+inline constexpr DISPID createDefinition = 90264;
+inline constexpr DISPID add = 90265;
+}  // namespace derivedPartComponents
+namespace derivedPartComponent {
+inline constexpr DISPID breakLinkToFile = 90266;
+}
+namespace massProperties {
+inline constexpr DISPID cacheResults = 90270;
+inline constexpr DISPID accuracy = 90271;
+inline constexpr DISPID mass = 90272;
+inline constexpr DISPID volume = 90273;
+inline constexpr int32_t accuracyValue = 24580;
+}  // namespace massProperties
+namespace renderStyles {
+inline constexpr DISPID add = 90241;
+}
+namespace renderStyle {
+inline constexpr DISPID setDiffuseColor = 90243;
+inline constexpr DISPID getDiffuseColor = 90244;
+}  // namespace renderStyle
+inline constexpr const char* catalogPartMarker = "{9C88D3AF-C3EB-11d3-B79E-0060B0F159EF}";
+inline constexpr int32_t firstViewOrientation = 10759;
+}  // namespace invcomtools::partbuild
