@@ -228,4 +228,7 @@
   X(ISwAssemblyDoc, 966, GetBox, true)                             \
   X(ISwFeatureManager, 966, InsertMateReference, true)             \
   X(ISwFeature, 966, FeatureCall966, true)                         \
-  X(ISwAssemblyDoc, 967, FeatureByName, true)
+  X(ISwAssemblyDoc, 967, FeatureByName, true)                      \
+  X(ISwApplication, 980, GetVisible, true)                         \
+  X(ISwApplication, 981, SetVisible, true)                         \
+  X(ISwApplication, 982, SetUserControl, true)

@@ -41,6 +41,13 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   HRESULT ActivateDocument(BSTR path, ISwModelDoc** document) override { return slot(190, document, path); }
   HRESULT CloseDocument(BSTR path) override { return slot(191, static_cast<void*>(nullptr), path); }
   HRESULT ActiveDoc(ISwModelDoc** document) override { return slot(192, document); }
+  HRESULT GetVisible(VARIANT_BOOL* visible) override { return slot(980, visible); }
+  HRESULT SetVisible(VARIANT_BOOL visible) override {
+    return slot(981, static_cast<void*>(nullptr), visible);
+  }
+  HRESULT SetUserControl(VARIANT_BOOL control) override {
+    return slot(982, static_cast<void*>(nullptr), control);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {

@@ -118,7 +118,15 @@ SW_INTERFACES(SW_FORWARD)
   M(190, ActivateDocument, (BSTR path, ISwModelDoc** document), (, path, document)) \
   M(191, CloseDocument, (BSTR path), (, path)) \
   /* role-only: the active document */ \
-  M(192, ActiveDoc, (ISwModelDoc** document), (, document))
+  M(192, ActiveDoc, (ISwModelDoc** document), (, document)) \
+  U(193) U(194) U(195) U(196) U(197) U(198) U(199) U10(20) U10(21) U10(22) U10(23) U10(24) U10(25) \
+  U10(26) U10(27) U10(28) U10(29) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) \
+  U10(92) U10(93) U10(94) U10(95) U10(96) U10(97) \
+  /* role-only: the window's visibility (read as the liveness probe) and the user's control, both \
+     set at start */ \
+  M(980, GetVisible, (VARIANT_BOOL* visible), (, visible)) \
+  M(981, SetVisible, (VARIANT_BOOL visible), (, visible)) \
+  M(982, SetUserControl, (VARIANT_BOOL control), (, control))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
