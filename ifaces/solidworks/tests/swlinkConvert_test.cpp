@@ -461,4 +461,43 @@ TEST_F(swlinkConvertTest, TheOperationsAreTracedWithTheirSignatures) {
     EXPECT_EQ(log.linesWith({"[trace] 0 ", "/swlink.cpp:", signature}), 1u) << signature;
 }
 
+// The plug-in of the installation tree run through the host program as a user runs it: an
+// internal build job (no builder of the built-in table makes a part yet, so nothing is written)
+// exits 0; a job whose input is a file the host cannot set up as a model exits 1 with its response
+// on standard error. Each run's program ends with the host.
+class swlinkConvertRunTest : public swlinkConvertTest {
+ protected:
+  runS convertWithHost(const char* name) {
+    fs::create_directories(dir_ / "temp");
+    std::string script;
+    for (const char* piece : {"BASE", "XCHG"})
+      for (metaTreePtrT element = metaops::firstChild(hostPieces().caseNode(piece)); element;
+           element = metaops::nextSibling(element))
+        script += canon(element) + "\n";
+    std::ofstream(dir_ / "host.psx") << script;
+    control(1);
+    std::ofstream(dir_ / "job.psx") << replaced(canon(childNamed(cases().caseNode(name), "JOB")), "@RUN@",
+                                                dir_.string())
+                                    << "\n";
+    const std::string d = dir_.string();
+    const runS run =
+        runHost("--module swlink2012 --host-script '" + d + "/host.psx' --convert '" + d + "/job.psx'",
+                "2>&1 >/dev/null");
+    notePrograms();
+    return run;
+  }
+};
+
+TEST_F(swlinkConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsResponse) {
+  const runS built = convertWithHost("BUILD_BATCH");
+  EXPECT_EQ(built.status, 0) << shown(built);
+  endPrograms();
+  const runS broken = convertWithHost("BUILD_NOT_SET_UP");
+  EXPECT_EQ(broken.status, 1) << shown(broken);
+  EXPECT_NE(std::find(broken.lines.begin(), broken.lines.end(),
+                      "zentrova: response text: setupMetaCreationOptions failed"),
+            broken.lines.end())
+      << shown(broken);
+}
+
 }  // namespace
