@@ -171,6 +171,12 @@ class swlinkConvertTest : public translatorHostTest {
   // The job of the case of convert.psx (the run's folder put in for "@RUN@"), converted.
   unsigned convert(const char* name, metaObjectC& job, int number = 1) {
     control(number);
+    // The case's own control elements (failure rules) after the run's.
+    if (const metaTreePtrT more = childNamed(cases().caseNode(name), "CONTROL")) {
+      std::ofstream out(dir_ / "solidworks.control", std::ios::app);
+      for (metaTreePtrT element = metaops::firstChild(more); element; element = metaops::nextSibling(element))
+        out << canon(element) << "\n";
+    }
     job = parseTree(replaced(canon(childNamed(cases().caseNode(name), "JOB")), "@RUN@", dir_.string()));
     const unsigned status = plugin_->convertMetaTree(job.getThis(), mzComPtrT<mzITranslatorProgress>());
     notePrograms();
@@ -397,6 +403,9 @@ const jobCaseS jobCases[] = {
     // response, not across the plug-in interface.
     {"BUILD_NOT_SET_UP", {"BASE", "XCHG"}, tempE::folder, 1},
     {"BUILD_STOPPED_BEFORE", {"BASE", "XCHG_REFUSES"}, tempE::folder, 1},
+    // A start setting SolidWorks refuses: the COM error's message as the response, not across the
+    // plug-in interface.
+    {"START_SETTING_FAILS", {"BASE", "XCHG"}, tempE::folder, 1},
 };
 // clang-format on
 
