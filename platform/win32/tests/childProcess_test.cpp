@@ -103,20 +103,24 @@ TEST(startProgram, TheChildStartsWithNoSignalBlockedOrIgnored) {
   EXPECT_EQ(codes[1], 128 + SIGINT);
 }
 
+// Whether the child was reaped by someone else within the limit: once reaped, it is no longer ours to
+// wait for.
+bool reapedWithin(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 TEST(reapProgramLater, LeavesNoZombieBehind) {
   pid_t pid = 0;
   ASSERT_EQ(win32::startProgram({"/bin/sh", "-c", "exit 3"}, pid), 0);
   win32::reapProgramLater(pid);
-  // Once reaped, the child is no longer ours to wait for.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool reaped = false;
-  while (!reaped && std::chrono::steady_clock::now() < deadline) {
-    siginfo_t info{};
-    reaped =
-        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
-    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(reaped);
+  EXPECT_TRUE(reapedWithin(pid, std::chrono::seconds(20)));
 }
 
 // A module that left its child to the watcher is unloaded before the child ends: the child is still
@@ -134,15 +138,7 @@ TEST(reapProgramLater, OutlivesTheModuleThatAskedForIt) {
   reapLater(pid);
   ASSERT_EQ(dlclose(module), 0);
   std::ofstream(flag) << "end\n";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool reaped = false;
-  while (!reaped && std::chrono::steady_clock::now() < deadline) {
-    siginfo_t info{};
-    reaped =
-        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
-    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(reaped);
+  EXPECT_TRUE(reapedWithin(pid, std::chrono::seconds(20)));
   std::remove(flag.c_str());
 }
 

@@ -392,13 +392,9 @@ TEST_F(dispatchTest, TheHostCallsAPlugInsProxyObjectByName) {
 TEST_F(dispatchTest, CallIntAnswersTheResultAsAnIntegerAndATextThatIsNoneAsTheCallsTypeError) {
   mzIDispatchC host = mzIDispatchC::getActiveObject("test.dispatchhost", 0);
   ASSERT_TRUE(host.isValid());
-  mzComVariantArrayC texts;
-  texts.append(mzComVariantC(mzComStringC("a")));
-  texts.append(mzComVariantC(mzComStringC("b")));
-  mzComVariantArrayC digits;
-  digits.append(mzComVariantC(mzComStringC("42")));
-  mzComVariantArrayC one;
-  one.append(mzComVariantC(int32_t{3}));
+  const mzComVariantArrayC texts = mzComArguments(mzComStringC("a"), mzComStringC("b"));
+  const mzComVariantArrayC digits = mzComArguments(mzComStringC("42"));
+  const mzComVariantArrayC one = mzComArguments(int32_t{3});
   struct caseS {
     const char* member;
     unsigned flags;
