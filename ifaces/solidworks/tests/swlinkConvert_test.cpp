@@ -459,6 +459,21 @@ TEST_F(swlinkConvertTest, AFailedStartAnswersItsText) {
   EXPECT_EQ(counter(), 1);
 }
 
+// An environment that cannot be loaded fails the job with its text before SolidWorks is started or
+// the job counted; the next job loads it and goes on.
+TEST_F(swlinkConvertTest, AJobAfterABrokenEnvironmentLoadsItAgain) {
+  startHost({"FRAMEWORK_REFUSES_ONCE", "BASE", "XCHG"});
+  metaObjectC job;
+  EXPECT_EQ(convert("CHECKIN_OTHER_YEAR", job), 1u);
+  EXPECT_EQ(mDllIfaceExecuteIOC(job.getThis(), false).getResponseText().toStdString(),
+            "Cad-Umgebung defekt!");
+  EXPECT_TRUE(programs_.empty()) << "no SolidWorks was started";
+  EXPECT_EQ(counter(), 0);
+  EXPECT_EQ(convert("CHECKIN_OTHER_YEAR", job, 2), 1u);
+  EXPECT_EQ(childNamed(job.getThis(), "RESTEXT"), nullptr) << canon(job.getThis());
+  EXPECT_EQ(counter(), 1);
+}
+
 // The conversion's operations are traced with their signatures.
 TEST_F(swlinkConvertTest, TheOperationsAreTracedWithTheirSignatures) {
   startHost({"BASE", "XCHG", "ADDIN_SUCCEEDS"});
