@@ -474,6 +474,19 @@ TEST_F(swlinkConvertTest, AJobAfterABrokenEnvironmentLoadsItAgain) {
   EXPECT_EQ(counter(), 1);
 }
 
+// An exit request SolidWorks refuses ends the restarting job with the COM error's message, not
+// across the plug-in interface; the job is not counted and the program stays.
+TEST_F(swlinkConvertTest, ARefusedExitRequestAnswersTheComErrorsMessage) {
+  startHost({"BASE", "XCHG"});
+  metaObjectC job;
+  EXPECT_EQ(convert("EXIT_REFUSED", job), 1u);
+  EXPECT_EQ(childNamed(job.getThis(), "RESTEXT"), nullptr) << canon(job.getThis());
+  EXPECT_EQ(convert("EXIT_REFUSED", job), 1u);
+  EXPECT_EQ(mDllIfaceExecuteIOC(job.getThis(), false).getResponseText().toStdString(), "Unspecified error");
+  EXPECT_EQ(counter(), 1);
+  EXPECT_EQ(programs_.size(), 1u);
+}
+
 // The conversion's operations are traced with their signatures.
 TEST_F(swlinkConvertTest, TheOperationsAreTracedWithTheirSignatures) {
   startHost({"BASE", "XCHG", "ADDIN_SUCCEEDS"});
