@@ -871,7 +871,7 @@ const autoClassS& applicationClassDescription() {
                        return S_OK;
                      }),
           mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
-          foreignFileMembers(), partBuildApplicationMembers(),
+          foreignFileMembers(), partBuildApplicationMembers(), launchApplicationMembers(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
