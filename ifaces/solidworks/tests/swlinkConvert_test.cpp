@@ -498,10 +498,12 @@ TEST_F(swlinkConvertTest, TheOperationsAreTracedWithTheirSignatures) {
     EXPECT_EQ(log.linesWith({"[trace] 0 ", "/swlink.cpp:", signature}), 1u) << signature;
 }
 
-// The plug-in of the installation tree run through the host program as a user runs it: an
-// internal build job (no builder of the built-in table makes a part yet, so nothing is written)
-// exits 0; a job whose input is a file the host cannot set up as a model exits 1 with its response
-// on standard error. Each run's program ends with the host.
+// The plug-in of the installation tree run through the host program as a user runs it, with the
+// built-in table's part builder calling SolidWorks in its own process: an internal build job exits
+// 0 with the part saved under OUTPUTLOCATION (the document read back) and closed by its path, and,
+// outside batch mode, the part it produced opened again (the stand-in's journal); a job whose input
+// is a file the host cannot set up as a model exits 1 with its response on standard error. Each
+// run's program ends with the host.
 class swlinkConvertRunTest : public swlinkConvertTest {
  protected:
   runS convertWithHost(const char* name) {
@@ -526,9 +528,26 @@ class swlinkConvertRunTest : public swlinkConvertTest {
 };
 
 TEST_F(swlinkConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsResponse) {
-  const runS built = convertWithHost("BUILD_BATCH");
-  EXPECT_EQ(built.status, 0) << shown(built);
-  endPrograms();
+  for (const char* name : {"BUILD_BATCH", "BUILD_SHOWN"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    const runS built = convertWithHost(name);
+    EXPECT_EQ(built.status, 0) << shown(built);
+    endPrograms();
+    ASSERT_TRUE(fs::is_regular_file(dir_ / "out/washer.sldprt")) << shown(built);
+    // Both builds save the same part.
+    EXPECT_TRUE(sameAsCase(
+        parseTree("SAVED( " + canon(maskedTree(readTree(dir_ / "out/washer.sldprt").getThis()).getThis()) +
+                  " )")
+            .getThis(),
+        "BUILD_BATCH", "SAVED"));
+    EXPECT_TRUE(sameAsCase(
+        parseTree("RUNJOURNAL( " +
+                  canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
+            .getThis(),
+        name, "RUNJOURNAL"));
+  }
   const runS broken = convertWithHost("BUILD_NOT_SET_UP");
   EXPECT_EQ(broken.status, 1) << shown(broken);
   EXPECT_NE(std::find(broken.lines.begin(), broken.lines.end(),
