@@ -528,7 +528,10 @@ class swlinkConvertRunTest : public swlinkConvertTest {
 };
 
 TEST_F(swlinkConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsResponse) {
-  for (const char* name : {"BUILD_BATCH", "BUILD_SHOWN"}) {
+  // Each build and the case whose SAVED part it writes.
+  for (const auto& [name, saved] :
+       {std::pair{"BUILD_BATCH", "BUILD_BATCH"}, std::pair{"BUILD_SHOWN", "BUILD_BATCH"},
+        std::pair{"BUILD_PROPERTIES", "BUILD_PROPERTIES"}}) {
     SCOPED_TRACE(name);
     fs::remove_all(dir_ / "out");
     fs::create_directories(dir_ / "out");
@@ -536,12 +539,11 @@ TEST_F(swlinkConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsRe
     EXPECT_EQ(built.status, 0) << shown(built);
     endPrograms();
     ASSERT_TRUE(fs::is_regular_file(dir_ / "out/washer.sldprt")) << shown(built);
-    // Both builds save the same part.
     EXPECT_TRUE(sameAsCase(
         parseTree("SAVED( " + canon(maskedTree(readTree(dir_ / "out/washer.sldprt").getThis()).getThis()) +
                   " )")
             .getThis(),
-        "BUILD_BATCH", "SAVED"));
+        saved, "SAVED"));
     EXPECT_TRUE(sameAsCase(
         parseTree("RUNJOURNAL( " +
                   canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
