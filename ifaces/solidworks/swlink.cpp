@@ -1,14 +1,70 @@
+// The SolidWorks plug-in: its description, and the conversion jobs with the start and batch restart
+// of SolidWorks they share.
 #include "swlink.h"
 
-#include "translator/translatorPluginStart.h"
+#include "QuilCadComm/environment.h"
+#include "QuilCadComm/userMessages.h"
+#include "QuilCadSystem/cad/QuilCadSystem.h"
+#include "QuilCadSystem/cad/mzTempFolder.h"
+#include "QuilCadWin/comInitializer.h"
+#include "QuilCadWin/comWindows.h"
+#include "QuilCadXchg/hostCallbacks.h"
+#include "QuilCore/loader/mzComEngine.h"
+#include "QuilCore/loader/mzComException.h"
+#include "QuilCore/loader/mzComLastError.h"
+#include "QuilCore/loader/mzComLog.h"
+#include "QuilCore/loader/mzComPath.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
+#include "QuilMetaApi/dlliface/mDllBatchExportPage.h"
+#include "QuilMetaApi/m3d/m3dDocument.h"
+#include "QuilMetaApi/pshell/pShellHeader.h"
+#include "myAppProxy.h"
+#include "solidworks/natCheckin.h"
+#include "solidworks/swDocuments.h"
+#include "translator/launcherSupport.h"
+#include "win32/comutil.h"
 
-// The library's start, after its other registration objects (swlinkStatics.cpp).
-extern const int swlinkStarted;
-const int swlinkStarted = translatorPluginStart<PSWPlugin>("PSWPlugin");
+namespace {
+
+constexpr const char* cadInterface = "swiface";
+constexpr const char16_t* applicationProgId = u"SldWorks.Application";
+// The restart wait: at most this many passes, each but the last letting the engine process events
+// for a second before it looks for the application again.
+constexpr int waitPasses = 60;
+constexpr uint32_t waitMs = 1000;
+
+// The response of a failed job: the text translated in the module's context.
+unsigned failed(const mDllIfaceExecuteIOC& options, const char* text) {
+  options.setResponseText(QuilCadComm::translateModuleText(text));
+  return 1;
+}
+
+// The running SolidWorks of the class registered for "SldWorks.Application", or null.
+ISwApplication* runningApplication() {
+  return static_cast<ISwApplication*>(QuilCadWin::runningObjectOf(applicationProgId, ISwApplication::iid));
+}
+
+// The text of the calling thread's last error: its descriptions from the outermost inwards.
+mzComStringC lastErrorDescription() {
+  mzComStringC text;
+  mzComPtrT<mzIException> error = mzComGetLastError();
+  while (error.isValid()) {
+    mzComStringC description;
+    (void)error->getDescription(description);
+    if (!description.isEmpty()) text += (text.isEmpty() ? mzComStringC() : mzComStringC(" ")) + description;
+    mzComPtrC inner;
+    if (error->getInner(inner) != 0) break;
+    error = mzComPtrT<mzIException>(inner);
+  }
+  return text;
+}
+
+}  // namespace
 
 PSWPlugin::PSWPlugin()
     : restartCounter(mzComStringC("%tavorin_user%/swiface.cfg"), mzComStringC("Batchhost"),
-                     mzComStringC("RestartCounter"), 0) {}
+                     mzComStringC("RestartCounter"), 0),
+      commands_(&swBuild3dCommands()) {}
 
 PSWPlugin::~PSWPlugin() = default;
 
@@ -24,6 +80,177 @@ unsigned PSWPlugin::testPrecondition(metaTreePtrT&, int& ok) {
   return 0;
 }
 
-unsigned PSWPlugin::convertMetaTree(const metaTreePtrT&, const mzComPtrT<mzITranslatorProgress>&) {
+unsigned PSWPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mzITranslatorProgress>&) {
+  return mzComTraceOperation("convertMetaTree(opts,callback)", [&]() -> unsigned {
+    const mDllIfaceExecuteIOC options(opts, false);
+    mzLogMessage("");
+    // No error crosses the plug-in interface into the host: each becomes the job's response.
+    try {
+      return convert(options);
+    } catch (const swlink::errorC& error) {
+      options.setResponseText(error.text());
+    } catch (const _com_error& error) {
+      options.setResponseText(mzComStringC(error.ErrorMessage()));
+    } catch (...) {
+      options.setResponseText(QuilCadComm::translateModuleText("Beim Erzeugen ist ein Fehler aufgetreten."));
+    }
+    return 1;
+  });
+}
+
+unsigned PSWPlugin::convert(const mDllIfaceExecuteIOC& options) {
+  if (!environmentLoaded) {
+    mzComPtrC proxy;
+    {
+      auto* made = new myAppProxy;
+      proxy = mzComPtrC(made->getControllingObject());
+    }
+    environmentLoaded =
+        QuilCadComm::loadEnvironment(proxy, cadInterface, QuilCadComm::formatVersionString(9, 0, 3, 102381))
+            ? 1
+            : 0;
+    if (!environmentLoaded) return failed(options, "Cad-Umgebung defekt!");
+  }
+  (void)QuilCadWin::comThreadInit();
+  batchMode = mDllBatchExportPageC::getBatchMode(options.getCustomData().getOptions());
+  probeApplication();
+  restartIfDue(options);
+  if (!application) {
+    mzLogMessage("SW restart");
+    if (!LaunchSw()) return failed(options, "Cad System sollte gestartet werden.");
+  }
+  restartCounter.incrementExecutionCounter();
+  mzLogMessage("");
+  const mzComStringC inName = options.getInName();
+  const mzComStringC year = swlink::releaseYearText();
+  if (inName == mzComStringC("NATSOLIDWORKSPART") + year || inName == mzComStringC("NATSOLIDWORKSASM") + year)
+    return checkIn(options);
+  if (inName == mzComStringC("META3DV2")) return build3d(options);
   return 1;
+}
+
+void PSWPlugin::probeApplication() {
+  if (!application) return;
+  VARIANT_BOOL visible = VARIANT_FALSE;
+  // Only whether the read succeeds counts: a SolidWorks that has gone answers an error.
+  if (FAILED(application->GetVisible(&visible))) application.reset();
+}
+
+void PSWPlugin::restartIfDue(const mDllIfaceExecuteIOC& options) {
+  if (!application || batchMode == 0) return;
+  const int32_t limit = mDllBatchExportPageC::getBatchRestartLimit(options.getCustomData().getOptions());
+  if (restartCounter.getExecutionCounter() < limit) return;
+  swcom::call(application, &ISwApplication::ExitApp);
+  application.reset();
+  swcom::swPtrC<ISwApplication> stillRunning;
+  for (int pass = 1; pass <= waitPasses; ++pass) {
+    mzLogMessage("wait close");
+    if (pass == waitPasses) break;
+    (void)mzComProcessEvents(waitMs, 0, 0);
+    stillRunning.reset(runningApplication());
+    if (!stillRunning) break;
+  }
+  // One that has not gone serves this job.
+  application = stillRunning;
+}
+
+int32_t PSWPlugin::LaunchSw() {
+  return mzComTraceOperation("LaunchSw()", [&]() -> int32_t {
+    CLSID clsid{};
+    const HRESULT found = CLSIDFromProgID(applicationProgId, &clsid);
+    restartCounter.setExecutionCounter(0);
+    application.reset();
+    if (FAILED(found)) return 0;
+    IUnknown* created = nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&created))) ||
+        !created)
+      return 0;
+    ISwApplication* asked = nullptr;
+    const bool running =
+        SUCCEEDED(OleRun(created)) &&
+        SUCCEEDED(created->QueryInterface(ISwApplication::iid, reinterpret_cast<void**>(&asked)));
+    created->Release();
+    if (!running || !asked) return 0;
+    application.reset(asked);
+    swcom::call(application, &ISwApplication::SetVisible, VARIANT_TRUE);
+    swcom::call(application, &ISwApplication::SetUserControl, VARIANT_TRUE);
+    return 1;
+  });
+}
+
+int32_t PSWPlugin::VerifyOnlinePluginRunning() {
+  return mzComTraceOperation("VerifyOnlinePluginRunning()", [&]() -> int32_t {
+    const mzComStringC name = mzComStringC("zkttools.solidworks") + swlink::releaseYearText();
+    addIn = mzComPtrC();
+    const unsigned status = mzComGetActiveDispatch(name.toStdString().c_str(), mzIDispatch::iid(), 2, addIn);
+    return status == 0 && addIn.isValid() ? 1 : 0;
+  });
+}
+
+unsigned PSWPlugin::checkIn(const mDllIfaceExecuteIOC& options) {
+  const mzComStringC fileName =
+      mzComPathC(mDllIfaceFileNameC(options.getInputData(), false).getName()).native();
+  // A document the user had open before the job stays open afterwards, with whatever is unsaved.
+  const bool openBefore = isDocumentOpen(application.get(), fileName) != 0;
+  swcom::swPtrC<ISwModelDoc> document;
+  Cquilswxaddin::openDocument(document, application, fileName);
+  if (!document) {
+    options.setResponseText(QuilCadComm::translateModuleText("Datei kann nicht geladen werden :") + fileName);
+    return 1;
+  }
+  const mzComStringC key =
+      QuilCadComm::getGlobalOption(QuilCadComm::getGlobalOptions(mzComStringC(cadInterface)),
+                                   mzComStringC("INTERFACE"), mzComStringC("NativeCheckinKey"),
+                                   mzComVariantC("SolidWorks"))
+          .toString();
+  pShellHeaderC description;
+  {
+    swCheckinC checkin(application.get(), key, swCheckinC::previewStl);
+    description = checkin.start(document.get(), mzComStringC());
+  }
+  (void)QuilCadXchg::postProcessNativeCheckin(description.getThis(), mzComStringC(cadInterface));
+  options.setOutputData(description.getThis(), 1);
+  BSTR path = nullptr;
+  swcom::call(document, &ISwModelDoc::GetPathName, &path);
+  const _bstr_t pathName(path, false);
+  document.reset();
+  if (!openBefore) swcom::call(application, &ISwApplication::CloseDocument, pathName.GetBSTR());
+  return 0;
+}
+
+unsigned PSWPlugin::build3d(const mDllIfaceExecuteIOC& options) {
+  const m3dDocumentC model(options.getInputData(), false);
+  if (!model.isValidObj()) return 1;
+  const mzComStringC target = options.getOutputLocation();
+  if (VerifyOnlinePluginRunning()) {
+    // The tree goes to the add-in as "meta.psx" in a folder of this job's own, which goes when the
+    // call has returned: no other job or user meets the file.
+    const mzTempFolderC folder(Resolve(mzComStringC("%temp%")), mzComStringC("swJob"));
+    mzComStringC metaFile;
+    if (folder.isValid()) {
+      const mzComPathC meta = mzComPathC(folder.path()).append(mzComStringC("meta.psx"));
+      (void)metaObjectC(options.getInputData(), false).saveToFile(meta.native(), 1, 1);
+      if (meta.isFile()) metaFile = meta.native();
+    }
+    if (metaFile.isEmpty()) return failed(options, "Metafile konnte nicht geschrieben werden");
+    int32_t answer = 0;
+    if (mzIDispatchC::callInt(mzIDispatchC(addIn), mzComStringC("ConvertFile"), mzDispatchMethod,
+                              mzComArguments(metaFile, target, int32_t{batchMode}), answer) != 0)
+      throw swlink::errorC(lastErrorDescription());
+    return answer != 0 ? 0 : 1;
+  }
+  setPoolPathOfDocuments(model.getThis(), target);
+  creation3dS context(application.get());
+  if (createSWDocument(model.getThis(), context, *commands_) == 0) {
+    options.setResponseText(context.errorText);
+    return 1;
+  }
+  // Outside batch mode the user sees the result: the last document the build produced.
+  const uint32_t produced = context.producedPaths.count();
+  if (batchMode == 0 && produced > 0) {
+    swcom::swPtrC<ISwModelDoc> shown;
+    Cquilswxaddin::openDocument(shown, application, context.producedPaths[produced - 1]);
+  }
+  return 0;
 }

@@ -15,7 +15,9 @@
 #include "QuilCadComm/cadConfig.h"
 #include "QuilCore/loader/mzComPtr.h"
 #include "QuilCore/loader/mzComString.h"
+#include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/metaTreeApi.h"
+#include "solidworks/buildsw3d.h"
 #include "solidworks/swtools.h"
 #include "translator/mzITranslatorPluginV1.h"
 #include "translator/translatorPlugin.h"
@@ -50,19 +52,46 @@ class PSWPlugin final : public translatorPluginT<PSWPlugin, mzITranslatorPluginV
   [[nodiscard]] unsigned getCaps(metaTreePtrT& outptr) override;
   // ok 1 for any job; the job is not looked at. 0.
   [[nodiscard]] unsigned testPrecondition(metaTreePtrT& inout, int& ok) override;
-  // A conversion job; this build converts nothing yet: 1, the job unchanged.
+  // One job: the CAD environment loaded (until it loads once), a running SolidWorks made sure of
+  // (restarted in batch mode once the restart counter reaches the job's limit), the job counted,
+  // then by INNAME the native check-in of a part or an assembly of this release year or the build
+  // of a neutral 3D model (handed to the SolidWorks-side add-in when it runs, else built here).
+  // 0 or 1, never another value; the error of any step is caught here and becomes the job's
+  // response text.
   [[nodiscard]] unsigned convertMetaTree(const metaTreePtrT& opts,
                                          const mzComPtrT<mzITranslatorProgress>& callback) override;
 
+  // Starts SolidWorks as a local server and runs it: 1, with the application held, its window
+  // visible and under the user's control; 0 when it cannot be created. The restart counter is set
+  // to 0 first. A failure of the two settings raises _com_error.
+  int32_t LaunchSw();
+  // 1 when the SolidWorks-side add-in ("zkttools.solidworks" and the year) is among the engine's
+  // running objects, which the add-in reference then holds; else 0, the reference empty.
+  int32_t VerifyOnlinePluginRunning();
+
+  // For tests: the command table the in-process build uses from now on (the built-in one by
+  // default); the table must outlive the plug-in's builds.
+  void setBuildCommands(const swBuild3dCommandTableT* commands) { commands_ = commands; }
+
  private:
+  unsigned convert(const mDllIfaceExecuteIOC& options);
+  // The held application still answers; else it is let go.
+  void probeApplication();
+  // In batch mode with the counter at the job's limit: the exit request and the wait for the
+  // application to go.
+  void restartIfDue(const mDllIfaceExecuteIOC& options);
+  unsigned checkIn(const mDllIfaceExecuteIOC& options);
+  unsigned build3d(const mDllIfaceExecuteIOC& options);
+
   // The SolidWorks-side add-in, once found.
   mzComPtrC addIn;
   // 1 once a conversion has loaded the CAD environment.
-  [[maybe_unused]] int environmentLoaded = 0;
+  int environmentLoaded = 0;
   // The batch mode of the job being converted.
-  [[maybe_unused]] int batchMode = 0;
+  int batchMode = 0;
   // The running SolidWorks this plug-in started or found; it is let go, not closed.
   swcom::swPtrC<ISwApplication> application;
   // Conversions since SolidWorks was last started.
   QuilCadComm::PersistentCounterC restartCounter;
+  const swBuild3dCommandTableT* commands_ = nullptr;
 };

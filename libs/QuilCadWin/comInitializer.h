@@ -49,5 +49,7 @@ class threadComRegistryC {
 
 // Makes sure COM is initialised on the calling thread through the library's registry; always true.
 bool ensureThreadComInitialized();
+// The same under the name the CAD links call it by.
+inline bool comThreadInit() { return ensureThreadComInitialized(); }
 
 }  // namespace QuilCadWin

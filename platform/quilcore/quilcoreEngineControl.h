@@ -59,6 +59,12 @@ struct quilcoreEngineControlS {
   // Number of marshalled calls posted to the thread (its platform id) and not taken up yet, so
   // that a test can let an owning thread end exactly while a call waits for it.
   size_t (*queuedCalls)(uint32_t threadId);
+  // Number of processEvents calls since the library was loaded or reset, so that a test checks a
+  // caller's waits by their count, never by the time they took. Every wait of processEvents is
+  // scaled by the setting QUIL_ENGINE_TIME_SCALE (a factor from 0 to 1000000, read at each call;
+  // default 1, and a text that is no such number leaves the wait as asked): 0.001 lets a wait of
+  // 1000 ms take 1 ms.
+  size_t (*processEventsCalls)();
 };
 
 // The export quilcoreEngineControl.

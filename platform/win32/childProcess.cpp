@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "win32/objbase.h"
+
 extern char** environ;
 
 namespace win32 {
@@ -132,11 +134,9 @@ int waitProgramFor(pid_t pid, std::chrono::milliseconds limit, bool& timedOut) {
 }
 
 void reapProgramLater(pid_t pid) {
-  try {
-    std::thread([pid] { (void)waitProgram(pid); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the child stays unreaped until this process ends.
-  }
+  // The watcher lives in the process-wide library: this module may be unloaded before the child
+  // ends.
+  QuilReapProgramLater(static_cast<DWORD>(pid));
 }
 
 }  // namespace win32

@@ -160,6 +160,12 @@ QUILWIN32_SYS_API HRESULT RevokeActiveObject(DWORD cookie, void* reserved);
 QUILWIN32_SYS_API HRESULT GetActiveObject(REFCLSID clsid, void* reserved, IUnknown** object);
 // Puts an object into its running state; objects of this process always run (S_OK).
 QUILWIN32_SYS_API HRESULT OleRun(IUnknown* object);
+// Control for tests: while result is a failure, OleRun answers it for every object (a start
+// that fails after the object was made); S_OK restores the plain behaviour.
+QUILWIN32_SYS_API void quilwin32SetOleRunResult(HRESULT result);
+// Reaps the child with that process id once it ends, on a watcher thread of this process-wide
+// library (win32::reapProgramLater, which a module's activation of a local server calls).
+QUILWIN32_SYS_API void QuilReapProgramLater(DWORD pid);
 
 // The message filter of the calling thread: asked when a call into a busy server is rejected.
 using HTASK = void*;

@@ -358,4 +358,10 @@ cadauto::autoMemberS massPropertyMember();
 std::vector<cadauto::autoMemberS> partMaterialMembers();
 std::vector<cadauto::autoFieldS> partBuildFields();
 
+// ---- start of the program (swLaunch.cpp) ----
+
+// The application's visibility (ISwApplication 980 read, 981 write; bag `Visible`) and the user's
+// control (982; bag `UserControl`), which a caller that starts SolidWorks sets.
+std::vector<cadauto::autoMemberS> launchApplicationMembers();
+
 }  // namespace swstandin

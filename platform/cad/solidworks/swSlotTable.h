@@ -250,4 +250,7 @@
   X(ISwPartDoc, 903, SetMaterialPropertyName, true)                \
   X(ISwPartDoc, 904, GetMaterialPropertyName, true)                \
   X(ISwMassProperty, 903, GetCenterOfMass, true)                   \
-  X(ISwMassProperty, 904, SetOverrideMassProperties, true)
+  X(ISwMassProperty, 904, SetOverrideMassProperties, true)         \
+  X(ISwApplication, 980, GetVisible, true)                         \
+  X(ISwApplication, 981, SetVisible, true)                         \
+  X(ISwApplication, 982, SetUserControl, true)

@@ -81,8 +81,17 @@ std::string utf8(const VARIANT& value) { return cadauto::valueText(value); }
 
 // ---- the stand-in's state ----
 
+// The templates folder installed beside the module.
+std::string installedTemplates() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&installedTemplates), &info) || !info.dli_fname) return {};
+  return (fs::absolute(info.dli_fname).parent_path() / "templates").string();
+}
+
 struct standinS {
-  std::string templateFolder;
+  // As a reset leaves it, so that a stand-in no test hook resets (the local server program) finds
+  // its templates too.
+  std::string templateFolder = installedTemplates();
   DWORD runningCookie = 0;
   long partsMade = 0;
   long assembliesMade = 0;
@@ -93,12 +102,6 @@ struct standinS {
 standinS& standin() {
   static standinS* state = new standinS;
   return *state;
-}
-
-std::string installedTemplates() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&installedTemplates), &info) || !info.dli_fname) return {};
-  return (fs::absolute(info.dli_fname).parent_path() / "templates").string();
 }
 
 cadauto::autoModuleControlC& module() {
@@ -871,7 +874,7 @@ const autoClassS& applicationClassDescription() {
                        return S_OK;
                      }),
           mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
-          foreignFileMembers(), partBuildApplicationMembers(),
+          foreignFileMembers(), partBuildApplicationMembers(), launchApplicationMembers(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,

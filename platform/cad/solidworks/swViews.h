@@ -54,6 +54,13 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
     return slot(905, done, preference, value);
   }
   HRESULT GetMaterialDataBases(VARIANT* databases) override { return slot(906, databases); }
+  HRESULT GetVisible(VARIANT_BOOL* visible) override { return slot(980, visible); }
+  HRESULT SetVisible(VARIANT_BOOL visible) override {
+    return slot(981, static_cast<void*>(nullptr), visible);
+  }
+  HRESULT SetUserControl(VARIANT_BOOL control) override {
+    return slot(982, static_cast<void*>(nullptr), control);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {

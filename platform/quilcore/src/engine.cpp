@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "QuilCore/loader/mzIClassFactory.h"
@@ -109,9 +110,24 @@ unsigned engineC::release() {
 }
 
 unsigned engineC::processEvents(uint32_t timeoutMs, uintptr_t, uintptr_t) {
-  pumpCalls(timeoutMs);
+  processEventsCalls_.fetch_add(1, std::memory_order_relaxed);
+  pumpCalls(scaledWait(timeoutMs));
   return 0;
 }
+
+uint32_t engineC::scaledWait(uint32_t timeoutMs) {
+  // QUIL_ENGINE_TIME_SCALE: a factor from 0 up; a text that is no such number leaves the wait as
+  // asked. Read at each wait, so that a test may change it.
+  const char* set = std::getenv("QUIL_ENGINE_TIME_SCALE");
+  if (!set || !*set) return timeoutMs;
+  char* end = nullptr;
+  const double factor = std::strtod(set, &end);
+  if (end == set || *end != '\0' || !(factor >= 0.0) || factor > 1.0e6) return timeoutMs;
+  const double scaled = static_cast<double>(timeoutMs) * factor;
+  return scaled >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(scaled);
+}
+
+size_t engineC::processEventsCalls() const { return processEventsCalls_.load(std::memory_order_relaxed); }
 
 unsigned engineC::initialize(mzIComEngine** cachedEngine, uint32_t mode) {
   journalAdd("initialize " + moduleNameOf(cachedEngine) + " mode " + std::to_string(mode));
@@ -517,6 +533,7 @@ void engineC::reset() {
     homeThread_ = 0;
   }
   setRefuseEngineInterface(false);
+  processEventsCalls_.store(0, std::memory_order_relaxed);
   resetTranslations();
   dropQueuedCalls();
   // The references go back here, outside the lock.

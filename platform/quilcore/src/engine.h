@@ -3,6 +3,8 @@
 // One engine per process; it lives until the process ends.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -34,6 +36,10 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
 
   // mzIComEngine
   unsigned processEvents(uint32_t timeoutMs, uintptr_t value1, uintptr_t value2) override;
+  // The calls of processEvents since the library was loaded or last reset.
+  size_t processEventsCalls() const;
+  // A wait of processEvents as QUIL_ENGINE_TIME_SCALE scales it.
+  static uint32_t scaledWait(uint32_t timeoutMs);
   unsigned initialize(mzIComEngine** cachedEngine, uint32_t mode) override;
   unsigned uninitialize(mzIComEngine** cachedEngine) override;
   unsigned attachModule(mzComServerStateListS* list) override;
@@ -125,6 +131,7 @@ class engineC final : public mzIComEngine, public mzIComEngineFactory, public mz
 
   std::recursive_mutex mutex_;
   int32_t count_ = 0;  // atomic through std::atomic_ref
+  std::atomic<size_t> processEventsCalls_{0};
   bool running_ = false;
   bool refuseEngineInterface_ = false;
   uint32_t homeThread_ = 0;

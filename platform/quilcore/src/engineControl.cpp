@@ -28,6 +28,7 @@ void controlSetMarshalTimeout(uint32_t milliseconds) { engineC::instance().setMa
 int32_t controlAttachedModules() { return engineC::instance().attachedModules(); }
 void controlNote(const char* text) { journalAdd(text ? text : ""); }
 void controlReset() { engineC::instance().reset(); }
+size_t controlProcessEventsCalls() { return engineC::instance().processEventsCalls(); }
 void controlSetRefuseEngine(bool refuse) { engineC::instance().setRefuseEngineInterface(refuse); }
 void controlSetFramework(mzIUnknown* framework) { engineC::instance().setFramework(framework); }
 
@@ -50,6 +51,7 @@ const quilcoreEngineControlS control = {
     &controlSetRefuseEngine,
     &controlSetFramework,
     &queuedCalls,
+    &controlProcessEventsCalls,
 };
 
 }  // namespace

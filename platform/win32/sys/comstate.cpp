@@ -3,6 +3,7 @@
 // quilwin32sys.so, which every module of the process shares.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -391,7 +392,16 @@ HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** object) {
   return answer;
 }
 
-HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }
+namespace {
+std::atomic<HRESULT> oleRunResult{S_OK};
+}  // namespace
+
+HRESULT OleRun(IUnknown* object) {
+  if (!object) return E_INVALIDARG;
+  return oleRunResult.load(std::memory_order_relaxed);
+}
+
+void quilwin32SetOleRunResult(HRESULT result) { oleRunResult.store(result, std::memory_order_relaxed); }
 
 HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessageFilter** previous) {
   if (!initialized()) return CO_E_NOTINITIALIZED;

@@ -2,12 +2,15 @@
 // a shell, the exit codes and the reaping of children nobody waits for.
 #include "win32/childProcess.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,20 +103,43 @@ TEST(startProgram, TheChildStartsWithNoSignalBlockedOrIgnored) {
   EXPECT_EQ(codes[1], 128 + SIGINT);
 }
 
+// Whether the child was reaped by someone else within the limit: once reaped, it is no longer ours to
+// wait for.
+bool reapedWithin(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 TEST(reapProgramLater, LeavesNoZombieBehind) {
   pid_t pid = 0;
   ASSERT_EQ(win32::startProgram({"/bin/sh", "-c", "exit 3"}, pid), 0);
   win32::reapProgramLater(pid);
-  // Once reaped, the child is no longer ours to wait for.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool reaped = false;
-  while (!reaped && std::chrono::steady_clock::now() < deadline) {
-    siginfo_t info{};
-    reaped =
-        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
-    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(reaped);
+  EXPECT_TRUE(reapedWithin(pid, std::chrono::seconds(20)));
+}
+
+// A module that left its child to the watcher is unloaded before the child ends: the child is still
+// reaped, and the watcher does not run into the unloaded module's code.
+TEST(reapProgramLater, OutlivesTheModuleThatAskedForIt) {
+  const std::string flag = testing::TempDir() + "reap-flag-" + std::to_string(getpid());
+  std::remove(flag.c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(win32::startProgram({"/bin/sh", "-c", "while [ ! -e '" + flag + "' ]; do sleep 0.01; done"}, pid),
+            0);
+  void* module = dlopen(QUIL_TEST_BIN_DIR "/modules/quil_inproc_module.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto reapLater = reinterpret_cast<void (*)(pid_t)>(dlsym(module, "quilInprocReapLater"));
+  ASSERT_NE(reapLater, nullptr);
+  reapLater(pid);
+  ASSERT_EQ(dlclose(module), 0);
+  std::ofstream(flag) << "end\n";
+  EXPECT_TRUE(reapedWithin(pid, std::chrono::seconds(20)));
+  std::remove(flag.c_str());
 }
 
 }  // namespace

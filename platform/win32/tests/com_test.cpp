@@ -309,6 +309,12 @@ TEST_F(comTest, ClassesAreCreatedByProgramIdentifierAndRevoked) {
       CoCreateInstance(widgetClass, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
       S_OK);
   EXPECT_EQ(OleRun(object), S_OK);
+  // A start failure set by a test is answered until it is taken back.
+  quilwin32SetOleRunResult(E_OUTOFMEMORY);
+  EXPECT_EQ(OleRun(object), E_OUTOFMEMORY);
+  quilwin32SetOleRunResult(S_OK);
+  EXPECT_EQ(OleRun(object), S_OK);
+  EXPECT_EQ(OleRun(nullptr), E_INVALIDARG);
   object->Release();
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
   EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);

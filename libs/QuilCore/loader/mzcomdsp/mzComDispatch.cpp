@@ -126,7 +126,11 @@ unsigned mzIDispatchC::callInt(mzIDispatchC object, const mzComStringC& name, un
   mzComVariantC result;
   if (const unsigned status = object.call(name, flags, arguments, result)) return status;
   int32_t converted = 0;
-  if (result.getExtConverted(converted) != 0) return 1;
+  if (result.getExtConverted(converted) != 0) {
+    // The answer came but is no integer: the call's type error, as the callers of callInt read it.
+    (void)callDispatchIRetValueError(object, name, static_cast<int32_t>(flags), arguments, nullptr);
+    return 1;
+  }
   value = converted;
   return 0;
 }

@@ -69,7 +69,9 @@ class mzIDispatchC : public mzComPtrT<mzIDispatch> {
 
   // A call by name of object with the call flags whose answer is taken as an integer (the
   // converting reading): 0 and the integer, or nonzero (value unchanged) when object is empty, the
-  // call fails or its answer does not convert.
+  // call fails or its answer does not convert; an answer that does not convert leaves the call's
+  // type error in the last error ("Typeconversion" / "Error convert return value in method
+  // '<name>'", as callDispatchIRetValueError reports it).
   [[nodiscard]] static unsigned callInt(mzIDispatchC object, const mzComStringC& name, unsigned flags,
                                         const mzComVariantArrayC& arguments, int32_t& value);
 

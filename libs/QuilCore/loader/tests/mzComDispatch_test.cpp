@@ -389,4 +389,40 @@ TEST_F(dispatchTest, TheHostCallsAPlugInsProxyObjectByName) {
   EXPECT_TRUE(module.unload());
 }
 
+TEST_F(dispatchTest, CallIntAnswersTheResultAsAnIntegerAndATextThatIsNoneAsTheCallsTypeError) {
+  mzIDispatchC host = mzIDispatchC::getActiveObject("test.dispatchhost", 0);
+  ASSERT_TRUE(host.isValid());
+  const mzComVariantArrayC texts = mzComArguments(mzComStringC("a"), mzComStringC("b"));
+  const mzComVariantArrayC digits = mzComArguments(mzComStringC("42"));
+  const mzComVariantArrayC one = mzComArguments(int32_t{3});
+  struct caseS {
+    const char* member;
+    unsigned flags;
+    const mzComVariantArrayC* arguments;
+    bool fails;
+    int32_t value;      // the answer, or the value left unchanged (-7)
+    const char* error;  // the last error's chain afterwards
+  };
+  const mzComVariantArrayC none;
+  for (const caseS& c : {
+           caseS{"Count", mzDispatchPropertyGet, &none, false, 0, "null"},
+           caseS{"Add", mzDispatchMethod, &one, false, 3, "null"},
+           caseS{"Join", mzDispatchMethod, &digits, false, 42, "null"},  // the converting reading
+           caseS{"Join", mzDispatchMethod, &texts, true, -7,
+                 "/Typeconversion/Error convert return value in method 'Join'"},
+           caseS{"Fail", mzDispatchMethod, &one, true, -7, "/HostObject/Failed on purpose"},
+       }) {
+    int32_t value = -7;
+    EXPECT_EQ(mzIDispatchC::callInt(host, c.member, c.flags, *c.arguments, value) != 0, c.fails) << c.member;
+    EXPECT_EQ(value, c.value) << c.member;
+    const mzComPtrT<mzIException> error = mzComGetLastError();
+    EXPECT_EQ(error.isValid() ? mzComExceptionText(error.iface(), mzComStringC("/")).toStdString() : "null",
+              c.error)
+        << c.member;
+  }
+  int32_t value = -7;
+  EXPECT_NE(mzIDispatchC::callInt(mzIDispatchC(), "Add", mzDispatchMethod, one, value), 0u);
+  EXPECT_EQ(value, -7);
+}
+
 }  // namespace

@@ -138,7 +138,13 @@ SW_INTERFACES(SW_FORWARD)
   M(904, GetUserPreferenceStringValue, (LONG preference, BSTR* value), (, preference, value)) \
   M(905, SetUserPreferenceStringValue, (LONG preference, BSTR value, VARIANT_BOOL* done), \
     (, preference, value, done)) \
-  M(906, GetMaterialDataBases, (VARIANT* databases), (, databases))
+  M(906, GetMaterialDataBases, (VARIANT* databases), (, databases)) \
+  U(907) U(908) U(909) U10(91) U10(92) U10(93) U10(94) U10(95) U10(96) U10(97) \
+  /* role-only: the window's visibility (read as the liveness probe) and the user's control, both \
+     set at start */ \
+  M(980, GetVisible, (VARIANT_BOOL* visible), (, visible)) \
+  M(981, SetVisible, (VARIANT_BOOL visible), (, visible)) \
+  M(982, SetUserControl, (VARIANT_BOOL control), (, control))
 // clang-format on
 struct ISwApplication : IDispatch {
   static constexpr IID iid{0x83A33D22, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
