@@ -250,13 +250,13 @@
   X(ISwPartDoc, 903, SetMaterialPropertyName, true)                \
   X(ISwPartDoc, 904, GetMaterialPropertyName, true)                \
   X(ISwMassProperty, 903, GetCenterOfMass, true)                   \
-  X(ISwMassProperty, 904, SetOverrideMassProperties, true) \
-  X(ISwModelDoc, 180, DocumentCall180, false) \
-  X(ISwModelDoc, 193, SelectByNameReplacing, false) \
-  X(ISwModelDoc, 194, SelectByNameAdding, false) \
-  X(ISwModelDoc, 403, CreateAxisFromPlanes, false) \
-  X(ISwModelDoc, 539, CreateSketchPoint, false) \
-  X(ISwModelDoc, 656, Sketch3DSwitch, false) \
-  X(ISwFeature, 8, PutName, false) \
-  X(ISwFeatureManager, 182, InsertPipingConnectionPoint, false) \
+  X(ISwMassProperty, 904, SetOverrideMassProperties, true)         \
+  X(ISwModelDoc, 180, DocumentCall180, false)                      \
+  X(ISwModelDoc, 193, SelectByNameReplacing, false)                \
+  X(ISwModelDoc, 194, SelectByNameAdding, false)                   \
+  X(ISwModelDoc, 403, CreateAxisFromPlanes, false)                 \
+  X(ISwModelDoc, 539, CreateSketchPoint, false)                    \
+  X(ISwModelDoc, 656, Sketch3DSwitch, false)                       \
+  X(ISwFeature, 8, PutName, false)                                 \
+  X(ISwFeatureManager, 182, InsertPipingConnectionPoint, false)    \
   X(ISwFace, 921, SetFaceMaterialPropertyValues, true)
