@@ -2,12 +2,11 @@
 // a ray and sets the face's material values.
 #include "solidworks/buildsw3dAnnotations.h"
 
-#include <vector>
-
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dFaceColour.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaStoreOps.h"
+#include "solidworks/swGeometry.h"
 #include "solidworks/swPart.h"
 
 using swcom::swPtrC;
@@ -21,27 +20,13 @@ constexpr LONG faceType = 2;
 // The nine material values of a colour as one array of doubles.
 _variant_t materialValues(const m3dFaceColourS& colour) {
   const double values[9] = {colour.red, colour.green, colour.blue, 1.0, 1.0, 0.0, 1.0, 0.0, 0.0};
-  SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 9);
-  if (!array) _com_issue_error(E_OUTOFMEMORY);
-  for (LONG index = 0; index < 9; ++index) {
-    double value = values[index];
-    const HRESULT status = SafeArrayPutElement(array, &index, &value);
-    if (FAILED(status)) {
-      (void)SafeArrayDestroy(array);
-      _com_issue_error(status);
-    }
-  }
-  _variant_t result;
-  result.vt = VT_ARRAY | VT_R8;
-  result.parray = array;
-  return result;
+  return swcom::doublesVariant(values, 9);
 }
 
 // The face the ray selects gets the colour; nothing when the ray selects none.
 void colourFace(const swPartC& part, const vectorC3d<double>& point, const vectorC3d<double>& direction,
                 const m3dFaceColourS& colour) {
-  ISwModelDoc* model = part.modelDoc.get();
-  if (!model) _com_issue_error(E_POINTER);
+  ISwModelDoc* model = swModelDocOf(part);
   VARIANT_BOOL selected = VARIANT_FALSE;
   (void)swcom::call(model, &ISwModelDoc::SelectByRay, point.x, point.y, point.z, direction.x, direction.y,
                     direction.z, rayRadius, faceType, &selected);
@@ -92,8 +77,7 @@ sw3dMetaAnnotationSetsC::sw3dMetaAnnotationSetsC() : metaComC(mzComStringC(m3dAn
 
 void sw3dMetaAnnotationSetsC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("sw3dMetaAnnotationSetsC::execute", [&] {
-    if (!data) _com_issue_error(E_POINTER);
-    const swPartC& part = *static_cast<const swPartC*>(data);
+    const swPartC& part = swPartOfData(data);
     const m3dAnnotationSetsC sets(content ? metaops::parentOf(content) : nullptr, false);
     const int32_t count = sets.countItems();
     for (int32_t index = 0; index < count; ++index) {

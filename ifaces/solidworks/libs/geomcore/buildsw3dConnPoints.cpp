@@ -25,16 +25,6 @@ using createdEntitiesT = pageMemC<createdEntityS, 8>;
 // The first release whose link makes piping connection points.
 constexpr int32_t firstPipingYear = 2010;
 
-swPartC& partOf(void* data) {
-  if (!data) _com_issue_error(E_POINTER);
-  return *static_cast<swPartC*>(data);
-}
-
-ISwModelDoc* modelOf(const swPartC& part) {
-  if (!part.modelDoc) _com_issue_error(E_POINTER);
-  return part.modelDoc.get();
-}
-
 void remember(createdEntitiesT& entities, const _bstr_t& name, const char16_t* type) {
   if (!entities.add({name, type})) _com_issue_error(E_OUTOFMEMORY);
 }
@@ -71,7 +61,7 @@ void rowOf(const matrixC4x4<double>& frame, int32_t row, double values[3]) {
 // The reference axis where the two planes meet, named by findRefAxis.
 void axisOf(swPartC& part, const _bstr_t& replacing, const _bstr_t& adding, const _bstr_t& name,
             createdEntitiesT& entities) {
-  ISwModelDoc* model = modelOf(part);
+  ISwModelDoc* model = swModelDocOf(part);
   select(model, replacing, u"PLANE", false);
   select(model, adding, u"PLANE", true);
   VARIANT_BOOL created = VARIANT_FALSE;
@@ -83,7 +73,7 @@ void axisOf(swPartC& part, const _bstr_t& replacing, const _bstr_t& adding, cons
 // The 3D sketch named N on the XZ plane with one point at the frame's origin.
 void pointSketchOf(swPartC& part, const mzComStringC& name, const matrixC4x4<double>& frame,
                    createdEntitiesT& entities) {
-  ISwModelDoc* model = modelOf(part);
+  ISwModelDoc* model = swModelDocOf(part);
   select(model, joined(name, u" XZ"), u"PLANE", false);
   (void)swcom::call(model, &ISwModelDoc::Sketch3DSwitch, VARIANT_FALSE);
   const swPtrC<ISwSketch> sketch = swcom::answerOf<ISwSketch>(model, &ISwModelDoc::GetActiveSketch2);
@@ -130,7 +120,7 @@ void buildPoint(metaReaderC& reader, swPartC& part, const m3dConnPointC& point, 
 // Everything made, selected in list order, gathered in a folder of that name; an error of the
 // folder itself is passed over without a message.
 void gatherInFolder(swPartC& part, const mzComStringC& folderName, const createdEntitiesT& entities) {
-  ISwModelDoc* model = modelOf(part);
+  ISwModelDoc* model = swModelDocOf(part);
   const swPtrC<ISwFeatureManager> manager =
       swcom::answerOf<ISwFeatureManager>(model, &ISwModelDoc::FeatureManager);
   for (uint32_t index = 0; index < entities.count(); ++index)
@@ -145,7 +135,7 @@ void gatherInFolder(swPartC& part, const mzComStringC& folderName, const created
 
 // The piping connection point at the point sketch of N and its plane "N XY".
 void pipingPointOf(swPartC& part, const mzComStringC& name) {
-  ISwModelDoc* model = modelOf(part);
+  ISwModelDoc* model = swModelDocOf(part);
   selectMarked(model, (mzComStringC("Point1@") + name).toBSTR(), u"EXTSKETCHPOINT", false);
   selectMarked(model, joined(name, u" XY"), u"PLANE", true);
   const swPtrC<ISwFeatureManager> manager =
@@ -162,7 +152,7 @@ swMeta3dConnPointsC::swMeta3dConnPointsC() : metaComC(mzComStringC(m3dConnection
 
 void swMeta3dConnPointsC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("swMeta3dConnPointsC::execute", [&] {
-    swPartC& part = partOf(data);
+    swPartC& part = swPartOfData(data);
     const m3dConnectionsC connections(content ? metaops::parentOf(content) : nullptr, false);
     const mzComStringC folderName =
         mDocumentCreationOptionsC::findSettingValue(part.getThis(), mzComStringC("ConnPointFolder"));
