@@ -224,6 +224,16 @@ TEST_F(swConnPointBuildTest, WithoutAModelDocumentEachColouredAnnotationIsAnErro
   EXPECT_EQ(log.linesWith({"face color error"}), 6u);
 }
 
+// Both commands trace their signature with the 3D build's source name.
+TEST_F(swConnPointBuildTest, TheCommandsTraceTheirSignatures) {
+  const swlinktest::logCaptureC log("traces", true, false);
+  ASSERT_FALSE(build("COLOURS", blockTable()).empty());
+  swtest::swControl().closeDocuments();
+  ASSERT_FALSE(build("TWO_FOLDER", swBuild3dCommands()).empty());
+  for (const char* signature : {"sw3dMetaAnnotationSetsC::execute", "swMeta3dConnPointsC::execute"})
+    EXPECT_GE(log.linesWith({"[trace]", signature, "buildsw3d"}), 1u) << signature;
+}
+
 // The set at an index as a new view over the same node; an index outside the list gives none.
 TEST_F(swConnPointBuildTest, AnnotationSetCopiesViewTheListsNodes) {
   const metaObjectC document = fixture().input("COLOURS");
