@@ -1,5 +1,6 @@
 // The build's release year and 2007 flag, and the plug-in's description made from them.
 #include "QuilMetaApi/dlliface/mDllInterface.h"
+#include "solidworks/swReleaseYear.h"
 #include "swlink.h"
 #include "translator/translatorIoPairs.h"
 
@@ -14,7 +15,8 @@ namespace swlink {
 
 namespace {
 
-int32_t currentYear = SWLINK_RELEASE_YEAR;
+// The deliverable's year, given to the model builders when the library is loaded.
+[[maybe_unused]] const bool yearGiven = (swcom::setLinkReleaseYear(SWLINK_RELEASE_YEAR), true);
 bool current2007 = SWLINK_2007 != 0;
 
 constexpr const char* swDesc = "Solidworks ";
@@ -31,13 +33,13 @@ constexpr translatorIoPairS ioPairs[] = {
 
 }  // namespace
 
-int32_t releaseYear() { return currentYear; }
+int32_t releaseYear() { return swcom::linkReleaseYear(); }
 
-mzComStringC releaseYearText() { return mzComStringC::number(currentYear, 10); }
+mzComStringC releaseYearText() { return mzComStringC::number(releaseYear(), 10); }
 
 bool is2007Build() { return current2007; }
 
-void setReleaseYear(int32_t year) { currentYear = year; }
+void setReleaseYear(int32_t year) { swcom::setLinkReleaseYear(year); }
 
 void set2007Build(bool is2007) { current2007 = is2007; }
 

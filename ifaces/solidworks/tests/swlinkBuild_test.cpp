@@ -17,6 +17,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "myAppProxy.h"
 #include "quilcore/quilcoreLogControl.h"
+#include "solidworks/swReleaseYear.h"
 #include "swlink.h"
 #include "swlinkTestSupport.h"
 
@@ -44,6 +45,10 @@ TEST_F(swlinkYearTest, TheBuildsYearIs2012AndNot2007AndBothReadingsFollowWhatATe
   swlink::set2007Build(true);
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2007");
   EXPECT_TRUE(swlink::is2007Build());
+  // the model builders read the same year
+  EXPECT_EQ(swcom::linkReleaseYear(), 2007);
+  swlink::setReleaseYear(2009);
+  EXPECT_EQ(swcom::linkReleaseYear(), 2009);
 }
 
 TEST_F(swlinkYearTest, TheDescriptionOfEachYearEqualsItsExpectedOne) {

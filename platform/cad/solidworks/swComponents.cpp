@@ -84,7 +84,8 @@ const autoClassS& faceClass() {
                                                call.setResult(nextItem(call.object()));
                                                return S_OK;
                                              }),
-                                  faceGeometryMembers(), faceEdgeCountMember(), entitySelectionMember()),
+                                  faceGeometryMembers(), faceEdgeCountMember(), entitySelectionMember(),
+                                  faceMaterialMember()),
       .onCreate =
           [](autoObjectC& face) {
             cadauto::attachView<SwFaceViewC>(face, ISwFace::alsoIid);
@@ -92,7 +93,8 @@ const autoClassS& faceClass() {
           },
       .schema = {"SWFACE",
                  {{autoFieldS::property, "NORMAL", "Normal"},
-                  {.kind = autoFieldS::property, .key = "NAME", .name = "Name", .optional = true}}},
+                  {.kind = autoFieldS::property, .key = "NAME", .name = "Name", .optional = true},
+                  {.kind = autoFieldS::property, .key = "MATERIAL", .name = "Material", .optional = true}}},
   };
   return cls;
 }

@@ -51,14 +51,13 @@ std::u16string lastComponent(const std::u16string& path) {
   return at == std::u16string::npos ? path : path.substr(at + 1);
 }
 
-// The texts as an array of VARIANTs.
+}  // namespace
+
 _variant_t textList(const std::vector<std::u16string>& texts) {
   std::vector<_variant_t> values;
   for (const std::u16string& t : texts) values.emplace_back(t.c_str());
   return cadauto::arrayOf(VT_VARIANT, values);
 }
-
-}  // namespace
 
 std::vector<double> facePlaneParameters(const autoObjectC& face) {
   if (!face.hasProperty("Surface")) return {};

@@ -73,7 +73,8 @@ autoMemberS featureTreeRootMember() {
 
 autoMemberS featureFolderMember() {
   // A selection that holds anything gives a new "FtrFolder" feature "Folder1", "Folder2", ... at
-  // the end of the features (the selected features stay where they are); an empty selection
+  // the end of the features (the selected features stay where they are, the folder's ARGUMENTS
+  // their selection entries in order); an empty selection
   // gives the null object. The type is not looked at.
   return slotMember(ISwFeatureManager::iid, u"InsertFeatureTreeFolder2", {VT_I4}, 1, [](autoCallC& call) {
     autoObjectC* document = documentOf(&call.object());
@@ -87,6 +88,7 @@ autoMemberS featureFolderMember() {
     autoObjectC* folder = document->child("features")->addItem(featureItemClass());
     folder->setProperty("Name", _variant_t(("Folder" + std::to_string(number)).c_str()));
     folder->setProperty("TypeName", _variant_t(u"FtrFolder"));
+    folder->setProperty("Arguments", textList(selectionEntries(*document->child("selection"))));
     call.setResult(folder);
     return S_OK;
   });

@@ -338,6 +338,8 @@ std::vector<cadauto::autoMemberS> offsetPlaneMembers();
 // The application's foreign-format files, made from a path and brought into the active document
 // (ISwApplication 228, 238).
 std::vector<cadauto::autoMemberS> foreignFileMembers();
+// The texts as an array of VARIANTs (as a feature's ARGUMENTS keep them).
+_variant_t textList(const std::vector<std::u16string>& texts);
 
 // ---- building a part: templates, preferences, materials, mass properties, saves (swPartBuild.cpp) ----
 
@@ -363,5 +365,16 @@ std::vector<cadauto::autoFieldS> partBuildFields();
 // The application's visibility (ISwApplication 980 read, 981 write; bag `Visible`) and the user's
 // control (982; bag `UserControl`), which a caller that starts SolidWorks sets.
 std::vector<cadauto::autoMemberS> launchApplicationMembers();
+
+// ---- connection point geometry and face colours (swConnPointBuilds.cpp) ----
+
+// The model document's reference axis from two selected planes, 3D-sketch switch, sketch point
+// and operation on a selected sketch (ISwModelDoc 403, 656, 539, 180); a feature's name set
+// (ISwFeature 8); the feature-creation object's piping connection point (ISwFeatureManager 182);
+// a face's material values (ISwFace 921, kept as the face form's optional MATERIAL).
+std::vector<cadauto::autoMemberS> connectionGeometryDocumentMembers();
+cadauto::autoMemberS featureRenameMember();
+cadauto::autoMemberS pipingPointMember();
+cadauto::autoMemberS faceMaterialMember();
 
 }  // namespace swstandin

@@ -253,4 +253,13 @@
   X(ISwMassProperty, 904, SetOverrideMassProperties, true)         \
   X(ISwApplication, 980, GetVisible, true)                         \
   X(ISwApplication, 981, SetVisible, true)                         \
-  X(ISwApplication, 982, SetUserControl, true)
+  X(ISwApplication, 982, SetUserControl, true)                     \
+  X(ISwModelDoc, 180, DocumentCall180, false)                      \
+  X(ISwModelDoc, 193, SelectByNameReplacing, false)                \
+  X(ISwModelDoc, 194, SelectByNameAdding, false)                   \
+  X(ISwModelDoc, 403, CreateAxisFromPlanes, false)                 \
+  X(ISwModelDoc, 539, CreateSketchPoint, false)                    \
+  X(ISwModelDoc, 656, Sketch3DSwitch, false)                       \
+  X(ISwFeature, 8, PutName, false)                                 \
+  X(ISwFeatureManager, 182, InsertPipingConnectionPoint, false)    \
+  X(ISwFace, 921, SetFaceMaterialPropertyValues, true)

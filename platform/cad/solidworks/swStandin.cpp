@@ -180,6 +180,7 @@ const autoClassS& featureClass() {
       .members =
           cadauto::members(bagGetter(ISwFeature::iid, u"GetName", "Name"), sketchEditingMembers(),
                            bagSetter(ISwFeature::iid, u"SetName", "Name", VT_BSTR), featureStateMembers(),
+                           featureRenameMember(),
                            slotMember(ISwFeature::iid, u"GetNextFeature", {}, 0,
                                       [](autoCallC& call) {
                                         call.setResult(nextItem(call.object()));
@@ -313,7 +314,8 @@ const autoClassS& featureManagerClass() {
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
-                                  featureFolderMember(), creationObjectMembers(), connectionCreationMember()),
+                                  featureFolderMember(), creationObjectMembers(), connectionCreationMember(),
+                                  pipingPointMember()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -394,14 +396,18 @@ bool selectQualifiedPoint(autoObjectC& document, std::vector<std::u16string> par
 // Selects what the name and type name in the document, added to the selection or in place of it;
 // false, and the selection unchanged, when there is no such thing. The name may end in
 // "@" and the document's title ("Sketch1@Part1"). Type "SKETCHPOINT": "Point1@Sketch1" is that
-// sketch's point, "Point1" the active sketch's; "PLANE" only a "RefPlane" feature of the name,
+// sketch's point, "Point1" the active sketch's ("EXTSKETCHPOINT" too when the name is
+// "Point<n>@<sketch>"); "PLANE" only a "RefPlane" feature of the name,
 // "SKETCH" only a "ProfileFeature", any other type any feature. The point is not looked at.
 bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u16string& type, bool append) {
   std::vector<std::u16string> parts = nameParts(name);
   if (parts.size() > 1 && parts.back() == text(document.property("Title"))) parts.pop_back();
   autoObjectC* features = document.child("features");
   std::u16string entry;
-  if (type == u"SKETCHPOINT") {
+  // "EXTSKETCHPOINT" names a sketch's point as "Point<n>@<sketch>", else any feature.
+  const bool point = type == u"SKETCHPOINT" || (type == u"EXTSKETCHPOINT" && parts.size() == 2 &&
+                                                parts[0].compare(0, 5, u"Point") == 0);
+  if (point) {
     if (parts.size() > 2) return selectQualifiedPoint(document, parts, append);
     const std::u16string sketchName = parts.size() == 2   ? parts[1]
                                       : parts.size() == 1 ? text(document.property("ActiveSketch"))
@@ -714,7 +720,19 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers(), offsetPlaneMembers(),
-      partBuildDocumentMembers());
+      partBuildDocumentMembers(), connectionGeometryDocumentMembers(),
+      // Selection by name and type (selectNamed), in place of the selection and added to it.
+      slotMember(doc, u"SelectByNameReplacing", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
+                 [](autoCallC& call) {
+                   call.setResult(_variant_t(
+                       selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), false)));
+                   return S_OK;
+                 }),
+      slotMember(doc, u"SelectByNameAdding", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5, [](autoCallC& call) {
+        call.setResult(
+            _variant_t(selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), true)));
+        return S_OK;
+      }));
 }
 
 void makeDocumentChildren(autoObjectC& document) {

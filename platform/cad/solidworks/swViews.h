@@ -221,6 +221,22 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT CreateOffsetPlane(double distance, LONG flip, VARIANT_BOOL last, IDispatch** plane) override {
     return slot(920, plane, distance, flip, last);
   }
+  HRESULT DocumentCall180() override { return slot(180, static_cast<void*>(nullptr)); }
+  HRESULT SelectByNameReplacing(BSTR name, BSTR type, double x, double y, double z,
+                                VARIANT_BOOL* selected) override {
+    return slot(193, selected, name, type, x, y, z);
+  }
+  HRESULT SelectByNameAdding(BSTR name, BSTR type, double x, double y, double z,
+                             VARIANT_BOOL* selected) override {
+    return slot(194, selected, name, type, x, y, z);
+  }
+  HRESULT CreateAxisFromPlanes(VARIANT_BOOL* created) override { return slot(403, created); }
+  HRESULT CreateSketchPoint(double x, double y, double z, ISwSketchPoint** point) override {
+    return slot(539, point, x, y, z);
+  }
+  HRESULT Sketch3DSwitch(VARIANT_BOOL value) override {
+    return slot(656, static_cast<void*>(nullptr), value);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -308,6 +324,13 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
     return slot(966, feature, name, first, firstType, firstAlignment, flipFirst, second, secondType,
                 secondAlignment, flipSecond, third);
   }
+  HRESULT InsertPipingConnectionPoint(LONG type, LONG option, VARIANT_BOOL flag, double diameter,
+                                      double value1, double value2, double value3, double value4, BSTR text1,
+                                      double value5, double value6, LONG option2, BSTR name, BSTR text2,
+                                      VARIANT_BOOL* made) override {
+    return slot(182, made, type, option, flag, diameter, value1, value2, value3, value4, text1, value5,
+                value6, option2, name, text2);
+  }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
@@ -339,6 +362,7 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetFirstSubFeature(ISwFeature** feature) override { return slot(27, feature); }
   HRESULT GetNextSubFeature(ISwFeature** feature) override { return slot(29, feature); }
   HRESULT SetName(BSTR name) override { return slot(30, static_cast<void*>(nullptr), name); }
+  HRESULT PutName(BSTR name) override { return slot(8, static_cast<void*>(nullptr), name); }
   HRESULT GetFaces(VARIANT* faces) override { return slot(31, faces); }
   HRESULT SetSuppressionInConfiguration(LONG state, LONG option, LONG count, BSTR configuration,
                                         VARIANT_BOOL* done) override {
@@ -492,6 +516,9 @@ class SwFaceViewC final : public cadauto::autoViewC<ISwFace> {
   }
   HRESULT GetTwoPoints(VARIANT* points) override { return slot(66, points); }
   HRESULT GetEdgeCount(LONG* count) override { return slot(960, count); }
+  HRESULT SetFaceMaterialPropertyValues(VARIANT values) override {
+    return slot(921, static_cast<void*>(nullptr), values);
+  }
 };
 
 class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {

@@ -7,6 +7,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/docattr/mExtAttr.h"
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
+#include "QuilMetaApi/m3d/m3dFaceColour.h"
 #include "QuilMetaApi/mRCClass.h"
 #include "QuilMetaApi/metaObjListVal.h"
 #include "QuilMetaApi/metaStoreOps.h"
@@ -22,40 +23,14 @@ namespace {
 
 constexpr double kOnFace = 1e-6;
 
-bool sameWithoutCase(const mzComStringC& text, const char* other) {
-  return text.compare(mzComStringC(other), mzComStringC::caseInsensitive) == 0;
-}
+using colourS = m3dFaceColourS;
 
-struct colourS {
-  double red = 0.0;
-  double green = 0.0;
-  double blue = 0.0;
-};
-
-// The colour a "FACD" text describes: its tree's root viewed as a classification instance; a
-// colour when the instance is named "sys_faceattributecolor" and holds a double property. A text
-// that does not read is no colour. The tree is freed before the answer, a text of several trees
-// with all of them.
+// The colour a "FACD" text describes (m3dReadFaceColour); "Face color found" is logged once per
+// double property of the colour's instance.
 bool readColour(const mzComStringC& text, colourS& colour) {
-  const metaObjectC tree = metaObjectC::createFromString(text, true, 0);
-  if (!tree.isValidObj()) return false;
-  metaops::releaseChain(metaops::nextSibling(tree.getThis()));
-  const mRCClassInstanceC instance(tree.getThis(), false);
-  const bool isColour = sameWithoutCase(instance.getName(), "sys_faceattributecolor");
-  bool found = false;
-  const mRCClassInstancePropertiesC properties = instance.getProperties();
-  for (metaTreePtrT child = metaops::firstChild(properties.getThis()); child;
-       child = metaops::nextSibling(child)) {
-    if (!mRCClassInstanceDoublePropertyC::isValidClass(child) || !isColour) continue;
-    mzLogMessage("Face color found");
-    const mRCClassInstanceDoublePropertyC property(child, false);
-    const mzComStringC name = property.getName();
-    if (sameWithoutCase(name, "r")) colour.red = property.getValue(0.0);
-    if (sameWithoutCase(name, "g")) colour.green = property.getValue(0.0);
-    if (sameWithoutCase(name, "b")) colour.blue = property.getValue(0.0);
-    found = true;
-  }
-  return found;
+  const int32_t found = m3dReadFaceColour(text, colour);
+  for (int32_t property = 0; property < found; ++property) mzLogMessage("Face color found");
+  return found > 0;
 }
 
 // A component as the single-precision number Solid Edge takes: one beyond the float range is the

@@ -19,6 +19,8 @@
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaread/reader/metaChildWalk.h"
+#include "solidworks/buildsw3dAnnotations.h"
+#include "solidworks/buildsw3dConnPoints.h"
 #include "solidworks/buildsw3dFeatures.h"
 
 using swlink::errorC;
@@ -92,21 +94,21 @@ int32_t build(metaTreePtrT document, creation3dS& context, const swBuild3dComman
 const swBuild3dCommandTableT& swBuild3dCommands() {
   // Each builder's row is filled with its class; an empty row skips its element.
   static const swBuild3dCommandTableT table{
-      nullptr,                            //  1 ASSEMBLY
-      makeCommand<swMeta3dPartC>,         //  2 PART
-      makeCommand<swMeta3dItemsC>,        //  3 ITEMS
-      makeCommand<swMeta3dPlaneC>,        //  4 PLANE
-      makeCommand<swMeta3dSketchC>,       //  5 SKETCH
-      makeCommand<swMeta3dBaseC>,         //  6 BASE
-      makeCommand<swMeta3dCutC>,          //  7 CUT
-      nullptr,                            //  8 SWEEP
-      nullptr,                            //  9 FEATPATTERN
-      nullptr,                            // 10 CONNECT
-      nullptr,                            // 11 MATES
-      nullptr,                            // 12 ANNOTATIONSETS
-      makeCommand<sw3dFeatForeignC>,      // 13 FOEFEAT
-      makeCommand<sw3dFeatDrillingC>,     // 14 DRILLING
-      makeCommand<sw3dDrillingHistoryC>,  // 15 HISTORY
+      nullptr,                               //  1 ASSEMBLY
+      makeCommand<swMeta3dPartC>,            //  2 PART
+      makeCommand<swMeta3dItemsC>,           //  3 ITEMS
+      makeCommand<swMeta3dPlaneC>,           //  4 PLANE
+      makeCommand<swMeta3dSketchC>,          //  5 SKETCH
+      makeCommand<swMeta3dBaseC>,            //  6 BASE
+      makeCommand<swMeta3dCutC>,             //  7 CUT
+      nullptr,                               //  8 SWEEP
+      nullptr,                               //  9 FEATPATTERN
+      makeCommand<swMeta3dConnPointsC>,      // 10 CONNECT
+      nullptr,                               // 11 MATES
+      makeCommand<sw3dMetaAnnotationSetsC>,  // 12 ANNOTATIONSETS
+      makeCommand<sw3dFeatForeignC>,         // 13 FOEFEAT
+      makeCommand<sw3dFeatDrillingC>,        // 14 DRILLING
+      makeCommand<sw3dDrillingHistoryC>,     // 15 HISTORY
   };
   return table;
 }

@@ -33,17 +33,6 @@ namespace {
 // The node a command was handed the content of; null for an empty element.
 metaTreePtrT handedNode(metaTreePtrT content) { return content ? metaops::parentOf(content) : nullptr; }
 
-swPartC& partOf(void* data) {
-  if (!data) _com_issue_error(E_POINTER);
-  return *static_cast<swPartC*>(data);
-}
-
-// The model document of the part; E_POINTER without one.
-ISwModelDoc* modelOf(const swPartC& part) {
-  if (!part.modelDoc) _com_issue_error(E_POINTER);
-  return part.modelDoc.get();
-}
-
 // The integer of the part's creation-option setting of that name: 0 when it is missing or its
 // text is no number.
 int32_t integerSetting(const swPartC& part, const char* key) {
@@ -108,7 +97,7 @@ mzComStringC builtName(metaTreePtrT node, const mzComStringC& own, bool isCut) {
 
 // The steps "BASE" and "CUT" share; isCut tells them apart.
 void buildBody(metaReaderC& reader, metaTreePtrT node, void* data, int32_t isCut) {
-  swPartC& part = partOf(data);
+  swPartC& part = swPartOfData(data);
   const m3dFeatBodyC body(node, false);
   const mzComStringC name = nameOf(body);
   const mzComStringC used = body.getUsed(metaObjectVirtualDataBaseC::ATTRVALUEREF);
@@ -120,7 +109,7 @@ void buildBody(metaReaderC& reader, metaTreePtrT node, void* data, int32_t isCut
                  mzComStringC(" not found"));
     sketchName = _bstr_t(u"");
   }
-  ISwModelDoc* model = modelOf(part);
+  ISwModelDoc* model = swModelDocOf(part);
   selectByName(model, sketchName, u"SKETCH");
   swPtrC<ISwFeature> feature;
   _bstr_t typeName;
@@ -192,7 +181,7 @@ swMeta3dPlaneC::swMeta3dPlaneC() : metaComC(mzComStringC(m3dPlaneC::classKey)) {
 
 void swMeta3dPlaneC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   mzComTraceOperation("swMeta3dPlaneC::execute", [&] {
-    swPartC& part = partOf(data);
+    swPartC& part = swPartOfData(data);
     const m3dPlaneC plane(handedNode(content), false);
     const matrixC4x4<double> frame = plane.getPlaneMatrix();
     const mzComStringC name = nameOf(plane);
@@ -222,7 +211,7 @@ void swMeta3dPlaneC::execute(metaReaderC&, metaTreePtrT content, void* data) {
       }
       if (!part.findStoredPlaneByName(reference, found) && !part.findStoredPlane(found, referenceFrame))
         mzLogMessage(mzComStringC("Could not find reference plane for ") + quoted(name));
-      ISwModelDoc* model = modelOf(part);
+      ISwModelDoc* model = swModelDocOf(part);
       selectByName(model, found, u"PLANE");
       const swPtrC<IDispatch> made = swcom::answerOf<IDispatch>(model, &ISwModelDoc::CreateOffsetPlane,
                                                                 distance, flip ? 1L : 0L, VARIANT_TRUE);
@@ -242,12 +231,12 @@ swMeta3dSketchC::swMeta3dSketchC() : metaComC(mzComStringC(m3dSketchC::classKey)
 
 void swMeta3dSketchC::execute(metaReaderC&, metaTreePtrT content, void* data) {
   mzComTraceOperation("swMeta3dSketchC::execute", [&] {
-    swPartC& part = partOf(data);
+    swPartC& part = swPartOfData(data);
     const m3dSketchC sketch(handedNode(content), false);
     const matrixC4x4<double> frame = sketch.getPlaneMatrix();
     const mzComStringC name = sketch.getName(metaObjectVirtualDataBaseC::ATTRVALUEREF);
     mzLogMessage(mzComStringC("Create sketch: ") + name);
-    ISwModelDoc* model = modelOf(part);
+    ISwModelDoc* model = swModelDocOf(part);
     if (swcom::answerOf<ISwSketch>(model, &ISwModelDoc::GetActiveSketch2))
       (void)swcom::call(model, &ISwModelDoc::SketchEditingSwitch, VARIANT_TRUE);
     (void)model->ClearSelection2();
@@ -317,10 +306,10 @@ sw3dFeatDrillingC::sw3dFeatDrillingC() : metaComC(mzComStringC(m3dFeatDrillingC:
 
 void sw3dFeatDrillingC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
   mzComTraceOperation("sw3dFeatDrillingC::execute", [&] {
-    swPartC& part = partOf(data);
+    swPartC& part = swPartOfData(data);
     const m3dFeatDrillingC drilling(handedNode(content), false);
     const vectorC3d<double> start = drilling.getStartPoint(), direction = drilling.getDirection();
-    ISwModelDoc* model = modelOf(part);
+    ISwModelDoc* model = swModelDocOf(part);
     (void)swcom::call(model, &ISwModelDoc::ClearSelection2);
     VARIANT_BOOL hit = VARIANT_FALSE;
     (void)swcom::call(model, &ISwModelDoc::SelectByRay, start.x, start.y, start.z, direction.x, direction.y,

@@ -44,6 +44,19 @@ void rotationBetweenDirections(const vectorC3d<double>& q, const vectorC3d<doubl
 
 namespace swcom {
 
+_variant_t doublesVariant(const double* values, int32_t count) {
+  CComSafeArray<double> array;
+  try {
+    QuilCadWin::doublesToSafeArray(values, count, array);
+  } catch (const CAtlException& refused) {
+    _com_issue_error(static_cast<HRESULT>(refused));
+  }
+  _variant_t result;
+  result.vt = VT_ARRAY | VT_R8;
+  result.parray = array.Detach();
+  return result;
+}
+
 void doublesOf(const VARIANT& value, int32_t count, double* values) {
   if (value.vt != (VT_ARRAY | VT_R8) || !value.parray) _com_issue_error(E_INVALIDARG);
   SAFEARRAY* copy = nullptr;

@@ -81,6 +81,8 @@ namespace swcom {
 // count doubles of the array a VARIANT holds, from its lower bound. A VARIANT without an array of
 // doubles, or one of fewer values, raises E_INVALIDARG with values unchanged.
 void doublesOf(const VARIANT& value, int32_t count, double* values);
+// The count values as a VARIANT holding an array of doubles; a refused array raises its status.
+_variant_t doublesVariant(const double* values, int32_t count);
 
 // The elements of an array of objects (of VT_DISPATCH or of VARIANTs) from its lower to its upper
 // bound; false for a value that holds no such array. A failed bound or element read raises its

@@ -363,6 +363,16 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwModelDoc, 459, GetConfigurationNames2),
     SW_LINK_SLOT(ISwModelDoc, 252, ShowConfiguration2),
     SW_LINK_SLOT(ISwModelDoc, 903, ForceRebuild3),
+    // Connection point geometry and face colours.
+    SW_LINK_SLOT(ISwModelDoc, 193, SelectByNameReplacing),
+    SW_LINK_SLOT(ISwModelDoc, 194, SelectByNameAdding),
+    SW_LINK_SLOT(ISwModelDoc, 403, CreateAxisFromPlanes),
+    SW_LINK_SLOT(ISwModelDoc, 656, Sketch3DSwitch),
+    SW_LINK_SLOT(ISwModelDoc, 539, CreateSketchPoint),
+    SW_LINK_SLOT(ISwModelDoc, 180, DocumentCall180),
+    SW_LINK_SLOT(ISwFeature, 8, PutName),
+    SW_LINK_SLOT(ISwFeatureManager, 182, InsertPipingConnectionPoint),
+    SW_LINK_SLOT(ISwFace, 921, SetFaceMaterialPropertyValues),
 };
 
 }  // namespace swcom

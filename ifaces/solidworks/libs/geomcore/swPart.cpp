@@ -387,3 +387,13 @@ void swAssemblyC::reset() {
   (void)modelDoc.detach();
   detached = 1;
 }
+
+swPartC& swPartOfData(void* data) {
+  if (!data) _com_issue_error(E_POINTER);
+  return *static_cast<swPartC*>(data);
+}
+
+ISwModelDoc* swModelDocOf(const swPartC& part) {
+  if (!part.modelDoc) _com_issue_error(E_POINTER);
+  return part.modelDoc.get();
+}

@@ -163,6 +163,11 @@ class swPartC : public m3dPartC {
   std::set<std::u16string> featureNames;
 };
 
+// The part wrapper a builder's command was handed as its data; null raises E_POINTER.
+swPartC& swPartOfData(void* data);
+// The wrapper's model document; a wrapper without one raises E_POINTER.
+ISwModelDoc* swModelDocOf(const swPartC& part);
+
 class swAssemblyC : public m3dAsmC {
  public:
   explicit swAssemblyC(const m3dAsmC& assembly);

@@ -183,8 +183,16 @@ struct ISwApplication : IDispatch {
   M(171, CreatePlaneThroughThreePoints, \
     (VARIANT first, VARIANT second, VARIANT third, VARIANT_BOOL last, VARIANT_BOOL* created), \
     (, first, second, third, last, created)) \
-  U(172) U(173) U(174) U(175) U(176) U(177) U(178) U(179) U10(18) U10(19) U10(20) U10(21) \
-  U10(22) U(230) U(231) U(232) U(233) \
+  U(172) U(173) U(174) U(175) U(176) U(177) U(178) U(179) \
+  /* The parameterless operation applied to a selected sketch. */ \
+  M(180, DocumentCall180, (), ()) \
+  U(181) U(182) U(183) U(184) U(185) U(186) U(187) U(188) U(189) U(190) U(191) U(192) \
+  /* Selection by name, type and point, in place of the selection and added to it. */ \
+  M(193, SelectByNameReplacing, (BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected), \
+    (, name, type, x, y, z, selected)) \
+  M(194, SelectByNameAdding, (BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected), \
+    (, name, type, x, y, z, selected)) \
+  U(195) U(196) U(197) U(198) U(199) U10(20) U10(21) U10(22) U(230) U(231) U(232) U(233) \
   M(234, GetDocumentFlagB, (VARIANT_BOOL* value), (, value)) \
   M(235, SetDocumentFlagB, (VARIANT_BOOL value), (, value)) \
   M(236, GetDocumentFlagA, (VARIANT_BOOL* value), (, value)) \
@@ -204,7 +212,10 @@ struct ISwApplication : IDispatch {
   U(380) U(381) U(382) U(383) U(384) U(385) U(386) U(387) U(388) \
   M(389, DocumentCall389, (LONG value), (, value)) \
   M(390, DocumentCall390, (), ()) \
-  U(391) U(392) U(393) U(394) U(395) U(396) U(397) U(398) U(399) U10(40) \
+  U(391) U(392) U(393) U(394) U(395) U(396) U(397) U(398) U(399) U(400) U(401) U(402) \
+  /* A reference axis where the two selected planes meet. */ \
+  M(403, CreateAxisFromPlanes, (VARIANT_BOOL* created), (, created)) \
+  U(404) U(405) U(406) U(407) U(408) U(409) \
   M(410, DocumentCall410, (LONG value), (, value)) \
   U(411) U(412) U(413) U(414) U(415) U(416) U(417) U(418) U(419) U10(42) U10(43) U10(44) \
   U(450) U(451) U(452) U(453) U(454) U(455) U(456) U(457) \
@@ -224,7 +235,11 @@ struct ISwApplication : IDispatch {
     (, configuration, name, value)) \
   U(477) U(478) \
   M(479, GetCustomPropertyNames, (BSTR configuration, VARIANT* names), (, configuration, names)) \
-  U10(48) U10(49) U10(50) U10(51) U10(52) U10(53) U(540) \
+  U10(48) U10(49) U10(50) U10(51) U10(52) U(530) U(531) U(532) U(533) U(534) U(535) U(536) U(537) \
+  U(538) \
+  /* A point of the open sketch at (x, y, z); the null object when no sketch is open. */ \
+  M(539, CreateSketchPoint, (double x, double y, double z, ISwSketchPoint** point), (, x, y, z, point)) \
+  U(540) \
   /* A line of the active sketch; the null object when none is made. */ \
   M(541, CreateSketchLine, \
     (double x1, double y1, double z1, double x2, double y2, double z2, ISwSketchSegment** segment), \
@@ -253,7 +268,9 @@ struct ISwApplication : IDispatch {
   U(561) U(562) U(563) U(564) U(565) U(566) U(567) U(568) U(569) U10(57) U10(58) U10(59) \
   U10(60) U10(61) U10(62) U10(63) U10(64) U(650) U(651) U(652) U(653) U(654) \
   M(655, DocumentCall655, (VARIANT_BOOL value), (, value)) \
-  U(656) U(657) U(658) U(659) U10(66) U10(67) U10(68) U10(69) U10(70) U10(71) U10(72) U10(73) \
+  /* The 3D-sketch switch: opens a 3D sketch, or closes the open one. */ \
+  M(656, Sketch3DSwitch, (VARIANT_BOOL value), (, value)) \
+  U(657) U(658) U(659) U10(66) U10(67) U10(68) U10(69) U10(70) U10(71) U10(72) U10(73) \
   U10(74) U(750) U(751) \
   M(752, ClearSelection, (VARIANT_BOOL value), (, value)) \
   U(753) U(754) U(755) U(756) U(757) U(758) U(759) U10(76) U10(77) U(780) U(781) U(782) U(783) \
@@ -404,7 +421,16 @@ struct ISwModelView : IDispatch {
   U(29) U10(3) U10(4) U(50) U(51) U(52) U(53) \
   /* A feature folder made from the selection; the null object when none is made. */ \
   M(54, InsertFeatureTreeFolder2, (LONG type, ISwFeature** folder), (, type, folder)) \
-  U(55) U(56) U(57) U(58) U(59) U10(6) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U(55) U(56) U(57) U(58) U(59) U10(6) U10(7) U10(8) U10(9) U10(10) U10(11) U10(12) U10(13) U10(14) \
+  U10(15) U10(16) U10(17) U(180) U(181) \
+  /* A piping connection point from the selection (a sketch point and a plane). */ \
+  M(182, InsertPipingConnectionPoint, \
+    (LONG type, LONG option, VARIANT_BOOL flag, double diameter, double value1, double value2, double value3, \
+     double value4, BSTR text1, double value5, double value6, LONG option2, BSTR name, BSTR text2, \
+     VARIANT_BOOL* made), \
+    (, type, option, flag, diameter, value1, value2, value3, value4, text1, value5, value6, option2, name, \
+     text2, made)) \
+  U(183) U(184) U(185) U(186) U(187) U(188) U(189) U10(19) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
   U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
   /* role-only: the extruded boss and cut, the revolution and revolved cut, the hole and the */ \
   /* cosmetic thread, each the new feature (the null object when none is made) */ \
@@ -493,7 +519,9 @@ struct ISwConfiguration : IDispatch {
 // clang-format off
 #define SW_METHODS_ISwFeature(M, U, U10, U100) \
   M(7, GetName, (BSTR* name), (, name)) \
-  U(8) U(9) U(10) \
+  /* The feature's name set. */ \
+  M(8, PutName, (BSTR name), (, name)) \
+  U(9) U(10) \
   M(11, GetNextFeature, (ISwFeature** feature), (, feature)) \
   U(12) \
   M(13, GetTypeName, (BSTR* type), (, type)) \
@@ -738,7 +766,10 @@ struct ISwBody : IDispatch {
   U(54) U(55) U(56) U(57) U(58) U(59) U(60) U(61) U(62) U(63) U(64) U(65) \
   M(66, GetTwoPoints, (VARIANT* points), (, points)) \
   U(67) U(68) U(69) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
-  U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
+  U10(90) U10(91) U(920) \
+  /* role-only: the face's material property values (an array of doubles, the colour first) */ \
+  M(921, SetFaceMaterialPropertyValues, (VARIANT values), (, values)) \
+  U(922) U(923) U(924) U(925) U(926) U(927) U(928) U(929) U10(93) U10(94) U10(95) \
   /* role-only: the count of the face's edges */ \
   M(960, GetEdgeCount, (LONG* count), (, count))
 // clang-format on
