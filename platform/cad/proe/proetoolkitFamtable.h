@@ -1,6 +1,5 @@
 // Family tables (TOOLKIT.md, "Family tables"): the columns and instances of a generic model's
-// table. The stand-in keeps no table in its model files yet: every model's table is empty, so its
-// visits visit nothing and no model is an instance.
+// table, kept in its model file; an instance model is made from the generic with its values.
 #pragma once
 
 #include "cad/proe/proetoolkit.h"
@@ -8,7 +7,8 @@
 
 extern "C" {
 
-enum { PRO_PARAM_NOTE_ID = 54 };
+// Column types; a table may hold others, which are kept and reported as given.
+enum { PRO_FAM_DIMENSION = 1, PRO_FAM_USER_PARAM = 2 };
 
 // The table of a model.
 typedef struct {
@@ -35,16 +35,20 @@ typedef ProError (*ProFamtableInstanceFilter)(ProFaminstance* instance, ProAppDa
 // model PRO_TK_BAD_INPUTS.
 ProError ProFamtableInit(ProMdl model, ProFamtable* p_table);
 // Each column (instance) in table order: the filter's PRO_TK_CONTINUE skips it, the action's
-// non-zero answer ends the visit with it; an empty table visits nothing and answers 0.
+// non-zero answer ends the visit (0); an empty table visits nothing and answers 0.
 ProError ProFamtableItemVisit(ProFamtable* table, ProFamtableItemAction action, ProFamtableItemFilter filter,
                               ProAppData data);
 ProError ProFamtableInstanceVisit(ProFamtable* table, ProFamtableInstanceAction action,
                                   ProFamtableInstanceFilter filter, ProAppData data);
-// The instance's value in the column; an instance or column the table does not hold
-// PRO_TK_BAD_INPUTS.
+// The instance's value in the column (types 50 to 54); an instance or column the table does not
+// hold PRO_TK_BAD_INPUTS.
 ProError ProFaminstanceValueGet(ProFaminstance* instance, ProFamtableItem* item, ProParamvalue* p_value);
-// Loads the instance model; an instance the table does not hold PRO_TK_BAD_INPUTS.
+// The instance model in session, made when missing: a copy of the generic named as the instance,
+// each dimension column's value on the dimensions of that symbol, each parameter column's on the
+// model's parameter of that name (made when missing); other columns change nothing. An instance
+// the table does not hold PRO_TK_BAD_INPUTS.
 ProError ProFaminstanceRetrieve(ProFaminstance* instance, ProMdl* p_model);
-// The generic of an instance; a model in session that is no instance PRO_TK_E_NOT_FOUND.
+// The generic an instance model was made from; a model in session that is no instance
+// PRO_TK_E_NOT_FOUND.
 ProError ProFaminstanceGenericGet(ProMdl model, ProBoolean immediate, ProMdl* p_generic);
 }

@@ -18,6 +18,7 @@
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/proe/proeControl.h"
+#include "cad/proe/proetoolkitFamtable.h"
 #include "checkinTestSupport.h"
 #include "proe/nativeCheckin.h"
 #include "proeTestSupport.h"
@@ -41,15 +42,20 @@ class checkinModel : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(temp_);
     ASSERT_EQ(setenv("TEMP", temp_.c_str(), 1), 0);
-    quilProeControl()->reset();
-    quilProeControl()->setRoot((root_ + "/").c_str());
-    ASSERT_EQ(ProDirectoryChange(proetest::wide(root_ + "/").c_str()), PRO_TK_NO_ERROR);
-    for (const char* file : {"bracket.prt.1", "shaft.gph", "trio.asm.1", "outline.sec.1"})
+    ASSERT_NO_FATAL_FAILURE(restart());
+    for (const char* file : {"bracket.prt.1", "shaft.gph", "trio.asm.1", "outline.sec.1", "plate.prt.1",
+                             "bare.prt.1", "pair.asm.1"})
       fs::copy_file(std::string(QUIL_SOURCE_DIR) + "/" + checkinData + "/" + file, root_ + "/" + file);
     metafile_ = temp_ + "/meta.psx";
   }
   // The host with the STL settings (the bracket has no geometry to take a chord height from) and
   // the further "proeiface" settings given (section, key, value).
+  // A fresh stand-in session in the test's folder.
+  void restart() const {
+    quilProeControl()->reset();
+    quilProeControl()->setRoot((root_ + "/").c_str());
+    ASSERT_EQ(ProDirectoryChange(proetest::wide(root_ + "/").c_str()), PRO_TK_NO_ERROR);
+  }
   void TearDown() override {
     if (hostStarted_) {
       host_.stop();
@@ -82,7 +88,12 @@ class checkinModel : public ::testing::Test {
   // The written file, the folders masked, equals the case of model.psx.
   ::testing::AssertionResult fileIs(const char* name) const {
     if (!fs::exists(metafile_)) return ::testing::AssertionFailure() << metafile_ << " was not written";
-    std::string text = fileText(metafile_);
+    return textIs(fileText(metafile_), name);
+  }
+  ::testing::AssertionResult documentIs(const pShellDocCheckinC& doc, const char* name) const {
+    return textIs(doc.toText(1, 0).toStdString(), name);
+  }
+  ::testing::AssertionResult textIs(std::string text, const char* name) const {
     replaceAll(text, temp_, "$TEMP");
     replaceAll(text, root_, "$ROOT");
     const metaObjectC masked = parseTree(text);
@@ -98,6 +109,17 @@ class checkinModel : public ::testing::Test {
          at = text.find("\"" + function + "(", at + 1))
       ++count;
     return count;
+  }
+  // The instance model of the plate's table.
+  ProMdl instance(const char16_t* name) {
+    ProFamtable table{};
+    EXPECT_EQ(ProFamtableInit(retrieve(u"plate", PRO_MDL_PART), &table), PRO_TK_NO_ERROR);
+    ProFaminstance row{};
+    row.owner = table.owner;
+    std::copy(name, name + std::char_traits<char16_t>::length(name), row.name);
+    ProMdl made = nullptr;
+    EXPECT_EQ(ProFaminstanceRetrieve(&row, &made), PRO_TK_NO_ERROR);
+    return made;
   }
   ProError write(ProMdl model) const {
     return ProENativeCheckin::WriteModelShellDocFile(model, metafile_.c_str());
@@ -155,9 +177,7 @@ TEST_F(checkinModel, FailuresWriteNoFile) {
   };
   for (const caseS& row : rows) {
     // A reset ends the session's models: the part is retrieved again for each row.
-    quilProeControl()->reset();
-    quilProeControl()->setRoot((root_ + "/").c_str());
-    ASSERT_EQ(ProDirectoryChange(proetest::wide(root_ + "/").c_str()), PRO_TK_NO_ERROR);
+    ASSERT_NO_FATAL_FAILURE(restart());
     const ProMdl bracket = retrieve(u"bracket", PRO_MDL_PART);
     quilProeControl()->addRule(row.function, 1, row.injected);
     EXPECT_EQ(write(bracket), row.expected) << row.what;
@@ -185,6 +205,73 @@ TEST_F(checkinModel, ASectionWithoutNativeFilesCarriesItsPathHidden) {
   startHost({{"Interface", "CopyNativeFiles", "0"}, {"INTERFACE", "NativeCheckinKey", "PROE"}});
   EXPECT_EQ(write(retrieve(u"outline", PRO_MDL_2DSECTION)), 0);
   EXPECT_TRUE(fileIs("SECTION_HIDDEN_PATH"));
+}
+
+TEST_F(checkinModel, AFamilyTableBecomesTheVariableTableOfItsDocument) {
+  const ProMdl plate = retrieve(u"plate", PRO_MDL_PART);
+  const pShellHeaderC header = pShellHeaderC::create(true);
+  const pShellDocCheckinC doc = header.getDocument();
+  doc.setCadIdent("plate.prt");
+  EXPECT_EQ(
+      ProENativeCheckin::PerformReverseDimensionMapping(plate, doc.getVariableSet(), doc.getCurVarSet()), 0);
+  EXPECT_EQ(
+      ProENativeCheckin::PerformReverseParameterMapping(plate, doc.getVariableSet(), doc.getCurVarSet()), 0);
+  EXPECT_EQ(ProENativeCheckin::ProcessFamilyTable(doc, doc, plate), 0);
+  EXPECT_TRUE(documentIs(doc, "FAMILY_TABLE"));
+  // One image and one STL for each instance.
+  EXPECT_EQ(callsOf("ProRasterFileWrite"), 2u);
+  EXPECT_EQ(callsOf("ProIntfSliceFileExport"), 2u);
+}
+
+TEST_F(checkinModel, FamilyTableFailures) {
+  struct caseS {
+    const char* what;
+    const char16_t* generic;
+    const char* function;
+    int call;
+    ProError injected;
+    int expected;
+    // The document afterwards; null: not compared.
+    const char* expectedCase;
+  };
+  const caseS rows[] = {
+      {"no instances", u"bare", nullptr, 0, 0, 0, "FAMILY_NO_INSTANCES"},
+      {"an instance not loaded", u"plate", "ProFaminstanceRetrieve", 1, PRO_TK_GENERAL_ERROR, 0,
+       "FAMILY_FIRST_NOT_LOADED"},
+      {"a cell not read", u"plate", "ProFaminstanceValueGet", 2, PRO_TK_BAD_INPUTS, -1, nullptr},
+      {"the instance visit", u"plate", "ProFamtableInstanceVisit", 1, PRO_TK_E_NOT_FOUND, PRO_TK_E_NOT_FOUND,
+       "FAMILY_COLUMNS_ONLY"},
+      {"the column visit", u"plate", "ProFamtableItemVisit", 1, PRO_TK_E_NOT_FOUND, -1, nullptr},
+      {"the initialisation", u"plate", "ProFamtableInit", 1, PRO_TK_BAD_INPUTS, -1, nullptr},
+  };
+  for (const caseS& row : rows) {
+    ASSERT_NO_FATAL_FAILURE(restart());
+    const ProMdl generic = retrieve(row.generic, PRO_MDL_PART);
+    if (row.function) quilProeControl()->addRule(row.function, row.call, row.injected);
+    const pShellHeaderC header = pShellHeaderC::create(true);
+    const pShellDocCheckinC doc = header.getDocument();
+    doc.setCadIdent("plate.prt");
+    EXPECT_EQ(ProENativeCheckin::ProcessFamilyTable(doc, doc, generic), row.expected) << row.what;
+    if (row.expectedCase) {
+      EXPECT_TRUE(documentIs(doc, row.expectedCase)) << row.what;
+    }
+  }
+}
+
+TEST_F(checkinModel, AnInstanceIsCheckedInAsItsGenericWithTheWholeTable) {
+  EXPECT_EQ(write(instance(u"PLATE-20")), 0);
+  EXPECT_TRUE(fileIs("FAMILY"));
+  fs::remove(metafile_);
+  EXPECT_EQ(write(retrieve(u"plate", PRO_MDL_PART)), 0);
+  EXPECT_TRUE(fileIs("FAMILY"));
+}
+
+TEST_F(checkinModel, TwoInstancesInAnAssemblyDescribeTheGenericOnce) {
+  // The components name the instance models, which are in session before the assembly is.
+  (void)instance(u"PLATE-10");
+  (void)instance(u"PLATE-20");
+  EXPECT_EQ(write(retrieve(u"pair", PRO_MDL_ASSEMBLY)), 0);
+  EXPECT_TRUE(fileIs("PAIR"));
 }
 
 }  // namespace
