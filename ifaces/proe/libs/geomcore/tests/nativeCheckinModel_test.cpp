@@ -199,6 +199,19 @@ TEST_F(checkinModel, ASectionIsDescribedWithoutPreviewsOrVariables) {
   EXPECT_EQ(write(outline), 0);
   EXPECT_TRUE(fileIs("SECTION"));
   EXPECT_EQ(callsOf("ProRasterFileWrite"), 0u);
+  // A failing data or unit call: -1 and nothing written, neither into the document nor a file.
+  for (const char* failing : {"ProMdlDataGet", "ProMdlPrincipalunitsystemGet"}) {
+    fs::remove(metafile_);
+    ASSERT_NO_FATAL_FAILURE(restart());
+    const ProMdl section = retrieve(u"outline", PRO_MDL_2DSECTION);
+    quilProeControl()->addRule(failing, 0, PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(write(section), PRO_TK_GENERAL_ERROR) << failing;
+    EXPECT_FALSE(fs::exists(metafile_)) << failing;
+    const pShellHeaderC header = pShellHeaderC::create(true);
+    const pShellDocCheckinC doc = header.getDocument();
+    EXPECT_EQ(ProENativeCheckin::ProcessSection(doc, section), -1) << failing;
+    EXPECT_EQ(doc.toText(1, 0).toStdString(), "DOCUMENT") << failing;
+  }
 }
 
 TEST_F(checkinModel, ASectionWithoutNativeFilesCarriesItsPathHidden) {
