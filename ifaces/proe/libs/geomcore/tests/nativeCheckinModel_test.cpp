@@ -225,10 +225,11 @@ TEST_F(checkinModel, AFamilyTableBecomesTheVariableTableOfItsDocument) {
   const pShellHeaderC header = pShellHeaderC::create(true);
   const pShellDocCheckinC doc = header.getDocument();
   doc.setCadIdent("plate.prt");
-  EXPECT_EQ(
-      ProENativeCheckin::PerformReverseDimensionMapping(plate, doc.getVariableSet(), doc.getCurVarSet()), 0);
-  EXPECT_EQ(
-      ProENativeCheckin::PerformReverseParameterMapping(plate, doc.getVariableSet(), doc.getCurVarSet()), 0);
+  // The variables first, as the model's description takes them.
+  const pShellVariableSetC varSet = doc.getVariableSet();
+  const pShellCurVarSetC values = doc.getCurVarSet();
+  EXPECT_EQ(ProENativeCheckin::PerformReverseDimensionMapping(plate, varSet, values), 0);
+  EXPECT_EQ(ProENativeCheckin::PerformReverseParameterMapping(plate, varSet, values), 0);
   EXPECT_EQ(ProENativeCheckin::ProcessFamilyTable(doc, doc, plate), 0);
   EXPECT_TRUE(documentIs(doc, "FAMILY_TABLE"));
   // One image and one STL for each instance.
