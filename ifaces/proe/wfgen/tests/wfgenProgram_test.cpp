@@ -254,9 +254,9 @@ TEST_F(wfgenProgram, ANativeJobInASessionWhoseCheckinFailsEndsWithZero) {
 }
 
 TEST_F(wfgenProgram, ANativeJobWritesTheDocumentOfTheDirectCall) {
-  // The bracket of the check-in's own tests, with the STL settings it needs; the document in the
-  // job's temporary folder is the one the direct call writes (its case PART of
-  // ifaces/proe/libs/geomcore/tests/data/checkin/model.psx), the folders masked.
+  // The bracket of the check-in's own tests, with the STL settings it needs, checked in by a job
+  // file (data/jobs/file-job.psx); the document in the job's temporary folder is the one the direct call
+  // writes (its case PART of ifaces/proe/libs/geomcore/tests/data/checkin/model.psx), the folders masked.
   const std::string proe = std::string(QUIL_INST_DIR) + "/cad/proe";
   std::ofstream(dir_ / "HKEY_LOCAL_MACHINE.reg")
       << "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"" << proe << "\"\n";
@@ -273,9 +273,22 @@ TEST_F(wfgenProgram, ANativeJobWritesTheDocumentOfTheDirectCall) {
   fs::create_directories(temp);
   const std::string checkin = std::string(QUIL_SOURCE_DIR) + "/ifaces/proe/libs/geomcore/tests/data/checkin/";
   for (const char* file : {"bracket.prt.1", "shaft.gph"}) fs::copy_file(checkin + file, models / file);
+  // The job file as the launcher writes it: the part as input, batch mode, the session's folder.
+  std::string job = fileText(data + "jobs/file-job.psx");
+  for (const auto& [field, value] :
+       {std::pair<std::string, std::string>{"@NAME@", (models / "bracket.prt").string()},
+        {"@BATCHPAGE@", "optpagebatchexport"},
+        {"@LIMIT@", R"(OPTITEM( ID("batchrestartlimit") TYP("int") GROUP("") VAL(1) ))"},
+        {"@BATCHMODE@", "batchmode"},
+        {"@MODE@", "1"},
+        {"@PROEPAGE@", "PROEWILDFIREPAGE"},
+        {"@EXEDIR@", "proeExeDir"},
+        {"@DIR@", proe + "/bin"}})
+    for (size_t at = job.find(field); at != std::string::npos; at = job.find(field))
+      job.replace(at, field.size(), value);
+  std::ofstream(dir_ / "native.job") << job;
   const childResultS result =
-      run({"-BATCHED", "-NATIVE", "-PD:" + proe + "/bin", (models / "bracket.prt").string()}, script,
-          WFGEN5_PROGRAM, QUIL_INST_DIR,
+      run({"-IOC", (dir_ / "native.job").string()}, script, WFGEN5_PROGRAM, QUIL_INST_DIR,
           {{"TEMP", temp.string()},
            {"TMP", temp.string()},
            {"QUIL_REGISTRY_MACHINE", (dir_ / "HKEY_LOCAL_MACHINE.reg").string()}});
