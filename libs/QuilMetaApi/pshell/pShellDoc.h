@@ -36,8 +36,8 @@ class pShellDocBaseC : public metaViewT<pShellDocBaseC, pShellDocBaseRootC> {
   // A new detached DOCUMENT element; the view does not own it, the tree it is attached to does.
   static pShellDocBaseC createNode();
 
-  // The scalar elements; getters answer "" or 0 when missing. UNITBASE is the length unit
-  // factor (25.4 for inch documents, else 1), SHOW3D the 3D display flag.
+  // The scalar elements; getters answer "" or 0 when missing. UNITBASE is the length unit's
+  // factor to millimetres, SHOW3D the 3D display flag.
   mzComStringC getCadSystem(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getCadIdent(attrStateE& state = ATTRVALUEREF) const;
   mzComStringC getDefaultNb(attrStateE& state = ATTRVALUEREF) const;

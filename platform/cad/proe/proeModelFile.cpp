@@ -70,6 +70,7 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT root, proMdlS& model, std::stri
   if (!readModelData(store, field, model.data, error)) return false;
   if (!readAppearance(store, field, model, error)) return false;
   if (!readParameters(store, field, model, error)) return false;
+  if (!readFamtable(store, field, model, error)) return false;
   return hooksOf(model.type).read(store, field, model, error);
 }
 
@@ -133,6 +134,7 @@ bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS&
   if (built) built = writeModelData(store, element, model.data);
   if (built) built = writeAppearance(store, element, model);
   if (built) built = writeParameters(store, element, model);
+  if (built) built = writeFamtable(store, element, model);
   if (built) built = hooksOf(model.type).write(store, element, model);
   int32_t written = 0;
   if (built) built = store.writeFile(element, path.c_str(), 1, 1, &written) == 0 && written == 1;

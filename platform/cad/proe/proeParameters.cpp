@@ -102,10 +102,12 @@ bool isWhole(IMetaTreeApi& store, metaTreePtrT node, int& out) {
   return true;
 }
 // VALUE(type member) and PREVIOUS(type member).
-bool readValue(IMetaTreeApi& store, metaTreePtrT element, parameterValueS& out) {
+bool readValue(IMetaTreeApi& store, metaTreePtrT element, parameterValueS& out, bool noteIds = false) {
   const metaTreePtrT type = firstOf(store, element);
   const metaTreePtrT member = nextOf(store, type);
-  if (!isWhole(store, type, out.type) || !knownType(out.type) || !member || nextOf(store, member))
+  if (!isWhole(store, type, out.type) ||
+      !(knownType(out.type) || (noteIds && out.type == PRO_PARAM_NOTE_ID)) || !member ||
+      nextOf(store, member))
     return false;
   if (out.type == PRO_PARAM_STRING)
     return isText(store, member, out.s) && out.s.size() < std::size(ProLine{});
@@ -178,6 +180,73 @@ bool readParameters(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, st
   }
   model.parameters = std::move(read);
   return true;
+}
+
+bool readFamtable(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std::string& error) {
+  model.famtable = {};
+  if (!field || keyOf(store, field) != "FAMTABLE") return true;
+  famtableS table;
+  const auto named = [&](const std::vector<std::u16string>& names, const std::u16string& name) {
+    for (const std::u16string& known : names)
+      if (sameText(known, name)) return true;
+    return false;
+  };
+  std::vector<std::u16string> columnNames, instanceNames;
+  for (metaTreePtrT part = firstOf(store, field); part; part = nextOf(store, part)) {
+    const std::string key = keyOf(store, part);
+    const metaTreePtrT first = firstOf(store, part);
+    if (key == "COLUMN" && table.instances.empty()) {
+      famColumnS column;
+      if (!isWhole(store, first, column.type) || !isText(store, nextOf(store, first), column.name) ||
+          !isName(column.name) || nextOf(store, nextOf(store, first)) || named(columnNames, column.name))
+        return (error = "FAMTABLE: COLUMN holds a type and a name of its own"), false;
+      columnNames.push_back(column.name);
+      table.columns.push_back(std::move(column));
+    } else if (key == "INSTANCE") {
+      famInstanceS instance;
+      if (!isText(store, first, instance.name) || !isName(instance.name) ||
+          named(instanceNames, instance.name))
+        return (error = "FAMTABLE: INSTANCE starts with a name of its own"), false;
+      for (metaTreePtrT value = nextOf(store, first); value; value = nextOf(store, value)) {
+        parameterValueS read;
+        if (keyOf(store, value) != "VALUE" || !readValue(store, value, read, true))
+          return (error = "FAMTABLE: a VALUE holds a type (50 to 54) and its value"), false;
+        instance.values.push_back(std::move(read));
+      }
+      if (instance.values.size() != table.columns.size())
+        return (error = "FAMTABLE: INSTANCE holds one VALUE per column"), false;
+      instanceNames.push_back(instance.name);
+      table.instances.push_back(std::move(instance));
+    } else {
+      return (error = "FAMTABLE: unknown or misplaced element " + key), false;
+    }
+  }
+  model.famtable = std::move(table);
+  field = nextOf(store, field);
+  return true;
+}
+
+bool writeFamtable(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model) {
+  const famtableS& table = model.famtable;
+  if (table.columns.empty() && table.instances.empty()) return true;
+  metaTreePtrT made = nullptr;
+  bool good = store.createChild(element, "FAMTABLE", -1, &made) == 0;
+  for (const famColumnS& column : table.columns) {
+    metaTreePtrT part = nullptr;
+    good = good && store.createChild(made, "COLUMN", -1, &part) == 0 &&
+           appendInteger(store, part, column.type) && appendNode(store, part, [&](metaTreePtrT* node) {
+             return store.newStringNode(utf8(column.name), node);
+           });
+  }
+  for (const famInstanceS& instance : table.instances) {
+    metaTreePtrT part = nullptr;
+    good = good && store.createChild(made, "INSTANCE", -1, &part) == 0 &&
+           appendNode(store, part,
+                      [&](metaTreePtrT* node) { return store.newStringNode(utf8(instance.name), node); });
+    for (const parameterValueS& value : instance.values)
+      good = good && writeValue(store, part, "VALUE", value);
+  }
+  return good;
 }
 
 bool writeParameters(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model) {

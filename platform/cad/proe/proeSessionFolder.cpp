@@ -81,6 +81,7 @@ bool readModel(IMetaTreeApi& store, metaTreePtrT element, proMdlS& model, std::s
   if (!readModelData(store, field, model.data, error)) return false;
   if (!readAppearance(store, field, model, error)) return false;
   if (!readParameters(store, field, model, error)) return false;
+  if (!readFamtable(store, field, model, error)) return false;
   if (model.type == PRO_MDL_PART || model.type == PRO_MDL_ASSEMBLY)
     return readSolidFields(store, field, model, error);
   if (field) return (error = "MODEL: unknown element " + keyOf(store, field)), false;
@@ -178,6 +179,7 @@ bool writeSessionState(IMetaTreeApi& store, const std::string& path, const std::
     if (built) built = writeModelData(store, element, model->data);
     if (built) built = writeAppearance(store, element, *model);
     if (built) built = writeParameters(store, element, *model);
+    if (built) built = writeFamtable(store, element, *model);
     if (built) built = writeSolidFields(store, element, *model);
   }
   int32_t written = 0;

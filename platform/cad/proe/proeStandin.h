@@ -304,6 +304,23 @@ struct parameterS {
 
 }  // namespace proe
 
+namespace proe {
+// A family table (proeFamtable.cpp): columns (a type, 1 a dimension, 2 a parameter, and a name)
+// and instances (a name and one value per column, in column order).
+struct famColumnS {
+  int type = 0;
+  std::u16string name;
+};
+struct famInstanceS {
+  std::u16string name;
+  std::vector<parameterValueS> values;
+};
+struct famtableS {
+  std::vector<famColumnS> columns;
+  std::vector<famInstanceS> instances;
+};
+}  // namespace proe
+
 // A model in session.
 struct proMdlS {
   std::u16string name;
@@ -335,6 +352,9 @@ struct proMdlS {
   proe::drawingS drawing;
   // The parameters of its items in creation order (proeParameters.cpp).
   std::vector<proe::parameterS> parameters;
+  // Its family table, and for an instance model the generic it was made from (proeFamtable.cpp).
+  proe::famtableS famtable;
+  proMdlS* generic = nullptr;
 };
 
 // The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
@@ -713,4 +733,8 @@ namespace proe {
 //   PARAMETER( OWNER(type id) NAME("D") VALUE(50 2.5) PREVIOUS(51 "text") DESIGNATED ) ...
 bool readParameters(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std::string& error);
 bool writeParameters(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
+// The family table after the parameters, optional (a value's type 50 to 54, 54 a note id):
+//   FAMTABLE( COLUMN(1 "d0") COLUMN(2 "MATERIAL") INSTANCE("B-10" VALUE(50 10.0) VALUE(51 "x")) )
+bool readFamtable(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std::string& error);
+bool writeFamtable(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
 }  // namespace proe

@@ -13,6 +13,8 @@ enum {
   PRO_PARAM_STRING = 51,
   PRO_PARAM_INTEGER = 52,
   PRO_PARAM_BOOLEAN = 53,
+  // A note's id (i_val); only family-table cells hold one.
+  PRO_PARAM_NOTE_ID = 54,
 };
 // A typed value: the type and the one member it names (a boolean 0 or 1 in l_val).
 typedef struct {

@@ -147,9 +147,6 @@ ProError CreateRevolveFeatureTolerance(ProSelection context, ProMdl model, bool 
                                                      minAccuracy, maxAccuracy, sketch, axis, feature);
 }
 
-ProError ProENativeCheckin::WriteModelShellDocFile(ProMdl, const mzComStringC&) {
-  return notBuilt("ProENativeCheckin::WriteModelShellDocFile");
-}
 ProError ProENativeCheckin::WriteUdfShellDocFile(const mzComStringC&, const mzComStringC&,
                                                  const mzComStringC&, ProGroup*) {
   return notBuilt("ProENativeCheckin::WriteUdfShellDocFile");

@@ -13,8 +13,31 @@
 
 namespace ProENativeCheckin {
 
-// 0 on success, else a toolkit status.
+// The check-in header of the model (one document, described by FillShellDoc) written to fileName:
+// 0; FillShellDoc's non-zero status (no file written); -1 when the file cannot be written.
 ProError WriteModelShellDocFile(ProMdl model, const mzComStringC& fileName);
+// A part or assembly through ProcessModel (the document its own root), a sketch section through
+// ProcessSection; the status of a failing type query, -1 for any other model type.
+int FillShellDoc(const pShellDocCheckinC& doc, ProMdl model);
+// The model's description in doc (of the generic when the model is a family instance): identity,
+// native file (setting "CopyNativeFiles"), UNITBASE (the length unit's factor to millimetres),
+// previews, IDNR and the reverse mappings, the family table and the members. A model root already
+// describes (by CADIDENT, as pShellDocBaseC::findMemberByCadIdent finds it) is copied instead.
+// 0; a failing data query's status; -1 when a later step fails.
+int ProcessModel(const pShellDocCheckinC& root, const pShellDocCheckinC& doc, ProMdl model);
+// One member document under MEMBERS per component of an assembly, each described by ProcessModel
+// (empty when the component's model cannot be reached). 0, also for a model of another type; the
+// status of the first failing call otherwise.
+int ProcessSubmodels(const pShellDocCheckinC& root, const pShellDocCheckinC& doc, ProMdl model);
+// The family table of the generic model: a text variable per column and one VARSETTABLE line per
+// instance (IDNR, the column values, the instance's dimension and parameter values) with its
+// previews. 0; -1 when a step fails; the instance visit's status when it fails.
+int ProcessFamilyTable(const pShellDocCheckinC& root, const pShellDocCheckinC& doc, ProMdl model);
+// The reduced description of a sketch section (no previews, no variables but IDNR, no EXTENSION);
+// the file listed, or with "CopyNativeFiles" 0 its path in the hidden variable. 0, or -1.
+int ProcessSection(const pShellDocCheckinC& doc, ProMdl model);
+// The hidden text variable PRONATPATH = fName, value and description appended. Always 0.
+int CreateHiddenPathVar(const pShellDocCheckinC& doc, const mzComStringC& fName);
 // The generator passes an empty instance name and no group; 0 on success.
 ProError WriteUdfShellDocFile(const mzComStringC& udfPath, const mzComStringC& udfInstName,
                               const mzComStringC& fileName, ProGroup* pGroupFor3);

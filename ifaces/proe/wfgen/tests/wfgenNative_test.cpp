@@ -1,8 +1,8 @@
 // The driver's native commands in process, with the scripted toolkit seam in place of the native
-// check-in and the Pro/TOOLKIT stand-in's session in a folder of the test's: a model that was not
-// in session is erased after its description was written, one that was stays open, and a failing
-// check-in ends the command with 0. The META3DV2 command on a neutral assembly: the target folder
-// as every document's PoolPath, and the session after a build that fails.
+// check-in and the Pro/TOOLKIT stand-in's session in a folder of the test's: a file that does not
+// open never reaches the check-in, a user-defined feature is described without a session model
+// (the model's check-in itself: wfgenNativeCheckin_test.cpp). The META3DV2 command on a neutral assembly: the
+// target folder as every document's PoolPath, and the session after a build that fails.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -67,33 +67,6 @@ class wfgenNative : public ::testing::Test {
   std::string root_;
   zentrovaHostC host_;
 };
-
-TEST_F(wfgenNative, AModelNotInSessionIsErasedOneInSessionStays) {
-  struct caseS {
-    const char* what;
-    bool opened;
-    ProError checkin;
-    int32_t result;
-    bool staysOpen;
-  };
-  const caseS cases[] = {
-      {"not in session", false, PRO_TK_NO_ERROR, 1, false},
-      {"in session", true, PRO_TK_NO_ERROR, 1, true},
-      {"a failing check-in", false, PRO_TK_GENERAL_ERROR, 0, true},
-  };
-  for (const caseS& c : cases) {
-    fresh();
-    if (c.opened) {
-      ProMdl model = nullptr;
-      ASSERT_EQ(ProMdlRetrieve(u"bracket", PRO_MDL_PART, &model), PRO_TK_NO_ERROR) << c.what;
-    }
-    tkseamScript::answer("ProENativeCheckin::WriteModelShellDocFile", c.checkin);
-    ProEWildfireGenerator generator;
-    EXPECT_EQ(generator.ProcessNative(file()), c.result) << c.what;
-    EXPECT_EQ(tkseamScript::pending("ProENativeCheckin::WriteModelShellDocFile"), 0) << c.what;
-    EXPECT_EQ(inSession(), c.staysOpen) << c.what;
-  }
-}
 
 TEST_F(wfgenNative, AFileThatDoesNotOpenEndsBeforeTheCheckin) {
   ProEWildfireGenerator generator;

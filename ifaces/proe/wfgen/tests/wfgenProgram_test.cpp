@@ -213,8 +213,9 @@ TEST_F(wfgenProgram, WithoutASourceTheEntryEndsWithoutEndingTheCommunicationLaye
 }
 
 TEST_F(wfgenProgram, ANativeJobInASessionWhoseCheckinFailsEndsWithZero) {
-  // The installed session, launched for the job, and the toolkit seam of the build, whose native
-  // check-in answers -1. With the global "RestartCounter" 1 the batch job ends the session.
+  // The installed session, launched for the job, and the native check-in of the build, which
+  // fails (-1): the part has no geometry to take the STL preview's chord height from. With the
+  // global "RestartCounter" 1 the batch job ends the session.
   const std::string proe = std::string(QUIL_INST_DIR) + "/cad/proe";
   std::ofstream(dir_ / "HKEY_LOCAL_MACHINE.reg")
       << "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"" << proe << "\"\n";
@@ -250,6 +251,56 @@ TEST_F(wfgenProgram, ANativeJobInASessionWhoseCheckinFailsEndsWithZero) {
   EXPECT_NE(fileText(log()).find("KillProE()"), std::string::npos);
   EXPECT_NE(fileText(dir_ / "user/proeiface.cfg").find("RestartCounter=0"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "session" / "pid"));
+}
+
+TEST_F(wfgenProgram, ANativeJobWritesTheDocumentOfTheDirectCall) {
+  // The bracket of the check-in's own tests, with the STL settings it needs, checked in by a job
+  // file (data/jobs/file-job.psx); the document in the job's temporary folder is the one the direct call
+  // writes (its case PART of ifaces/proe/libs/geomcore/tests/data/checkin/model.psx), the folders masked.
+  const std::string proe = std::string(QUIL_INST_DIR) + "/cad/proe";
+  std::ofstream(dir_ / "HKEY_LOCAL_MACHINE.reg")
+      << "[Software\\PTC\\Pro/ENGINEER\\Wildfire 5.0\\M010]\n\"InstallDir\"=\"" << proe << "\"\n";
+  const std::string script = (dir_ / "native.hostscript").string();
+  std::ofstream(script)
+      << fileText(data + "no-addin-session.hostscript")
+      << "OPTION( CONFIG(\"proeiface\") SECTION(\"Batch\") KEY(\"RestartCounter\") VALUE(\"1\") )\n"
+      << "OPTION( CONFIG(\"proeiface\") SECTION(\"NativeCheckin\") KEY(\"PreviewImage3DChoordHeight\") "
+         "VALUE(\"0.05\") )\n"
+      << "OPTION( CONFIG(\"proeiface\") SECTION(\"NativeCheckin\") KEY(\"PreviewImage3DAngleControl\") "
+         "VALUE(\"0.5\") )\n";
+  const fs::path models = dir_ / "models", temp = dir_ / "temp";
+  fs::create_directories(models);
+  fs::create_directories(temp);
+  const std::string checkin = std::string(QUIL_SOURCE_DIR) + "/ifaces/proe/libs/geomcore/tests/data/checkin/";
+  for (const char* file : {"bracket.prt.1", "shaft.gph"}) fs::copy_file(checkin + file, models / file);
+  // The job file as the launcher writes it: the part as input, batch mode, the session's folder.
+  std::string job = fileText(data + "jobs/file-job.psx");
+  for (const auto& [field, value] :
+       {std::pair<std::string, std::string>{"@NAME@", (models / "bracket.prt").string()},
+        {"@BATCHPAGE@", "optpagebatchexport"},
+        {"@LIMIT@", R"(OPTITEM( ID("batchrestartlimit") TYP("int") GROUP("") VAL(1) ))"},
+        {"@BATCHMODE@", "batchmode"},
+        {"@MODE@", "1"},
+        {"@PROEPAGE@", "PROEWILDFIREPAGE"},
+        {"@EXEDIR@", "proeExeDir"},
+        {"@DIR@", proe + "/bin"}})
+    for (size_t at = job.find(field); at != std::string::npos; at = job.find(field))
+      job.replace(at, field.size(), value);
+  std::ofstream(dir_ / "native.job") << job;
+  const childResultS result =
+      run({"-IOC", (dir_ / "native.job").string()}, script, WFGEN5_PROGRAM, QUIL_INST_DIR,
+          {{"TEMP", temp.string()},
+           {"TMP", temp.string()},
+           {"QUIL_REGISTRY_MACHINE", (dir_ / "HKEY_LOCAL_MACHINE.reg").string()}});
+  // The job's result is the exit code: 1 for a described model.
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  std::string text = fileText(temp / "meta.psx");
+  ASSERT_FALSE(text.empty()) << fileText(log());
+  for (const auto& [folder, mask] : {std::pair{temp.string(), "$TEMP"}, std::pair{models.string(), "$ROOT"}})
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1))
+      text.replace(at, folder.size(), mask);
+  std::ofstream(dir_ / "masked.psx") << text;
+  EXPECT_TRUE(proetest::sameTrees((dir_ / "masked.psx").string(), data + "native-bracket.psx"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/proe/proeControl.h"
 #include "cad/proe/proetoolkitWindows.h"
+#include "checkinTestSupport.h"
 #include "proe/nativeCheckin.h"
 #include "proeTestSupport.h"
 #include "viewFileReaders.h"
@@ -30,14 +31,8 @@ namespace fs = std::filesystem;
 
 const std::string checkinData = "ifaces/proe/libs/geomcore/tests/data/checkin";
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
+using checkintest::fileText;
+using checkintest::replaceAll;
 
 class checkinPreview : public ::testing::Test {
  protected:

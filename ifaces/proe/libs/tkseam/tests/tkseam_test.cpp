@@ -36,10 +36,7 @@ struct rowS {
 };
 
 std::vector<rowS> operations() {
-  const ProMdl model = nullptr;
   return {
-      {"ProENativeCheckin::WriteModelShellDocFile",
-       [=](outputsS&) { return ProENativeCheckin::WriteModelShellDocFile(model, "meta.psx"); }},
       {"ProENativeCheckin::WriteUdfShellDocFile",
        [=](outputsS& o) {
          return ProENativeCheckin::WriteUdfShellDocFile("a.gph", "", "meta.psx", &o.feature);
