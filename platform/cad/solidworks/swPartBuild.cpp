@@ -135,8 +135,9 @@ std::vector<autoMemberS> partBuildApplicationMembers() {
             const _variant_t value = call.object().property("TextPreference" + std::to_string(preference));
             if (value.vt == VT_BSTR)
               call.setResult(value);
-            else if (preference == 8)
-              call.setResult(_variant_t((fs::path(templateFolder()) / "part.prtdot").string().c_str()));
+            else if (preference == 8 || preference == 9)
+              call.setResult(_variant_t(
+                  (fs::path(templateFolder()) / (preference == 8 ? "part.prtdot" : "assembly.asmdot")).string().c_str()));
             else
               call.setResult(_variant_t(u""));
             return S_OK;

@@ -47,6 +47,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
     return slot(238, feature, path, options, data, errors);
   }
   HRESULT NewPart(ISwModelDoc** document) override { return slot(903, document); }
+  HRESULT NewAssembly(IDispatch** document) override { return slot(20, document); }
   HRESULT GetUserPreferenceStringValue(LONG preference, BSTR* value) override {
     return slot(904, value, preference);
   }
@@ -97,6 +98,9 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT Extension(ISwModelDocExtension** extension) override { return slot(798, extension); }
   HRESULT SelectByName(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected) override {
     return slot(799, selected, name, type, x, y, z);
+  }
+  HRESULT SelectByName2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL* selected) override {
+    return slot(193, selected, name, type, x, y, z);
   }
   HRESULT EditRebuild3(VARIANT_BOOL* done) override { return slot(800, done); }
   HRESULT GetFeatureTreeRootItem(ISwTreeItem** root) override { return slot(801, root); }
@@ -460,6 +464,15 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
   HRESULT AddComponents(VARIANT names, VARIANT transforms, VARIANT* components) override {
     return slot(1001, components, names, transforms);
   }
+  HRESULT FixComponent() override { return slot(31, static_cast<void*>(nullptr)); }
+  HRESULT UnfixComponent() override { return slot(32, static_cast<void*>(nullptr)); }
+  HRESULT AddComponents4(VARIANT names, VARIANT transforms, VARIANT* components) override {
+    return slot(73, components, names, transforms);
+  }
+  HRESULT SetComponentProperties(LONG suppression, LONG solving, VARIANT_BOOL visible, VARIANT_BOOL details,
+                                 BSTR configuration, VARIANT_BOOL excludeFromBom, VARIANT_BOOL* done) override {
+    return slot(115, done, suppression, solving, visible, details, configuration, excludeFromBom);
+  }
   HRESULT GetBox(LONG options, VARIANT* box) override { return slot(966, box, options); }
   HRESULT FeatureByName(BSTR name, ISwFeature** feature) override { return slot(967, feature, name); }
 };
@@ -501,6 +514,7 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   }
   HRESULT SetSuppression(LONG state, LONG* status) override { return slot(41, status, state); }
   HRESULT GetName2(BSTR* name) override { return slot(69, name); }
+  HRESULT GetName(BSTR* name) override { return slot(37, name); }
   HRESULT GetParent(ISwComponent** parent) override { return slot(83, parent); }
   HRESULT GetTransform(VARIANT* transform) override { return slot(10, transform); }
   HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(89, bodies, type); }

@@ -363,6 +363,12 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwModelDoc, 459, GetConfigurationNames2),
     SW_LINK_SLOT(ISwModelDoc, 252, ShowConfiguration2),
     SW_LINK_SLOT(ISwModelDoc, 903, ForceRebuild3),
+    SW_LINK_SLOT(ISwApplication, 20, NewAssembly),
+    SW_LINK_SLOT(ISwModelDoc, 193, SelectByName2),
+    SW_LINK_SLOT(ISwAssemblyDoc, 31, FixComponent),
+    SW_LINK_SLOT(ISwAssemblyDoc, 73, AddComponents4),
+    SW_LINK_SLOT(ISwAssemblyDoc, 115, SetComponentProperties),
+    SW_LINK_SLOT(ISwComponent, 37, GetName),
 };
 
 }  // namespace swcom
