@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "QuilCadSystem/cad/QuilCadSystem.h"
-#include "QuilCadWin/scriptingProxy.h"
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilCore/loader/mzComVariant.h"
@@ -160,7 +159,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) 
   const mzComStringC fileName = settingText(options, "FileName");
   mzComStringC open = openDocumentPath(application, fileName);
   if (!open.isEmpty()) return produceOpenDocument(context, open);
-  raiseDocumentEvent("DocOnOpen", "part on open abort", node, mzIDispatchC(), eventValue);
+  raiseDocumentEvent("DocOnOpen", "part on open abort", node, eventValue);
   open = openDocumentPath(application, fileName);
   if (!open.isEmpty()) return produceOpenDocument(context, open);
 
@@ -177,8 +176,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) 
   wrapper.modelDoc = newAssemblyDocument(application, options);
   ISwModelDoc* document = wrapper.modelDoc.get();
   if (!document) _com_issue_error(E_POINTER);
-  raiseDocumentEvent("DocBeforeCreate", "Stop in DocBeforeCreate", node,
-                     QuilCadWin::createScriptingProxy(document), eventValue);
+  raiseDocumentEvent("DocBeforeCreate", "Stop in DocBeforeCreate", node, eventValue);
   (void)call(document, &ISwModelDoc::SetUnits, unit, fraction, 64L, 5L, VARIANT_FALSE);
   (void)call(document, &ISwModelDoc::DocumentCall240, VARIANT_TRUE);
   switchDisplay(document, false);
@@ -210,7 +208,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) 
     wrapper.applyLevelOfDetail(options.getSettings());
   switchDisplay(document, true);
   reader.updateNodeClass(node);
-  raiseDocumentEvent("DocAfterCreate", "Stop in DocAfterCreate", node, mzIDispatchC(), eventValue);
+  raiseDocumentEvent("DocAfterCreate", "Stop in DocAfterCreate", node, eventValue);
 
   int32_t saveResult = notSaved;
   // A call-back that saved the assembly leaves its file: nothing more is saved.
@@ -220,7 +218,8 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) 
     showAndRebuild(document);
     mzLogMessage("Save document");
     bool takenOver = false;
-    saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC(), takenOver);
+    saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC(), takenOver,
+                                     eventSysobjE::eventValue);
     if (takenOver)
       saveResult = eventValue.toInt();
     else
@@ -231,7 +230,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) 
       (void)call(application, &ISwApplication::CloseDocument, target.toBSTR().GetBSTR());
     }
   }
-  raiseAfterSave(node, eventValue, saveResult, target, "error on SaveAs");
+  raiseAfterSave(node, eventValue, saveResult, target, "error on SaveAs", eventSysobjE::eventValue);
   addProducedPath(context, target);
 }
 

@@ -51,6 +51,14 @@ int32_t saveDocument(ISwModelDoc* document, const mzComStringC& target) {
 // true does not take the save over.
 bool savedByCallback(const mzComVariantC& answer) { return answer.type() != boolKind && answer.toInt() != 0; }
 
+void raiseSaveEvent(const char* setting, const char* stopText, metaTreePtrT node, mzComVariantC& eventValue,
+                    eventSysobjE sysobj) {
+  if (sysobj == eventSysobjE::eventValue)
+    raiseDocumentEvent(setting, stopText, node, eventValue);
+  else
+    raiseDocumentEvent(setting, stopText, node, mzIDispatchC(), eventValue);
+}
+
 }  // namespace
 
 mzComStringC settingText(const mDocumentCreationOptionsC& options, const char* name) {
@@ -60,6 +68,12 @@ mzComStringC settingText(const mDocumentCreationOptionsC& options, const char* n
 void raiseDocumentEvent(const char* setting, const char* stopText, metaTreePtrT document,
                         const mzIDispatchC& system, mzComVariantC& eventValue) {
   if (!QuilCadXchg::raiseCreationOptionEvent(setting, document, system, eventValue))
+    throw errorC(mzComStringC(stopText));
+}
+
+void raiseDocumentEvent(const char* setting, const char* stopText, metaTreePtrT document,
+                        mzComVariantC& eventValue) {
+  if (!QuilCadXchg::raiseCreationOptionEventOnValue(setting, document, eventValue))
     throw errorC(mzComStringC(stopText));
 }
 
@@ -115,17 +129,18 @@ void showAndRebuild(ISwModelDoc* document) {
 }
 
 int32_t saveUnlessTakenOver(ISwModelDoc* document, metaTreePtrT node, mzComVariantC& eventValue,
-                            const mzComStringC& target, const mzComStringC& onSaveLine, bool& takenOver) {
-  raiseDocumentEvent("DocBeforeSafe", "Stop in DocBeforeSafe", node, mzIDispatchC(), eventValue);
+                            const mzComStringC& target, const mzComStringC& onSaveLine, bool& takenOver,
+                            eventSysobjE sysobj) {
+  raiseSaveEvent("DocBeforeSafe", "Stop in DocBeforeSafe", node, eventValue, sysobj);
   if (!onSaveLine.isEmpty()) mzLogMessage(onSaveLine);
-  raiseDocumentEvent("DocOnSave", "Stop in DocOnSave", node, mzIDispatchC(), eventValue);
+  raiseSaveEvent("DocOnSave", "Stop in DocOnSave", node, eventValue, sysobj);
   takenOver = savedByCallback(eventValue);
   return takenOver ? notSaved : saveDocument(document, target);
 }
 
 void raiseAfterSave(metaTreePtrT node, mzComVariantC& eventValue, int32_t saveResult, const mzComStringC& target,
-                    const char* failure) {
-  raiseDocumentEvent("DocAfterSave", "Stop in DocAfterSafe", node, mzIDispatchC(), eventValue);
+                    const char* failure, eventSysobjE sysobj) {
+  raiseSaveEvent("DocAfterSave", "Stop in DocAfterSafe", node, eventValue, sysobj);
   // A save that failed and left no file is a failed build: the document is not reported.
   if (saveResult == saveFailed && !FileExists(target)) throw errorC(mzComStringC(failure));
 }

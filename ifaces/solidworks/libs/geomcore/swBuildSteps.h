@@ -26,6 +26,14 @@ mzComStringC settingText(const mDocumentCreationOptionsC& options, const char* n
 // stops the build with swlink::errorC of the text.
 void raiseDocumentEvent(const char* setting, const char* stopText, metaTreePtrT document,
                         const mzIDispatchC& system, mzComVariantC& eventValue);
+// The same with the event value itself as the event's "sysobj" (the call-back sees the value the
+// previous event or the save left in it).
+void raiseDocumentEvent(const char* setting, const char* stopText, metaTreePtrT document,
+                        mzComVariantC& eventValue);
+
+// How the save steps raise their events: with an empty "sysobj" (the part builder), or with the
+// event value as "sysobj" (the assembly builder).
+enum class eventSysobjE { none, eventValue };
 
 // The full path of an open document whose file name is name; empty when none is open.
 mzComStringC openDocumentPath(ISwApplication* application, const mzComStringC& name);
@@ -55,11 +63,12 @@ void showAndRebuild(ISwModelDoc* document);
 // over (takenOver set; the answer is a number other than 0, not a truth value). Answers the save
 // result (notSaved when taken over).
 int32_t saveUnlessTakenOver(ISwModelDoc* document, metaTreePtrT node, mzComVariantC& eventValue,
-                            const mzComStringC& target, const mzComStringC& onSaveLine, bool& takenOver);
+                            const mzComStringC& target, const mzComStringC& onSaveLine, bool& takenOver,
+                            eventSysobjE sysobj = eventSysobjE::none);
 
 // "DocAfterSave"; then a failed save that left no file at target raises swlink::errorC of the
 // failure text.
 void raiseAfterSave(metaTreePtrT node, mzComVariantC& eventValue, int32_t saveResult, const mzComStringC& target,
-                    const char* failure);
+                    const char* failure, eventSysobjE sysobj = eventSysobjE::none);
 
 }  // namespace swbuild

@@ -129,4 +129,112 @@ TEST_F(swAsmBuildTest, BuildsTheMembersAndSavesTheAssemblyWithOneInsertion) {
   EXPECT_TRUE(hostJournalIs("road-built.journal"));
 }
 
+// How a road is prepared.
+enum class setupE { none, assemblyOpen, inPool, insertFails, memberOpen, saveFails };
+
+struct roadS {
+  const char* name;
+  const char* input;  // the case of asmbuild.psx
+  const char* script;
+  setupE setup;
+  const char* error;                   // the context's error text ("" none)
+  std::vector<std::string> produced;   // the produced paths, "POOL/" and "OPEN/" their folders
+  int32_t leftOpen;                    // the stand-in's open documents afterwards
+  bool written;                        // the assembly's file exists in the pool afterwards
+  const char* logged;                  // a log line the road writes ("" none)
+  size_t times = 1;                    // how often
+};
+
+void PrintTo(const roadS& road, std::ostream* out) { *out << road.name; }
+
+const roadS roads[] = {
+    {"built", "TWO", "host.psx", setupE::none, "", {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"},
+     0, true, "Close document", 3},
+    // open before the build: its full path is reported, nothing is raised or built
+    {"assemblyOpen", "TWO", "host.psx", setupE::assemblyOpen, "", {"OPEN/frame.sldasm"}, 1, false, ""},
+    // the file is in the pool: "DocOnOpen" is raised, then the path is reported
+    {"inPool", "TWO", "host.psx", setupE::inPool, "", {"POOL/frame.sldasm"}, 0, true, ""},
+    {"onOpenRefuses", "TWO", "host-refuses.psx", setupE::none, "part on open abort", {}, 0, false, ""},
+    // the members stay built; the assembly is left open
+    {"insertFails", "TWO", "host.psx", setupE::insertFails, "Error while adding components to assembly",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt"}, 1, false, ""},
+    // the member's build added no path: no other member's file is inserted
+    {"memberAfterSaveRefuses", "MEMBER_REFUSES", "host-refuses.psx", setupE::none, "build error", {}, 1, false,
+     "Stop in DocAfterSafe"},
+    // a member open before the build is inserted and stays open
+    {"memberOpen", "TWO", "host.psx", setupE::memberOpen, "",
+     {"OPEN/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"}, 1, true, ""},
+    // the call-back took the save over with 2: not saved by the builder, not closed (only the
+    // two parts are), reported
+    {"onSaveAnswers2", "TWO", "host-onsave-2.psx", setupE::none, "",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"}, 1, false, "Close document", 2},
+    // with 1 the document counts as saved and the target's document is closed (the stand-in's
+    // assembly, which the call-back did not save there, stays open)
+    {"onSaveAnswers1", "TWO", "host-onsave-1.psx", setupE::none, "",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"}, 1, false, "Close document", 3},
+    // "DocAfterSave" sees -1; no file: the assembly is not reported and stays open
+    {"saveFails", "TWO", "host.psx", setupE::saveFails, "error on SaveAs", {"POOL/bolt.sldprt", "POOL/nut.sldprt"},
+     1, false, "Exception MethodSaveAs4"},
+};
+
+class swAsmRoadTest : public swAsmBuildTest, public ::testing::WithParamInterface<roadS> {};
+
+TEST_P(swAsmRoadTest, TakesItsRoadAndReportsWhatExists) {
+  const roadS& road = GetParam();
+  const std::string elsewhere = at("open");
+  // A document saved elsewhere under the file name, opened again.
+  const auto openElsewhere = [&](const char* templateName, const char* file, long type) {
+    fs::create_directories(elsewhere);
+    ASSERT_GT(swtest::swControl().newDocument(templateName), 0);
+    ASSERT_EQ(swtest::swControl().writeDocument(1, (elsewhere + "/" + file).c_str()), 0);
+    swtest::swControl().closeDocuments();
+    LONG errors = 0, warnings = 0;
+    swtest::heldC<ISwModelDoc> opened;
+    ASSERT_EQ(app_->OpenDocument(_bstr_t((elsewhere + "/" + file).c_str()).GetBSTR(), type, 1,
+                                 _bstr_t(u"").GetBSTR(), &errors, &warnings, opened.out()),
+              S_OK);
+    ASSERT_TRUE(opened);
+  };
+  switch (road.setup) {
+    case setupE::none:
+      break;
+    case setupE::assemblyOpen:
+      ASSERT_NO_FATAL_FAILURE(openElsewhere("assembly.asmdot", "frame.sldasm", 2));
+      break;
+    case setupE::memberOpen:
+      ASSERT_NO_FATAL_FAILURE(openElsewhere("part.prtdot", "bolt.sldprt", 1));
+      break;
+    case setupE::inPool:
+      fs::create_directories(pool_);
+      std::ofstream(pool_ + "/frame.sldasm") << "SWASSEMBLY( TITLE(\"frame\") )\n";
+      break;
+    case setupE::insertFails:
+      swtest::swControl().addRule("SwAssembly", "AddComponents4", 0, static_cast<int32_t>(E_FAIL));
+      break;
+    case setupE::saveFails:
+      swtest::swControl().addRule("SwAssembly", "SaveAs4", 0, static_cast<int32_t>(E_FAIL));
+      break;
+  }
+  ASSERT_NO_FATAL_FAILURE(startHost(road.script));
+  creation3dS context(app_.p);
+  swlinktest::logCaptureC log(std::string("asmroad-") + road.name, false, true);
+  int32_t answer = -1;
+  EXPECT_NO_THROW(answer = build(road.input, context));
+  EXPECT_EQ(answer, *road.error ? 0 : 1);
+  EXPECT_EQ(context.errorText, mzComStringC(road.error));
+  std::vector<std::string> expected;
+  for (const std::string& path : road.produced)
+    expected.push_back(path.rfind("POOL/", 0) == 0 ? pool_ + path.substr(4) : elsewhere + path.substr(4));
+  EXPECT_EQ(produced(context), expected);
+  EXPECT_EQ(swtest::swControl().documentCount(), road.leftOpen);
+  EXPECT_EQ(fs::is_regular_file(pool_ + "/frame.sldasm"), road.written);
+  if (*road.logged) {
+    EXPECT_EQ(log.linesWith({road.logged}), road.times) << road.logged;
+  }
+  EXPECT_TRUE(hostJournalIs(std::string("road-") + road.name + ".journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(roads, swAsmRoadTest, ::testing::ValuesIn(roads),
+                         [](const ::testing::TestParamInfo<roadS>& info) { return info.param.name; });
+
 }  // namespace
