@@ -237,4 +237,57 @@ TEST_P(swAsmRoadTest, TakesItsRoadAndReportsWhatExists) {
 INSTANTIATE_TEST_SUITE_P(roads, swAsmRoadTest, ::testing::ValuesIn(roads),
                          [](const ::testing::TestParamInfo<roadS>& info) { return info.param.name; });
 
+struct valueCaseS {
+  const char* name;                   // the case of asmbuild.psx and its expected file <name>.sldasm
+  std::vector<std::string> produced;  // the produced paths in the pool, in order
+  size_t fixes;                       // the FixComponent calls
+  // The document left open ("" none): the stand-in keeps a sub-assembly's own components loaded
+  // after the sub-assembly's document is closed.
+  const char* leftOpen = "";
+};
+
+void PrintTo(const valueCaseS& c, std::ostream* out) { *out << c.name; }
+
+const valueCaseS valueCases[] = {
+    // inch within 0.0001 of 25.4, millimetre beyond it and without a unit (UNITS in the files)
+    {"INCH", {"bolt.sldprt", "nut.sldprt", "frame.sldasm"}, 2},
+    {"INCH_CLOSE", {"bolt.sldprt", "nut.sldprt", "frame.sldasm"}, 2},
+    {"NOT_INCH", {"bolt.sldprt", "nut.sldprt", "frame.sldasm"}, 2},
+    {"NO_UNIT", {"bolt.sldprt", "nut.sldprt", "frame.sldasm"}, 2},
+    // "UseAsmMates" without mates: component 0 is not fixed again
+    {"MATES_WANTED", {"bolt.sldprt", "nut.sldprt", "frame.sldasm"}, 2},
+    // built once, found in the pool the second time: both components name its file
+    {"TWICE", {"bolt.sldprt", "bolt.sldprt", "frame.sldasm"}, 2},
+    // the sub-assembly (with its part) is built before its parent
+    {"NESTED", {"bolt.sldprt", "sub.sldasm", "nut.sldprt", "frame.sldasm"}, 3, "bolt.sldprt"},
+};
+
+class swAsmValueTest : public swAsmBuildTest, public ::testing::WithParamInterface<valueCaseS> {};
+
+TEST_P(swAsmValueTest, SavesTheAssemblyWithItsComponents) {
+  const valueCaseS& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startHost("host.psx"));
+  creation3dS context(app_.p);
+  EXPECT_EQ(build(c.name, context), 1);
+  EXPECT_EQ(context.errorText, mzComStringC());
+  std::vector<std::string> expected;
+  for (const std::string& file : c.produced) expected.push_back(pool_ + "/" + file);
+  EXPECT_EQ(produced(context), expected);
+  ASSERT_EQ(swtest::swControl().documentCount(), *c.leftOpen ? 1 : 0);
+  if (*c.leftOpen) {
+    swtest::heldC<ISwModelDoc> open;
+    documentAt(1, open);
+    BSTR path = nullptr;
+    ASSERT_EQ(open->GetPathName(&path), S_OK);
+    EXPECT_EQ(mzComStringC(_bstr_t(path, false)).toUtf8(), pool_ + "/" + c.leftOpen);
+  }
+  EXPECT_TRUE(savedAs(pool_ + "/frame.sldasm", std::string(c.name) + ".sldasm"));
+  size_t fixes = 0;
+  for (const swtest::journalCallS& call : journal()) fixes += call.member == "FixComponent";
+  EXPECT_EQ(fixes, c.fixes);
+}
+
+INSTANTIATE_TEST_SUITE_P(values, swAsmValueTest, ::testing::ValuesIn(valueCases),
+                         [](const ::testing::TestParamInfo<valueCaseS>& info) { return info.param.name; });
+
 }  // namespace
