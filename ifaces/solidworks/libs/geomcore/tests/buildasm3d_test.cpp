@@ -290,4 +290,50 @@ TEST_P(swAsmValueTest, SavesTheAssemblyWithItsComponents) {
 INSTANTIATE_TEST_SUITE_P(values, swAsmValueTest, ::testing::ValuesIn(valueCases),
                          [](const ::testing::TestParamInfo<valueCaseS>& info) { return info.param.name; });
 
+// 500 members (one part placed 500 times): built once, found 499 times, and inserted by one call.
+TEST_F(swAsmBuildTest, InsertsFiveHundredMembersWithOneCall) {
+  ASSERT_NO_FATAL_FAILURE(startHost("host.psx"));
+  const metaObjectC document = fixture().input("TWICE");
+  const metaTreePtrT member = document.findAttr(mzComStringC("MEMBER"));
+  ASSERT_TRUE(member);
+  for (int32_t k = 2; k < 500; ++k) ASSERT_TRUE(document.insertAttr(nullptr, member, member, 1));
+  creation3dS context(app_.p);
+  EXPECT_EQ(createSWDocument(document.getThis(), context), 1);
+  EXPECT_EQ(context.errorText, mzComStringC());
+  ASSERT_EQ(context.producedPaths.count(), 501u);
+  EXPECT_EQ(context.producedPaths[499], mzComStringC((pool_ + "/bolt.sldprt").c_str()));
+  EXPECT_EQ(context.producedPaths[500], mzComStringC((pool_ + "/frame.sldasm").c_str()));
+  size_t insertions = 0, fixes = 0, saves = 0;
+  for (const swtest::journalCallS& call : journal()) {
+    insertions += call.member == "AddComponents4";
+    fixes += call.member == "FixComponent";
+    saves += call.member == "SaveAs4";
+  }
+  EXPECT_EQ(insertions, 1u);
+  EXPECT_EQ(fixes, 500u);
+  EXPECT_EQ(saves, 2u) << "the part once, the assembly once";
+}
+
+// Every configuration rebuilt before the save and the first shown again; one configuration: none
+// shown.
+TEST_F(swAsmBuildTest, RebuildsEveryConfigurationBeforeTheSave) {
+  ASSERT_EQ(setenv("QUIL_ASM_TEMPLATES", dataFolder.c_str(), 1), 0);
+  ASSERT_NO_FATAL_FAILURE(startHost("host.psx"));
+  const struct {
+    const char* name;
+    std::vector<std::string> shown;
+  } cases[] = {{"TWO", {}}, {"THREE_CONFIGURATIONS", {"Default", "Long", "Short", "Default"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swtest::swControl().closeDocuments();
+    swtest::swControl().reset();
+    fs::remove_all(pool_);
+    creation3dS context(app_.p);
+    EXPECT_EQ(build(c.name, context), 1);
+    EXPECT_EQ(context.errorText, mzComStringC());
+    EXPECT_EQ(swlinktest::journalArguments(at(std::string(c.name) + ".journal"), "ShowConfiguration2", 0), c.shown);
+  }
+  (void)unsetenv("QUIL_ASM_TEMPLATES");
+}
+
 }  // namespace
