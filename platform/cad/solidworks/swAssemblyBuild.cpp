@@ -72,8 +72,9 @@ autoMemberS componentNameMember() {
 }
 
 std::vector<autoFieldS> assemblyBuildComponentFields() {
-  return {{.kind = autoFieldS::property, .key = "FIXED", .name = "Fixed", .optional = true},
-          {.kind = autoFieldS::property, .key = "EXCLUDEFROMBOM", .name = "ExcludeFromBom", .optional = true}};
+  return {
+      {.kind = autoFieldS::property, .key = "FIXED", .name = "Fixed", .optional = true},
+      {.kind = autoFieldS::property, .key = "EXCLUDEFROMBOM", .name = "ExcludeFromBom", .optional = true}};
 }
 
 }  // namespace swstandin

@@ -358,7 +358,8 @@ cadauto::autoMemberS massPropertyMember();
 std::vector<cadauto::autoMemberS> partMaterialMembers();
 std::vector<cadauto::autoFieldS> partBuildFields();
 
-// ---- building an assembly: new assemblies, inserted components, fixing, BOM flags (swAssemblyBuild.cpp) ----
+// ---- building an assembly: new assemblies, inserted components, fixing, BOM flags (swAssemblyBuild.cpp)
+// ----
 
 // The selection type of a component selected by name (type "COMPONENT").
 constexpr long componentPickType = 20;

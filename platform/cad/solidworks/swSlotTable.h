@@ -250,11 +250,11 @@
   X(ISwPartDoc, 903, SetMaterialPropertyName, true)                \
   X(ISwPartDoc, 904, GetMaterialPropertyName, true)                \
   X(ISwMassProperty, 903, GetCenterOfMass, true)                   \
-  X(ISwMassProperty, 904, SetOverrideMassProperties, true) \
-  X(ISwApplication, 20, NewAssembly, false) \
-  X(ISwModelDoc, 193, SelectByName2, false) \
-  X(ISwAssemblyDoc, 31, FixComponent, false) \
-  X(ISwAssemblyDoc, 32, UnfixComponent, false) \
-  X(ISwAssemblyDoc, 73, AddComponents4, false) \
-  X(ISwAssemblyDoc, 115, SetComponentProperties, false) \
+  X(ISwMassProperty, 904, SetOverrideMassProperties, true)         \
+  X(ISwApplication, 20, NewAssembly, false)                        \
+  X(ISwModelDoc, 193, SelectByName2, false)                        \
+  X(ISwAssemblyDoc, 31, FixComponent, false)                       \
+  X(ISwAssemblyDoc, 32, UnfixComponent, false)                     \
+  X(ISwAssemblyDoc, 73, AddComponents4, false)                     \
+  X(ISwAssemblyDoc, 115, SetComponentProperties, false)            \
   X(ISwComponent, 37, GetName, false)

@@ -470,7 +470,8 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
     return slot(73, components, names, transforms);
   }
   HRESULT SetComponentProperties(LONG suppression, LONG solving, VARIANT_BOOL visible, VARIANT_BOOL details,
-                                 BSTR configuration, VARIANT_BOOL excludeFromBom, VARIANT_BOOL* done) override {
+                                 BSTR configuration, VARIANT_BOOL excludeFromBom,
+                                 VARIANT_BOOL* done) override {
     return slot(115, done, suppression, solving, visible, details, configuration, excludeFromBom);
   }
   HRESULT GetBox(LONG options, VARIANT* box) override { return slot(966, box, options); }

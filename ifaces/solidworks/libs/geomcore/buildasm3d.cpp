@@ -68,7 +68,8 @@ builtMembersS buildMembers(metaReaderC& reader, swAssemblyC& wrapper, creation3d
 
 // The new assembly document: from the template (the setting, else the application's preference 9)
 // when its file exists, else SolidWorks' assembly without a template.
-swPtrC<ISwModelDoc> newAssemblyDocument(ISwApplication* application, const mDocumentCreationOptionsC& options) {
+swPtrC<ISwModelDoc> newAssemblyDocument(ISwApplication* application,
+                                        const mDocumentCreationOptionsC& options) {
   mzComStringC templatePath = Resolve(settingText(options, "TemplateName"));
   if (templatePath.isEmpty()) {
     BSTR preference = nullptr;
@@ -114,8 +115,8 @@ void selectComponent(ISwModelDoc* document, ISwComponent* component, const mzCom
   (void)call(component, &ISwComponent::GetName, &name);
   const mzComStringC selection = mzComStringC(_bstr_t(name, false)) + mzComStringC("@") + title;
   VARIANT_BOOL selected = VARIANT_FALSE;
-  (void)call(document, &ISwModelDoc::SelectByName2, selection.toBSTR().GetBSTR(), _bstr_t(u"COMPONENT").GetBSTR(),
-             0.0, 0.0, 0.0, &selected);
+  (void)call(document, &ISwModelDoc::SelectByName2, selection.toBSTR().GetBSTR(),
+             _bstr_t(u"COMPONENT").GetBSTR(), 0.0, 0.0, 0.0, &selected);
 }
 
 void fixComponent(ISwModelDoc* document, ISwAssemblyDoc* assembly, ISwComponent* component,
@@ -192,7 +193,8 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) 
   fixAndFlagComponents(wrapper, assembly.get(), title, members.excludedFromBom);
   if (hasMates && options.getSetting(mzComStringC("UseAsmMates"), 0).getValueInt() != 0) {
     reader.exeNode(mates.getThis(), &wrapper, 0);
-    if (wrapper.componentCount > 0) fixComponent(document, assembly.get(), componentAt(wrapper, 0).get(), title);
+    if (wrapper.componentCount > 0)
+      fixComponent(document, assembly.get(), componentAt(wrapper, 0).get(), title);
   }
   closeMemberDocuments(wrapper, context);
 

@@ -106,7 +106,8 @@ std::pair<LONG, LONG> unitCodes(const mDocumentPrefsC& prefs) {
 
 void switchDisplay(ISwModelDoc* document, bool on) {
   const VARIANT_BOOL flag = on ? VARIANT_TRUE : VARIANT_FALSE;
-  (void)call(swcom::answerOf<ISwModelView>(document, &ISwModelDoc::ActiveView), &ISwModelView::SetViewFlag, flag);
+  (void)call(swcom::answerOf<ISwModelView>(document, &ISwModelDoc::ActiveView), &ISwModelView::SetViewFlag,
+             flag);
   (void)call(swcom::answerOf<ISwFeatureManager>(document, &ISwModelDoc::FeatureManager),
              &ISwFeatureManager::SetCreationFlag, flag);
 }
@@ -138,8 +139,8 @@ int32_t saveUnlessTakenOver(ISwModelDoc* document, metaTreePtrT node, mzComVaria
   return takenOver ? notSaved : saveDocument(document, target);
 }
 
-void raiseAfterSave(metaTreePtrT node, mzComVariantC& eventValue, int32_t saveResult, const mzComStringC& target,
-                    const char* failure, eventSysobjE sysobj) {
+void raiseAfterSave(metaTreePtrT node, mzComVariantC& eventValue, int32_t saveResult,
+                    const mzComStringC& target, const char* failure, eventSysobjE sysobj) {
   raiseSaveEvent("DocAfterSave", "Stop in DocAfterSafe", node, eventValue, sysobj);
   // A save that failed and left no file is a failed build: the document is not reported.
   if (saveResult == saveFailed && !FileExists(target)) throw errorC(mzComStringC(failure));

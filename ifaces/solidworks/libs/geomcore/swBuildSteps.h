@@ -68,7 +68,8 @@ int32_t saveUnlessTakenOver(ISwModelDoc* document, metaTreePtrT node, mzComVaria
 
 // "DocAfterSave"; then a failed save that left no file at target raises swlink::errorC of the
 // failure text.
-void raiseAfterSave(metaTreePtrT node, mzComVariantC& eventValue, int32_t saveResult, const mzComStringC& target,
-                    const char* failure, eventSysobjE sysobj = eventSysobjE::none);
+void raiseAfterSave(metaTreePtrT node, mzComVariantC& eventValue, int32_t saveResult,
+                    const mzComStringC& target, const char* failure,
+                    eventSysobjE sysobj = eventSysobjE::none);
 
 }  // namespace swbuild

@@ -83,7 +83,8 @@ class swAsmBuildTest : public swtest::solidWorksTest {
   }
   std::vector<std::string> produced(const creation3dS& context) const {
     std::vector<std::string> paths;
-    for (uint32_t k = 0; k < context.producedPaths.count(); ++k) paths.push_back(context.producedPaths[k].toUtf8());
+    for (uint32_t k = 0; k < context.producedPaths.count(); ++k)
+      paths.push_back(context.producedPaths[k].toUtf8());
     return paths;
   }
   // The calls of the display switches (each with its flag) and of the insertion, in call order.
@@ -95,7 +96,8 @@ class swAsmBuildTest : public swtest::solidWorksTest {
     size_t v = 0, c = 0;
     for (const swtest::journalCallS& call : journal()) {
       if (call.member == "SetViewFlag" && v < view.size()) calls.push_back("view " + view[v++]);
-      if (call.member == "SetCreationFlag" && c < creation.size()) calls.push_back("creation " + creation[c++]);
+      if (call.member == "SetCreationFlag" && c < creation.size())
+        calls.push_back("creation " + creation[c++]);
       if (call.member == "AddComponents4") calls.push_back("insert");
     }
     return calls;
@@ -112,8 +114,8 @@ TEST_F(swAsmBuildTest, BuildsTheMembersAndSavesTheAssemblyWithOneInsertion) {
   creation3dS context(app_.p);
   EXPECT_EQ(build("TWO", context), 1);
   EXPECT_EQ(context.errorText, mzComStringC());
-  EXPECT_EQ(produced(context),
-            (std::vector<std::string>{pool_ + "/bolt.sldprt", pool_ + "/nut.sldprt", pool_ + "/frame.sldasm"}));
+  EXPECT_EQ(produced(context), (std::vector<std::string>{pool_ + "/bolt.sldprt", pool_ + "/nut.sldprt",
+                                                         pool_ + "/frame.sldasm"}));
   EXPECT_FALSE(fs::exists(pool_ + "/cutter.sldprt")) << "a negative part is not built";
   EXPECT_EQ(swtest::swControl().documentCount(), 0) << "nothing is left open";
   EXPECT_TRUE(savedAs(pool_ + "/frame.sldasm", "TWO.sldasm"));
@@ -137,44 +139,96 @@ struct roadS {
   const char* input;  // the case of asmbuild.psx
   const char* script;
   setupE setup;
-  const char* error;                   // the context's error text ("" none)
-  std::vector<std::string> produced;   // the produced paths, "POOL/" and "OPEN/" their folders
-  int32_t leftOpen;                    // the stand-in's open documents afterwards
-  bool written;                        // the assembly's file exists in the pool afterwards
-  const char* logged;                  // a log line the road writes ("" none)
-  size_t times = 1;                    // how often
+  const char* error;                  // the context's error text ("" none)
+  std::vector<std::string> produced;  // the produced paths, "POOL/" and "OPEN/" their folders
+  int32_t leftOpen;                   // the stand-in's open documents afterwards
+  bool written;                       // the assembly's file exists in the pool afterwards
+  const char* logged;                 // a log line the road writes ("" none)
+  size_t times = 1;                   // how often
 };
 
 void PrintTo(const roadS& road, std::ostream* out) { *out << road.name; }
 
 const roadS roads[] = {
-    {"built", "TWO", "host.psx", setupE::none, "", {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"},
-     0, true, "Close document", 3},
+    {"built",
+     "TWO",
+     "host.psx",
+     setupE::none,
+     "",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"},
+     0,
+     true,
+     "Close document",
+     3},
     // open before the build: its full path is reported, nothing is raised or built
     {"assemblyOpen", "TWO", "host.psx", setupE::assemblyOpen, "", {"OPEN/frame.sldasm"}, 1, false, ""},
     // the file is in the pool: "DocOnOpen" is raised, then the path is reported
     {"inPool", "TWO", "host.psx", setupE::inPool, "", {"POOL/frame.sldasm"}, 0, true, ""},
     {"onOpenRefuses", "TWO", "host-refuses.psx", setupE::none, "part on open abort", {}, 0, false, ""},
     // the members stay built; the assembly is left open
-    {"insertFails", "TWO", "host.psx", setupE::insertFails, "Error while adding components to assembly",
-     {"POOL/bolt.sldprt", "POOL/nut.sldprt"}, 1, false, ""},
+    {"insertFails",
+     "TWO",
+     "host.psx",
+     setupE::insertFails,
+     "Error while adding components to assembly",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt"},
+     1,
+     false,
+     ""},
     // the member's build added no path: no other member's file is inserted
-    {"memberAfterSaveRefuses", "MEMBER_REFUSES", "host-refuses.psx", setupE::none, "build error", {}, 1, false,
+    {"memberAfterSaveRefuses",
+     "MEMBER_REFUSES",
+     "host-refuses.psx",
+     setupE::none,
+     "build error",
+     {},
+     1,
+     false,
      "Stop in DocAfterSafe"},
     // a member open before the build is inserted and stays open
-    {"memberOpen", "TWO", "host.psx", setupE::memberOpen, "",
-     {"OPEN/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"}, 1, true, ""},
+    {"memberOpen",
+     "TWO",
+     "host.psx",
+     setupE::memberOpen,
+     "",
+     {"OPEN/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"},
+     1,
+     true,
+     ""},
     // the call-back took the save over with 2: not saved by the builder, not closed (only the
     // two parts are), reported
-    {"onSaveAnswers2", "TWO", "host-onsave-2.psx", setupE::none, "",
-     {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"}, 1, false, "Close document", 2},
+    {"onSaveAnswers2",
+     "TWO",
+     "host-onsave-2.psx",
+     setupE::none,
+     "",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"},
+     1,
+     false,
+     "Close document",
+     2},
     // with 1 the document counts as saved and the target's document is closed (the stand-in's
     // assembly, which the call-back did not save there, stays open)
-    {"onSaveAnswers1", "TWO", "host-onsave-1.psx", setupE::none, "",
-     {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"}, 1, false, "Close document", 3},
+    {"onSaveAnswers1",
+     "TWO",
+     "host-onsave-1.psx",
+     setupE::none,
+     "",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt", "POOL/frame.sldasm"},
+     1,
+     false,
+     "Close document",
+     3},
     // "DocAfterSave" sees -1; no file: the assembly is not reported and stays open
-    {"saveFails", "TWO", "host.psx", setupE::saveFails, "error on SaveAs", {"POOL/bolt.sldprt", "POOL/nut.sldprt"},
-     1, false, "Exception MethodSaveAs4"},
+    {"saveFails",
+     "TWO",
+     "host.psx",
+     setupE::saveFails,
+     "error on SaveAs",
+     {"POOL/bolt.sldprt", "POOL/nut.sldprt"},
+     1,
+     false,
+     "Exception MethodSaveAs4"},
 };
 
 class swAsmRoadTest : public swAsmBuildTest, public ::testing::WithParamInterface<roadS> {};
@@ -331,7 +385,8 @@ TEST_F(swAsmBuildTest, RebuildsEveryConfigurationBeforeTheSave) {
     creation3dS context(app_.p);
     EXPECT_EQ(build(c.name, context), 1);
     EXPECT_EQ(context.errorText, mzComStringC());
-    EXPECT_EQ(swlinktest::journalArguments(at(std::string(c.name) + ".journal"), "ShowConfiguration2", 0), c.shown);
+    EXPECT_EQ(swlinktest::journalArguments(at(std::string(c.name) + ".journal"), "ShowConfiguration2", 0),
+              c.shown);
   }
   (void)unsetenv("QUIL_ASM_TEMPLATES");
 }
