@@ -178,6 +178,9 @@ int32_t findParallelRefPlane(ISwComponent* component, const pointT& direction, s
 
 void componentInsertionArrays(const std::vector<std::pair<_bstr_t, matrixT>>& components,
                               _variant_t& nameArray, _variant_t& transformArray) {
+  // What the two held before is released first.
+  nameArray.Clear();
+  transformArray.Clear();
   nameArray.parray = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(components.size()));
   if (!nameArray.parray) _com_issue_error(E_OUTOFMEMORY);
   nameArray.vt = VT_ARRAY | VT_BSTR;

@@ -45,6 +45,6 @@ std::vector<swcom::swPtrC<ISwComponent>> addComponentsMatedByPlanes(
 
 // The two arguments of the assembly's insertion of components: the files as an array of texts,
 // and each matrix in SolidWorks' transform order (matrixToSwTransformOrder), 16 doubles each, as
-// one array of doubles.
+// one array of doubles (what names and transforms held before is released).
 void componentInsertionArrays(const std::vector<std::pair<_bstr_t, matrixC4x4<double>>>& components,
                               _variant_t& names, _variant_t& transforms);

@@ -20,6 +20,8 @@
 #include "QuilMetaApi/tests/metaRecorderTestSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "solidworks/buildsw3d.h"
+#include "solidworks/swComponentOps.h"
+#include "solidworks/swgeomtools.h"
 #include "swLinkTestSupport.h"
 #include "swLogCapture.h"
 #include "zentrova/tests/hostTestSupport.h"
@@ -389,6 +391,50 @@ TEST_F(swAsmBuildTest, RebuildsEveryConfigurationBeforeTheSave) {
               c.shown);
   }
   (void)unsetenv("QUIL_ASM_TEMPLATES");
+}
+
+// The stand-in's strict insertion: counts that disagree, or a file that is no saved part or
+// assembly, fail the call and insert nothing; a saved part is inserted.
+TEST_F(swAsmBuildTest, TheStrictInsertionRefusesWhatCannotBeInserted) {
+  fs::create_directories(pool_);
+  const std::string part = pool_ + "/bolt.sldprt";
+  ASSERT_GT(newPart(), 0);
+  ASSERT_EQ(swtest::swControl().writeDocument(1, part.c_str()), 0);
+  swtest::swControl().closeDocuments();
+  std::ofstream(pool_ + "/notes.txt") << "not a document\n";
+  const matrixC4x4<double> identity = matrixC4x4<double>::identity();
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+    int32_t transforms;  // matrices given
+    HRESULT status;
+    size_t made;
+  } cases[] = {
+      {"a saved part", {part}, 1, S_OK, 1},
+      {"fewer transforms than files", {part, part}, 1, E_INVALIDARG, 0},
+      {"more transforms than files", {part}, 2, E_INVALIDARG, 0},
+      {"a file that holds no document", {pool_ + "/notes.txt"}, 1, E_INVALIDARG, 0},
+      {"a missing file", {pool_ + "/missing.sldprt"}, 1, E_INVALIDARG, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swtest::heldC<IDispatch> made;
+    ASSERT_EQ(app_->NewAssembly(made.out()), S_OK);
+    const swcom::swPtrC<ISwAssemblyDoc> assembly = swcom::queryAs<ISwAssemblyDoc>(made.p);
+    std::vector<std::pair<_bstr_t, matrixC4x4<double>>> files;
+    for (const std::string& file : c.files) files.emplace_back(_bstr_t(file.c_str()), identity);
+    _variant_t names, transforms, added;
+    componentInsertionArrays(files, names, transforms);
+    if (c.transforms != static_cast<int32_t>(c.files.size())) {
+      std::vector<std::pair<_bstr_t, matrixC4x4<double>>> matrices(static_cast<size_t>(c.transforms),
+                                                                   {_bstr_t(u""), identity});
+      _variant_t unused;
+      componentInsertionArrays(matrices, unused, transforms);
+    }
+    EXPECT_EQ(assembly->AddComponents4(names, transforms, &added.GetVARIANT()), c.status);
+    EXPECT_EQ(c.status == S_OK ? swcom::arrayObjects(added).size() : 0u, c.made);
+    swtest::swControl().closeDocuments();
+  }
 }
 
 }  // namespace
