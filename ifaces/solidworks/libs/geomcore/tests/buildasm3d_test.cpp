@@ -21,6 +21,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "solidworks/buildsw3d.h"
 #include "solidworks/swComponentOps.h"
+#include "solidworks/swPart.h"
 #include "solidworks/swgeomtools.h"
 #include "swLinkTestSupport.h"
 #include "swLogCapture.h"
@@ -434,6 +435,61 @@ TEST_F(swAsmBuildTest, TheStrictInsertionRefusesWhatCannotBeInserted) {
     EXPECT_EQ(assembly->AddComponents4(names, transforms, &added.GetVARIANT()), c.status);
     EXPECT_EQ(c.status == S_OK ? swcom::arrayObjects(added).size() : 0u, c.made);
     swtest::swControl().closeDocuments();
+  }
+}
+
+// The mates command of the table: what it was handed.
+struct matesSeenS {
+  int32_t runs = 0;
+  int32_t components = -1;  // the wrapper's component count
+  bool document = false;    // the wrapper holds the assembly's document
+};
+matesSeenS matesSeen;
+
+class matesRecorderC : public metaComC {
+ public:
+  matesRecorderC() : metaComC(mzComStringC("MATES")) {}
+  void execute(metaReaderC&, metaTreePtrT, void* data) override {
+    const swAssemblyC* assembly = static_cast<const swAssemblyC*>(data);
+    ++matesSeen.runs;
+    matesSeen.components = assembly ? assembly->componentCount : -1;
+    matesSeen.document = assembly && assembly->modelDoc;
+  }
+};
+
+metaComC* makeMatesRecorder() { return new matesRecorderC(); }
+
+// With "UseAsmMates" and a mate the mates go through the reader with the wrapper, which holds the
+// document and both components; component 0 is fixed again afterwards. Without the setting they
+// are not built.
+TEST_F(swAsmBuildTest, BuildsTheMatesThroughTheReaderWhenAskedFor) {
+  ASSERT_NO_FATAL_FAILURE(startHost("host.psx"));
+  const struct {
+    const char* name;
+    bool asked;
+    int32_t runs;
+    size_t fixes;
+  } cases[] = {{"WITH_MATES", true, 1, 3}, {"WITH_MATES_UNASKED", false, 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swtest::swControl().closeDocuments();
+    swtest::swControl().reset();
+    fs::remove_all(pool_);
+    matesSeen = matesSeenS();
+    const metaObjectC document = fixture().input(c.name);
+    creation3dS context(app_.p);
+    EXPECT_EQ(createSWDocument(document.getThis(), context,
+                               withRows(swBuild3dCommands(), {{10, makeMatesRecorder}})),
+              1);
+    EXPECT_EQ(context.errorText, mzComStringC());
+    EXPECT_EQ(matesSeen.runs, c.runs);
+    if (c.asked) {
+      EXPECT_EQ(matesSeen.components, 2);
+      EXPECT_TRUE(matesSeen.document);
+    }
+    size_t fixes = 0;
+    for (const swtest::journalCallS& call : journal()) fixes += call.member == "FixComponent";
+    EXPECT_EQ(fixes, c.fixes);
   }
 }
 
