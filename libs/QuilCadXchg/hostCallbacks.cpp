@@ -75,8 +75,11 @@ mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node) {
   return object;
 }
 
-bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const mzIDispatchC& sysobj,
-                     mzComVariantC& result) {
+namespace {
+
+// executeCallback with any value as "sysobj".
+bool executeCallbackWith(const mzComStringC& callbackName, metaTreePtrT node, const mzComVariantC& sysobj,
+                         mzComVariantC& result) {
   const mzComTraceScopeC trace("executeCallback");
   mzLogMessage("Call:" + callbackName);
   const QuilCadComm::localContextScopeC scope;
@@ -105,10 +108,23 @@ bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const 
   return result.type() != mzVariantBool || result.getExt(answer) != 0 || answer;
 }
 
+}  // namespace
+
+bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const mzIDispatchC& sysobj,
+                     mzComVariantC& result) {
+  return executeCallbackWith(callbackName, node, mzComVariantC(sysobj), result);
+}
+
 bool raiseCreationOptionEvent(const char* setting, metaTreePtrT document, const mzIDispatchC& sysobj,
                               mzComVariantC& context) {
   return executeCallback(mDocumentCreationOptionsC::findSettingValue(document, mzComStringC(setting)),
                          document, sysobj, context);
+}
+
+bool raiseCreationOptionEventOnValue(const char* setting, metaTreePtrT document, mzComVariantC& value) {
+  const mzComVariantC seen = value;
+  return executeCallbackWith(mDocumentCreationOptionsC::findSettingValue(document, mzComStringC(setting)),
+                             document, seen, value);
 }
 
 bool nativeCheckin(const mzComStringC& metaFileName) {

@@ -34,6 +34,9 @@ bool executeCallback(const mzComStringC& callbackName, metaTreePtrT node, const 
 // executeCallback with the document as metaobj, sysobj and context.
 bool raiseCreationOptionEvent(const char* setting, metaTreePtrT document, const mzIDispatchC& sysobj,
                               mzComVariantC& context);
+// The same event with a value as "sysobj": the call-back sees the value as it is, and the value
+// then gets the call-back's answer (so that events sharing one value pass on each answer).
+bool raiseCreationOptionEventOnValue(const char* setting, metaTreePtrT document, mzComVariantC& value);
 // The host's check-in of the neutral description file: its answer as a truth value. A missing
 // service is logged only; a failed call is shown.
 bool nativeCheckin(const mzComStringC& metaFileName);

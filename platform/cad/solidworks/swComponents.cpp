@@ -218,6 +218,7 @@ std::vector<autoFieldS> componentFields() {
   std::vector<autoFieldS> fields{{autoFieldS::property, "NAME", "Name"},
                                  {autoFieldS::property, "FILE", "File"}};
   for (autoFieldS& field : componentStateFields()) fields.push_back(std::move(field));
+  for (autoFieldS& field : assemblyBuildComponentFields()) fields.push_back(std::move(field));
   return fields;
 }
 
@@ -251,7 +252,7 @@ const autoClassS& componentClass() {
                               [](autoObjectC* document) {
                                 return objectValue(document ? document->child("features")->item(1) : nullptr);
                               }),
-          componentStateMembers(), componentTransformMember()),
+          componentStateMembers(), componentTransformMember(), componentNameMember()),
       .onCreate =
           [](autoObjectC& component) {
             cadauto::attachView<SwComponentViewC>(component, ISwComponent::alsoIid);
@@ -317,7 +318,7 @@ std::vector<autoMemberS> assemblyDocumentMembers() {
                    call.object().setProperty("ActiveSketch", _variant_t(u""));
                    return S_OK;
                  }),
-      mateAssemblyMembers(), inContextAssemblyMembers(), connectionAssemblyMembers());
+      mateAssemblyMembers(), inContextAssemblyMembers(), connectionAssemblyMembers(), assemblyBuildMembers());
 }
 
 void makePartChildren(autoObjectC& part) {

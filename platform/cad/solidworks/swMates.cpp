@@ -311,6 +311,47 @@ std::vector<autoMemberS> mateDocumentMembers() {
       slotMember(doc, u"DeleteFollowUpCall", {}, 0, [](autoCallC&) { return S_OK; }));
 }
 
+HRESULT addComponentsCall(autoCallC& call, bool strict) {
+  autoObjectC& document = call.object();
+  const std::vector<std::string> files = textsOf(call.argument(0));
+  const std::vector<double> transforms = cadauto::doublesOf(call.argument(1));
+  std::vector<autoObjectC*> made;
+  bool usable = (strict || !files.empty()) && transforms.size() == 16 * files.size();
+  const auto fileUsable = [strict](long type) {
+    return strict ? type == typePart || type == typeAssembly : type != 0;
+  };
+  // A relative name is beside the assembly's file, as a component's FILE.
+  const std::filesystem::path folder =
+      std::filesystem::path(cadauto::valueText(document.property("Path"))).parent_path();
+  for (const std::string& file : files)
+    usable =
+        usable &&
+        fileUsable(fileType(std::filesystem::path(file).is_absolute() ? file : (folder / file).string()));
+  if (strict && !usable) return E_INVALIDARG;
+  autoObjectC* components = document.child("components");
+  for (size_t k = 0; usable && k < files.size(); ++k) {
+    const std::string stem = stemOf(files[k]);
+    std::string name;
+    for (long n = 1; name.empty() || components->itemNamed(std::u16string(name.begin(), name.end())); ++n)
+      name = stem + "-" + std::to_string(n);
+    autoObjectC* component = components->addItem(componentClass());
+    component->setProperty("Name", _variant_t(name.c_str()));
+    component->setProperty("File", _variant_t(files[k].c_str()));
+    component->setProperty(
+        "Transform", doubleArray(std::vector<double>(transforms.begin() + static_cast<long>(16 * k),
+                                                     transforms.begin() + static_cast<long>(16 * (k + 1)))));
+    made.push_back(component);
+  }
+  std::string error;
+  if (usable && !readComponents(document, cadauto::valueText(document.property("Path")), error)) {
+    for (autoObjectC* component : made) (void)components->removeItem(component);
+    made.clear();
+    if (strict) return E_FAIL;
+  }
+  call.setResult(objectArray(made));
+  return S_OK;
+}
+
 std::vector<autoMemberS> mateAssemblyMembers() {
   const IID& assembly = ISwAssemblyDoc::iid;
   return cadauto::members(
@@ -359,41 +400,8 @@ std::vector<autoMemberS> mateAssemblyMembers() {
       // relative name beside the assembly's file);
       // answers the new components. Names and transforms that do not match (16 values per name), or
       // a file that holds no document, make none and answer an empty array.
-      slotMember(assembly, u"AddComponents", {VT_VARIANT, VT_VARIANT}, 2, [](autoCallC& call) {
-        autoObjectC& document = call.object();
-        const std::vector<std::string> files = textsOf(call.argument(0));
-        const std::vector<double> transforms = cadauto::doublesOf(call.argument(1));
-        std::vector<autoObjectC*> made;
-        bool usable = !files.empty() && transforms.size() == 16 * files.size();
-        // A relative name is beside the assembly's file, as a component's FILE.
-        const std::filesystem::path folder =
-            std::filesystem::path(cadauto::valueText(document.property("Path"))).parent_path();
-        for (const std::string& file : files)
-          usable = usable &&
-                   fileType(std::filesystem::path(file).is_absolute() ? file : (folder / file).string()) != 0;
-        autoObjectC* components = document.child("components");
-        for (size_t k = 0; usable && k < files.size(); ++k) {
-          const std::string stem = stemOf(files[k]);
-          std::string name;
-          for (long n = 1; name.empty() || components->itemNamed(std::u16string(name.begin(), name.end()));
-               ++n)
-            name = stem + "-" + std::to_string(n);
-          autoObjectC* component = components->addItem(componentClass());
-          component->setProperty("Name", _variant_t(name.c_str()));
-          component->setProperty("File", _variant_t(files[k].c_str()));
-          component->setProperty("Transform", doubleArray(std::vector<double>(
-                                                  transforms.begin() + static_cast<long>(16 * k),
-                                                  transforms.begin() + static_cast<long>(16 * (k + 1)))));
-          made.push_back(component);
-        }
-        std::string error;
-        if (usable && !readComponents(document, cadauto::valueText(document.property("Path")), error)) {
-          for (autoObjectC* component : made) (void)components->removeItem(component);
-          made.clear();
-        }
-        call.setResult(objectArray(made));
-        return S_OK;
-      }));
+      slotMember(assembly, u"AddComponents", {VT_VARIANT, VT_VARIANT}, 2,
+                 [](autoCallC& call) { return addComponentsCall(call, false); }));
 }
 
 autoMemberS componentTransformMember() {

@@ -377,4 +377,23 @@ cadauto::autoMemberS featureRenameMember();
 cadauto::autoMemberS pipingPointMember();
 cadauto::autoMemberS faceMaterialMember();
 
+// ---- building an assembly: new assemblies, inserted components, fixing, BOM flags (swAssemblyBuild.cpp)
+// ----
+
+// The selection type of a component selected by name (type "COMPONENT").
+constexpr long componentPickType = 20;
+// The components of the document's selection, in selection order (swStandin.cpp).
+std::vector<cadauto::autoObjectC*> selectedComponents(cadauto::autoObjectC& document);
+// The assembly's new components (swMates.cpp; ISwAssemblyDoc 1001, and strict 73, which fails
+// with E_INVALIDARG for counts that disagree or a file that is no part or assembly).
+HRESULT addComponentsCall(cadauto::autoCallC& call, bool strict);
+// The application's new assembly without a template (ISwApplication 20); the assembly's fix and
+// float of the selected components, its strict insertion and the components' configuration
+// properties (ISwAssemblyDoc 31, 32, 73, 115); the component's own name (ISwComponent 37); and
+// the component form's optional FIXED and EXCLUDEFROMBOM.
+cadauto::autoMemberS assemblyBuildApplicationMember();
+std::vector<cadauto::autoMemberS> assemblyBuildMembers();
+cadauto::autoMemberS componentNameMember();
+std::vector<cadauto::autoFieldS> assemblyBuildComponentFields();
+
 }  // namespace swstandin

@@ -128,19 +128,22 @@ std::vector<autoMemberS> partBuildApplicationMembers() {
                        call.object(), (fs::path(templateFolder()) / "part.prtdot").string()));
                    return S_OK;
                  }),
-      slotMember(
-          app, u"GetUserPreferenceStringValue", {VT_I4}, 1,
-          [](autoCallC& call) {
-            const long preference = call.argument(0).lVal;
-            const _variant_t value = call.object().property("TextPreference" + std::to_string(preference));
-            if (value.vt == VT_BSTR)
-              call.setResult(value);
-            else if (preference == 8)
-              call.setResult(_variant_t((fs::path(templateFolder()) / "part.prtdot").string().c_str()));
-            else
-              call.setResult(_variant_t(u""));
-            return S_OK;
-          }),
+      slotMember(app, u"GetUserPreferenceStringValue", {VT_I4}, 1,
+                 [](autoCallC& call) {
+                   const long preference = call.argument(0).lVal;
+                   const _variant_t value =
+                       call.object().property("TextPreference" + std::to_string(preference));
+                   if (value.vt == VT_BSTR)
+                     call.setResult(value);
+                   else if (preference == 8 || preference == 9)
+                     call.setResult(_variant_t(
+                         (fs::path(templateFolder()) / (preference == 8 ? "part.prtdot" : "assembly.asmdot"))
+                             .string()
+                             .c_str()));
+                   else
+                     call.setResult(_variant_t(u""));
+                   return S_OK;
+                 }),
       slotMember(app, u"SetUserPreferenceStringValue", {VT_I4, VT_BSTR}, 2,
                  [](autoCallC& call) {
                    call.object().setProperty("TextPreference" + std::to_string(call.argument(0).lVal),

@@ -262,4 +262,10 @@
   X(ISwModelDoc, 656, Sketch3DSwitch, false)                       \
   X(ISwFeature, 8, PutName, false)                                 \
   X(ISwFeatureManager, 182, InsertPipingConnectionPoint, false)    \
-  X(ISwFace, 921, SetFaceMaterialPropertyValues, true)
+  X(ISwFace, 921, SetFaceMaterialPropertyValues, true)             \
+  X(ISwApplication, 20, NewAssembly, false)                        \
+  X(ISwAssemblyDoc, 31, FixComponent, false)                       \
+  X(ISwAssemblyDoc, 32, UnfixComponent, false)                     \
+  X(ISwAssemblyDoc, 73, AddComponents4, false)                     \
+  X(ISwAssemblyDoc, 115, SetComponentProperties, false)            \
+  X(ISwComponent, 37, GetName, false)

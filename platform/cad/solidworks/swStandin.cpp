@@ -404,6 +404,16 @@ bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u
   if (parts.size() > 1 && parts.back() == text(document.property("Title"))) parts.pop_back();
   autoObjectC* features = document.child("features");
   std::u16string entry;
+  if (type == u"COMPONENT") {
+    // A component of the assembly by its name, as a pick of itself.
+    autoObjectC* components = parts.size() == 1 ? document.child("components") : nullptr;
+    for (autoObjectC* component : itemsOf(components))
+      if (text(component->property("Name")) == parts[0]) {
+        selectAsPick(document, *component, component, {0, 0, 0}, componentPickType, append);
+        return true;
+      }
+    return false;
+  }
   // "EXTSKETCHPOINT" names a sketch's point as "Point<n>@<sketch>", else any feature.
   const bool point = type == u"SKETCHPOINT" || (type == u"EXTSKETCHPOINT" && parts.size() == 2 &&
                                                 parts[0].compare(0, 5, u"Point") == 0);
@@ -428,6 +438,12 @@ bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u
   const std::u16string before = append ? text(selection->property("Selected")) : std::u16string();
   selection->setProperty("Selected", _variant_t((before + entry + u"\n").c_str()));
   return true;
+}
+
+HRESULT selectByName(autoCallC& call, bool append) {
+  call.setResult(
+      _variant_t(selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), append)));
+  return S_OK;
 }
 
 // The first three numbers of an array of doubles or of VARIANTs (exactly three when exact), or
@@ -692,13 +708,10 @@ std::vector<autoMemberS> documentMembers() {
                  }),
       child(u"FeatureManager", "featureManager"), child(u"Extension", "extension"), featureTreeRootMember(),
       rayMembers(), configurationDocumentMembers(), checkinDocumentMembers(), mateDocumentMembers(),
-      // Selection by name and type (selectNamed), added to the selection.
+      // Selection by name and type (selectNamed), added to the selection (799; 193 and 194 below
+      // replace it and add to it).
       slotMember(doc, u"SelectByName", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
-                 [](autoCallC& call) {
-                   call.setResult(_variant_t(
-                       selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), true)));
-                   return S_OK;
-                 }),
+                 [](autoCallC& call) { return selectByName(call, true); }),
       // Opens the first selected feature for editing when it is a sketch; nothing else changes.
       slotMember(doc, u"EditSketch", {}, 0,
                  [](autoCallC& call) {
@@ -723,16 +736,9 @@ std::vector<autoMemberS> documentMembers() {
       partBuildDocumentMembers(), connectionGeometryDocumentMembers(),
       // Selection by name and type (selectNamed), in place of the selection and added to it.
       slotMember(doc, u"SelectByNameReplacing", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
-                 [](autoCallC& call) {
-                   call.setResult(_variant_t(
-                       selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), false)));
-                   return S_OK;
-                 }),
-      slotMember(doc, u"SelectByNameAdding", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5, [](autoCallC& call) {
-        call.setResult(
-            _variant_t(selectNamed(call.object(), text(call.argument(0)), text(call.argument(1)), true)));
-        return S_OK;
-      }));
+                 [](autoCallC& call) { return selectByName(call, false); }),
+      slotMember(doc, u"SelectByNameAdding", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
+                 [](autoCallC& call) { return selectByName(call, true); }));
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -893,6 +899,7 @@ const autoClassS& applicationClassDescription() {
                      }),
           mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
           foreignFileMembers(), partBuildApplicationMembers(), launchApplicationMembers(),
+          assemblyBuildApplicationMember(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,
@@ -1212,6 +1219,13 @@ const autoClassS& documentClass(long type) {
 }
 
 autoObjectC* application() { return runningApplication().get(); }
+
+std::vector<autoObjectC*> selectedComponents(autoObjectC& document) {
+  std::vector<autoObjectC*> components;
+  for (const std::u16string& entry : selectedNames(*document.child("selection")))
+    if (autoObjectC* component = selectedComponentOf(document, entry)) components.push_back(component);
+  return components;
+}
 
 bool fillDocument(autoObjectC& document, const std::string& path, long type, std::string& error) {
   if (!cadauto::openDocument(document, path, error)) return false;

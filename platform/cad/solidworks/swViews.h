@@ -47,6 +47,7 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
     return slot(238, feature, path, options, data, errors);
   }
   HRESULT NewPart(ISwModelDoc** document) override { return slot(903, document); }
+  HRESULT NewAssembly(IDispatch** document) override { return slot(20, document); }
   HRESULT GetUserPreferenceStringValue(LONG preference, BSTR* value) override {
     return slot(904, value, preference);
   }
@@ -491,6 +492,16 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
   HRESULT AddComponents(VARIANT names, VARIANT transforms, VARIANT* components) override {
     return slot(1001, components, names, transforms);
   }
+  HRESULT FixComponent() override { return slot(31, static_cast<void*>(nullptr)); }
+  HRESULT UnfixComponent() override { return slot(32, static_cast<void*>(nullptr)); }
+  HRESULT AddComponents4(VARIANT names, VARIANT transforms, VARIANT* components) override {
+    return slot(73, components, names, transforms);
+  }
+  HRESULT SetComponentProperties(LONG suppression, LONG solving, VARIANT_BOOL visible, VARIANT_BOOL details,
+                                 BSTR configuration, VARIANT_BOOL excludeFromBom,
+                                 VARIANT_BOOL* done) override {
+    return slot(115, done, suppression, solving, visible, details, configuration, excludeFromBom);
+  }
   HRESULT GetBox(LONG options, VARIANT* box) override { return slot(966, box, options); }
   HRESULT FeatureByName(BSTR name, ISwFeature** feature) override { return slot(967, feature, name); }
 };
@@ -535,6 +546,7 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   }
   HRESULT SetSuppression(LONG state, LONG* status) override { return slot(41, status, state); }
   HRESULT GetName2(BSTR* name) override { return slot(69, name); }
+  HRESULT GetName(BSTR* name) override { return slot(37, name); }
   HRESULT GetParent(ISwComponent** parent) override { return slot(83, parent); }
   HRESULT GetTransform(VARIANT* transform) override { return slot(10, transform); }
   HRESULT GetBodies2(LONG type, VARIANT* bodies) override { return slot(89, bodies, type); }

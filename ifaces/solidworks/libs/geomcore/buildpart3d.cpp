@@ -24,6 +24,7 @@
 #include "QuilMetaApi/metaTreeApi.h"
 #include "solidworks/buildsw3d.h"
 #include "solidworks/swAttributes.h"
+#include "solidworks/swBuildSteps.h"
 #include "solidworks/swConnPoints.h"
 #include "solidworks/swDocuments.h"
 #include "solidworks/swGeometry.h"
@@ -35,28 +36,11 @@
 using swcom::call;
 using swcom::swPtrC;
 using swlink::errorC;
+using namespace swbuild;
 
 namespace {
 
-// The variant service's kind code of a truth value.
-constexpr int32_t boolKind = 3;
-
-// The save results: not saved by the builder, saved, failed.
-enum : int32_t { notSaved = 0, saved = 1, saveFailed = -1 };
-
-mzComStringC settingText(const mDocumentCreationOptionsC& options, const char* name) {
-  return options.getSetting(mzComStringC(name), 0).getVal();
-}
-
 _bstr_t comText(const mzComStringC& text) { return text.toBSTR(); }
-
-// The document's event of that setting with the event value the builder's events share; false
-// stops the build with the text.
-void raiseDocumentEvent(const char* setting, const char* stopText, metaTreePtrT part,
-                        const mzIDispatchC& system, mzComVariantC& eventValue) {
-  if (!QuilCadXchg::raiseCreationOptionEvent(setting, part, system, eventValue))
-    throw errorC(mzComStringC(stopText));
-}
 
 // The values as a VARIANT holding an array of doubles.
 _variant_t doubleArray(const std::vector<double>& values) {
@@ -70,21 +54,6 @@ _variant_t doubleArray(const std::vector<double>& values) {
   held.vt = VT_ARRAY | VT_R8;
   held.parray = array.Detach();
   return held;
-}
-
-// The full path of an open document whose file name is name; empty when none is open.
-mzComStringC openDocumentPath(ISwApplication* application, const mzComStringC& name) {
-  mzComStringC path = name;
-  return findOpenDocumentPath(application, path) ? path : mzComStringC();
-}
-
-// Unit and fraction code: inch (3, 2) for a design length unit of 25.4 mm, else millimetre (0, 1).
-std::pair<LONG, LONG> unitCodes(const m3dPartC& part) {
-  metaObjectC::attrStateE state = metaObjectC::attrNotFound;
-  const double base =
-      metaObjDoubleC(part.getPartPrefs().getSafeAttr(mzComStringC("DESIGNUNITBASE")), false).get(state);
-  if (state == metaObjectC::attrFound && std::fabs(base - 25.4) < 0.0001) return {3, 2};
-  return {0, 1};
 }
 
 // The new part document: from the template file when it exists, else SolidWorks' default part.
@@ -202,65 +171,6 @@ void setMaterial(ISwModelDoc* document, const mDocumentCreationOptionsC& options
   }
 }
 
-// The two display switches the settings guard switched off: the view's and the feature-creation
-// object's flag.
-void showSubObjects(ISwModelDoc* document) {
-  (void)call(swcom::answerOf<ISwModelView>(document, &ISwModelDoc::ActiveView), &ISwModelView::SetViewFlag,
-             VARIANT_TRUE);
-  (void)call(swcom::answerOf<ISwFeatureManager>(document, &ISwModelDoc::FeatureManager),
-             &ISwFeatureManager::SetCreationFlag, VARIANT_TRUE);
-}
-
-// A view, zoom or rebuild call whose failure is logged and passed over.
-template <class Call>
-void passOverFailure(const char* failure, Call&& step) {
-  try {
-    step();
-  } catch (const _com_error&) {
-    mzLogMessage(failure);
-  }
-}
-
-void showAndRebuild(ISwModelDoc* document) {
-  mzLogMessage("Show named view");
-  passOverFailure("Exception in MethodShowNamedView2", [&] {
-    (void)call(document, &ISwModelDoc::ShowNamedView, _bstr_t(u"*Isometric").GetBSTR(), 7L);
-  });
-  mzLogMessage("Fit to view");
-  passOverFailure("Exception in MethodViewZoomtofit2",
-                  [&] { (void)call(document, &ISwModelDoc::ViewZoomToFit); });
-  mzLogMessage("Rebuild document");
-  passOverFailure("Exception in MethodEditRebuild3", [&] {
-    VARIANT_BOOL done = VARIANT_FALSE;
-    (void)call(document, &ISwModelDoc::EditRebuild3, &done);
-  });
-  passOverFailure("Exception in MethodRebuild",
-                  [&] { (void)call(document, &ISwModelDoc::DocumentCall410, 1L); });
-}
-
-// SaveAs4 to the target path: saved when it answered true without errors, else failed (also when
-// the call raised).
-int32_t saveDocument(ISwModelDoc* document, const mzComStringC& target) {
-  try {
-    LONG errors = 0, warnings = 0;
-    VARIANT_BOOL done = VARIANT_FALSE;
-    (void)call(document, &ISwModelDoc::SaveAs4, comText(target).GetBSTR(), 0L, 1L, &errors, &warnings, &done);
-    return swcom::isTrue(done) && errors == 0 ? saved : saveFailed;
-  } catch (const _com_error&) {
-    mzLogMessage("Exception MethodSaveAs4");
-    return saveFailed;
-  }
-}
-
-// Whether the "DocOnSave" call-back took the save over: its answer is a number other than 0. A
-// truth value is the call-back's go-on (every call-back answers true to let the build go on), so
-// true does not take the save over.
-bool savedByCallback(const mzComVariantC& answer) { return answer.type() != boolKind && answer.toInt() != 0; }
-
-void addProducedPath(creation3dS& context, const mzComStringC& path) {
-  if (!context.producedPaths.add(path)) throw std::bad_alloc();
-}
-
 // The build of execute, inside its guarded block; target gets the part file's path as soon as it
 // is known.
 void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzComStringC& target) {
@@ -272,10 +182,10 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
 
   const mzComStringC fileName = settingText(options, "FileName");
   mzComStringC open = openDocumentPath(application, fileName);
-  if (!open.isEmpty()) return addProducedPath(context, open);
+  if (!open.isEmpty()) return produceOpenDocument(context, open);
   raiseDocumentEvent("DocOnOpen", "part on open abort", node, mzIDispatchC(), eventValue);
   open = openDocumentPath(application, fileName);
-  if (!open.isEmpty()) return addProducedPath(context, open);
+  if (!open.isEmpty()) return produceOpenDocument(context, open);
 
   const mzComPathC folder = mzComPathC(Resolve(settingText(options, "poolPath"))).normalized();
   (void)folder.makeDirectory();
@@ -286,7 +196,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
   if (FileExists(target)) return addProducedPath(context, target);
   mzLogMessage("Part not found");
 
-  const auto [unit, fraction] = unitCodes(wrapper);
+  const auto [unit, fraction] = unitCodes(wrapper.getPartPrefs());
   wrapper.modelDoc = newPartDocument(application, options);
   ISwModelDoc* document = wrapper.modelDoc.get();
   raiseDocumentEvent("DocBeforeCreate", "Stop in DocBeforeCreate", node,
@@ -322,7 +232,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
       mzLogMessage("Create detail levels");
       wrapper.applyLevelOfDetail(options.getSettings());
     }
-    showSubObjects(document);
+    switchDisplay(document, true);
   }
   reader.updateNodeClass(node);
   raiseDocumentEvent("DocAfterCreate", "Stop in DocAfterCreate", node, mzIDispatchC(), eventValue);
@@ -333,13 +243,10 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
     rebuildAllConfigs(document);
     showAndRebuild(document);
     mzLogMessage("Save document");
-    raiseDocumentEvent("DocBeforeSafe", "Stop in DocBeforeSafe", node, mzIDispatchC(), eventValue);
-    mzLogMessage(mzComStringC("Save part") + target);
-    raiseDocumentEvent("DocOnSave", "Stop in DocOnSave", node, mzIDispatchC(), eventValue);
-    if (!savedByCallback(eventValue)) saveResult = saveDocument(document, target);
-    raiseDocumentEvent("DocAfterSave", "Stop in DocAfterSafe", node, mzIDispatchC(), eventValue);
-    // A save that failed and left no file is a failed build: the part is not reported.
-    if (saveResult == saveFailed && !FileExists(target)) throw errorC(mzComStringC("part not saved"));
+    bool takenOver = false;
+    saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC("Save part") + target,
+                                     takenOver);
+    raiseAfterSave(node, eventValue, saveResult, target, "part not saved");
   }
   mzLogMessage("Detach all COm objects");
   wrapper.resetState();

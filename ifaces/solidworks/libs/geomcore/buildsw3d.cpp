@@ -1,6 +1,7 @@
 // The SolidWorks 3D build driver and its command table.
 #include "solidworks/buildsw3d.h"
 
+#include "solidworks/buildasm3d.h"
 #include "solidworks/buildpart3d.h"
 
 #include "QuilCadComm/userMessages.h"
@@ -94,7 +95,7 @@ int32_t build(metaTreePtrT document, creation3dS& context, const swBuild3dComman
 const swBuild3dCommandTableT& swBuild3dCommands() {
   // Each builder's row is filled with its class; an empty row skips its element.
   static const swBuild3dCommandTableT table{
-      nullptr,                               //  1 ASSEMBLY
+      makeCommand<swMeta3dAsmC>,             //  1 ASSEMBLY
       makeCommand<swMeta3dPartC>,            //  2 PART
       makeCommand<swMeta3dItemsC>,           //  3 ITEMS
       makeCommand<swMeta3dPlaneC>,           //  4 PLANE

@@ -48,6 +48,9 @@ struct creation3dS {
   swcom::swPtrC<ISwApplication> application;
   pageMemC<mzComStringC, 8> producedPaths;
   mzComStringC errorText;
+  // The documents the builders found open in SolidWorks before they built them (their
+  // already-open roads): the assembly builder does not close them.
+  pageMemC<mzComStringC, 8> openBefore;
 };
 
 // What the commands of one build share; the reader holds it as its user data and the top-level

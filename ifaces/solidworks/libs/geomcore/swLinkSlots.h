@@ -373,6 +373,11 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwFeature, 8, PutName),
     SW_LINK_SLOT(ISwFeatureManager, 182, InsertPipingConnectionPoint),
     SW_LINK_SLOT(ISwFace, 921, SetFaceMaterialPropertyValues),
+    SW_LINK_SLOT(ISwApplication, 20, NewAssembly),
+    SW_LINK_SLOT(ISwAssemblyDoc, 31, FixComponent),
+    SW_LINK_SLOT(ISwAssemblyDoc, 73, AddComponents4),
+    SW_LINK_SLOT(ISwAssemblyDoc, 115, SetComponentProperties),
+    SW_LINK_SLOT(ISwComponent, 37, GetName),
 };
 
 }  // namespace swcom

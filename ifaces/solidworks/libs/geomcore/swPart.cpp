@@ -384,6 +384,7 @@ swAssemblyC::~swAssemblyC() {
 void swAssemblyC::reset() {
   for (uint32_t k = 0; k < components.count(); ++k) (void)components[k].detach();
   components.removeAll();
+  componentCount = 0;
   (void)modelDoc.detach();
   detached = 1;
 }

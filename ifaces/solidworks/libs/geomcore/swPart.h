@@ -181,6 +181,7 @@ class swAssemblyC : public m3dAsmC {
   // Detaches (without releasing) every component reference and modelDoc, empties the
   // components and marks the wrapper detached.
   void reset();
+  void resetState() { reset(); }
   // Levels of detail (swLevels.cpp): one configuration per level of the assembly's first part,
   // named as a part's are, to which every first-level component is set; then the selected level's
   // configuration is shown. No modelDoc raises E_POINTER.
@@ -190,4 +191,6 @@ class swAssemblyC : public m3dAsmC {
   pageMemC<matrixC4x4<double>, 8> componentPlacements;
   swcom::swPtrC<ISwModelDoc> modelDoc;
   pageMemC<swcom::swPtrC<IDispatch>, 8> components;
+  // The number of components inserted (0 again after reset).
+  int32_t componentCount = 0;
 };

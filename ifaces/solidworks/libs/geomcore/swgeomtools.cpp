@@ -176,9 +176,11 @@ int32_t findParallelRefPlane(ISwComponent* component, const pointT& direction, s
   return 0;
 }
 
-std::vector<swPtrC<ISwComponent>> addComponentsMatedByPlanes(
-    ISwModelDoc* assembly, const std::vector<std::pair<_bstr_t, matrixT>>& components) {
-  _variant_t nameArray;
+void componentInsertionArrays(const std::vector<std::pair<_bstr_t, matrixT>>& components,
+                              _variant_t& nameArray, _variant_t& transformArray) {
+  // What the two held before is released first.
+  nameArray.Clear();
+  transformArray.Clear();
   nameArray.parray = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(components.size()));
   if (!nameArray.parray) _com_issue_error(E_OUTOFMEMORY);
   nameArray.vt = VT_ARRAY | VT_BSTR;
@@ -198,9 +200,14 @@ std::vector<swPtrC<ISwComponent>> addComponentsMatedByPlanes(
   } catch (const CAtlException& refused) {
     _com_issue_error(static_cast<HRESULT>(refused));
   }
-  _variant_t transformArray, added;
   transformArray.vt = VT_ARRAY | VT_R8;
   transformArray.parray = transforms.Detach();
+}
+
+std::vector<swPtrC<ISwComponent>> addComponentsMatedByPlanes(
+    ISwModelDoc* assembly, const std::vector<std::pair<_bstr_t, matrixT>>& components) {
+  _variant_t nameArray, transformArray, added;
+  componentInsertionArrays(components, nameArray, transformArray);
   (void)swcom::call(swcom::queryAs<ISwAssemblyDoc>(assembly), &ISwAssemblyDoc::AddComponents, nameArray,
                     transformArray, &added.GetVARIANT());
   std::vector<swPtrC<ISwComponent>> made;

@@ -42,3 +42,9 @@ int32_t findParallelRefPlane(ISwComponent* component, const vectorC3d<double>& d
 // components in order.
 std::vector<swcom::swPtrC<ISwComponent>> addComponentsMatedByPlanes(
     ISwModelDoc* assembly, const std::vector<std::pair<_bstr_t, matrixC4x4<double>>>& components);
+
+// The two arguments of the assembly's insertion of components: the files as an array of texts,
+// and each matrix in SolidWorks' transform order (matrixToSwTransformOrder), 16 doubles each, as
+// one array of doubles (what names and transforms held before is released).
+void componentInsertionArrays(const std::vector<std::pair<_bstr_t, matrixC4x4<double>>>& components,
+                              _variant_t& names, _variant_t& transforms);

@@ -87,7 +87,10 @@ SW_INTERFACES(SW_FORWARD)
 #define SW_METHODS_ISwApplication(M, U, U10, U100) \
   /* The active document (an object answering ISwModelDoc; a drawing answers ISwDrawingDoc too). */ \
   M(7, GetActiveDocument, (IDispatch** document), (, document)) \
-  U(8) U(9) U10(1) U10(2) U10(3) U10(4) U(50) U(51) \
+  U(8) U(9) U10(1) \
+  /* A new assembly without a template (an object answering ISwModelDoc). */ \
+  M(20, NewAssembly, (IDispatch** document), (, document)) \
+  U(21) U(22) U(23) U(24) U(25) U(26) U(27) U(28) U(29) U10(3) U10(4) U(50) U(51) \
   M(52, GetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL* value), (, toggle, value)) \
   M(53, SetUserPreferenceToggle, (LONG toggle, VARIANT_BOOL value), (, toggle, value)) \
   U(54) U(55) U(56) U(57) U(58) \
@@ -703,12 +706,28 @@ struct ISwPartDoc : IDispatch {
 // An assembly document: the model document of an assembly taken as assembly.
 // clang-format off
 #define SW_METHODS_ISwAssemblyDoc(M, U, U10, U100) \
-  U(7) U(8) U(9) U10(1) U10(2) U(30) U(31) U(32) \
+  U(7) U(8) U(9) U10(1) U10(2) U(30) \
+  /* The selected components fixed in place, and floating again. */ \
+  M(31, FixComponent, (), ()) \
+  M(32, UnfixComponent, (), ()) \
   M(33, EditAssembly, (), ()) \
-  U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) U10(6) U(70) U(71) U(72) U(73) U(74) \
+  U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) U10(6) U(70) U(71) U(72) \
+  /* New components of the files (an array of texts, each a saved part or assembly) placed by the */ \
+  /* transforms (16 doubles each, one array); answers them as an array of objects. Counts that */ \
+  /* disagree, or a file that is no part or assembly, fail with E_INVALIDARG. */ \
+  M(73, AddComponents4, (VARIANT names, VARIANT transforms, VARIANT* components), \
+    (, names, transforms, components)) \
+  U(74) \
   /* The selected component is edited in context (two flags); the information by reference. */ \
   M(75, EditPartInContext, (LONG silent, LONG readOnly, LONG* information), (, silent, readOnly, information)) \
-  U(76) U(77) U(78) U(79) U10(8) U10(9) U100(1) U100(2) \
+  U(76) U(77) U(78) U(79) U10(8) U10(9) U10(10) U(110) U(111) U(112) U(113) U(114) \
+  /* The selected components' configuration properties: suppression, solving, visibility, */ \
+  /* feature details, configuration name and the exclusion from the bill of materials. */ \
+  M(115, SetComponentProperties, \
+    (LONG suppression, LONG solving, VARIANT_BOOL visible, VARIANT_BOOL details, BSTR configuration, \
+     VARIANT_BOOL excludeFromBom, VARIANT_BOOL* done), \
+    (, suppression, solving, visible, details, configuration, excludeFromBom, done)) \
+  U(116) U(117) U(118) U(119) U10(12) U10(13) U10(14) U10(15) U10(16) U10(17) U10(18) U10(19) U100(2) \
   U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
   U(960) U(961) U(962) U(963) U(964) U(965) \
   /* role-only: the assembly's box (minimum and maximum corner, six doubles) and its feature of */ \
@@ -792,7 +811,9 @@ struct ISwFace : IDispatch {
   M(30, GetModelDoc, (ISwModelDoc** document), (, document)) \
   U(31) U(32) U(33) \
   M(34, IsSuppressed, (VARIANT_BOOL* suppressed), (, suppressed)) \
-  U(35) U(36) U(37) \
+  U(35) U(36) \
+  /* The component's name (as 69 for a component of the top level). */ \
+  M(37, GetName, (BSTR* name), (, name)) \
   M(38, SetReferencedConfiguration, (BSTR configuration), (, configuration)) \
   U(39) U(40) \
   /* Suppression states: 0 suppressed, 2 resolved. */ \

@@ -179,7 +179,7 @@ TEST_P(swBuild3dRunTest, AnswersWithItsTextRecordsPathsAndHostJournal) {
   records = metaObjectC::create(mzComStringC("RECORDS"), true);
   const metaObjectC document = fixture().input(c.name);
   const swBuild3dCommandTableT table =
-      c.drilling ? recordingTable(c.drilling) : withRows(swBuild3dCommands(), {{1, nullptr}});
+      c.drilling ? recordingTable(c.drilling) : withRows(swBuild3dCommands(), {{0, nullptr}, {1, nullptr}});
   if (c.result < 0) {
     try {
       (void)createSWDocument(document.getThis(), context, table);
