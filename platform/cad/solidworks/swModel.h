@@ -358,4 +358,16 @@ cadauto::autoMemberS massPropertyMember();
 std::vector<cadauto::autoMemberS> partMaterialMembers();
 std::vector<cadauto::autoFieldS> partBuildFields();
 
+// ---- patterns for the link's pattern builder (swPatternBuilds.cpp) ----
+
+// The model document's operation 169, sketch points, axis from the selection, hiding and rebuild
+// (ISwModelDoc 169, 870 to 874); the feature-creation object's linear, circular and sketch-driven
+// patterns (ISwFeatureManager 870 to 872); a pattern feature's definition and its application
+// (ISwFeature 870, 871) with the definition's members (ISwPatternData); the feature form's
+// optional PATTERNED, SKIPPED and HIDDEN.
+std::vector<cadauto::autoMemberS> patternDocumentMembers();
+std::vector<cadauto::autoMemberS> patternCreationMembers();
+std::vector<cadauto::autoMemberS> patternFeatureMembers();
+std::vector<cadauto::autoFieldS> patternFeatureFields();
+
 }  // namespace swstandin

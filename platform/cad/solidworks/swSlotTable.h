@@ -250,4 +250,21 @@
   X(ISwPartDoc, 903, SetMaterialPropertyName, true)                \
   X(ISwPartDoc, 904, GetMaterialPropertyName, true)                \
   X(ISwMassProperty, 903, GetCenterOfMass, true)                   \
-  X(ISwMassProperty, 904, SetOverrideMassProperties, true)
+  X(ISwMassProperty, 904, SetOverrideMassProperties, true)         \
+  X(ISwModelDoc, 169, DocumentCall169, false)                      \
+  X(ISwModelDoc, 870, CreatePoint2, true)                          \
+  X(ISwModelDoc, 871, InsertAxisFromSelection, true)               \
+  X(ISwModelDoc, 872, BlankSketch, true)                           \
+  X(ISwModelDoc, 873, BlankRefGeom, true)                          \
+  X(ISwModelDoc, 874, Rebuild, true)                               \
+  X(ISwFeatureManager, 870, FeatureLinearPattern, true)            \
+  X(ISwFeatureManager, 871, FeatureCircularPattern, true)          \
+  X(ISwFeatureManager, 872, FeatureSketchDrivenPattern, true)      \
+  X(ISwFeature, 870, GetDefinition, true)                          \
+  X(ISwFeature, 871, ModifyDefinition, true)                       \
+  X(ISwPatternData, 31, DefinitionCall31, false)                   \
+  X(ISwPatternData, 870, AccessSelections, true)                   \
+  X(ISwPatternData, 871, ReleaseSelectionAccess, true)             \
+  X(ISwPatternData, 872, SetSkippedItemArray, true)                \
+  X(ISwPatternData, 873, SetSkippedItems, true)                    \
+  X(ISwPatternData, 874, GetSkippedItemCount, true)

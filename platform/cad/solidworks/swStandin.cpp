@@ -218,7 +218,8 @@ const autoClassS& featureClass() {
                                         return S_OK;
                                       }),
                            sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions(),
-                           creationFeatureMembers(), mateReferenceMembers(), connectionFeatureMember()),
+                           creationFeatureMembers(), mateReferenceMembers(), connectionFeatureMember(),
+                           patternFeatureMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -259,7 +260,10 @@ const autoClassS& featureClass() {
                   featureDimensionsField(),
                   creationFeatureFields()[0],
                   creationFeatureFields()[1],
-                  creationFeatureFields()[2]}},
+                  creationFeatureFields()[2],
+                  patternFeatureFields()[0],
+                  patternFeatureFields()[1],
+                  patternFeatureFields()[2]}},
   };
   return cls;
 }
@@ -310,7 +314,8 @@ const autoClassS& featureManagerClass() {
       .name = "SwFeatureManager",
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
-                                  featureFolderMember(), creationObjectMembers(), connectionCreationMember()),
+                                  featureFolderMember(), creationObjectMembers(), connectionCreationMember(),
+                                  patternCreationMembers()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -711,7 +716,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers(), offsetPlaneMembers(),
-      partBuildDocumentMembers());
+      partBuildDocumentMembers(), patternDocumentMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {

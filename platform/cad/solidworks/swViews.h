@@ -214,6 +214,14 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT CreateOffsetPlane(double distance, LONG flip, VARIANT_BOOL last, IDispatch** plane) override {
     return slot(920, plane, distance, flip, last);
   }
+  HRESULT DocumentCall169() override { return slot(169, static_cast<void*>(nullptr)); }
+  HRESULT CreatePoint2(double x, double y, double z, IDispatch** point) override {
+    return slot(870, point, x, y, z);
+  }
+  HRESULT InsertAxisFromSelection(VARIANT_BOOL* created) override { return slot(871, created); }
+  HRESULT BlankSketch() override { return slot(872, static_cast<void*>(nullptr)); }
+  HRESULT BlankRefGeom() override { return slot(873, static_cast<void*>(nullptr)); }
+  HRESULT Rebuild(LONG options) override { return slot(874, static_cast<void*>(nullptr), options); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -301,6 +309,17 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
     return slot(966, feature, name, first, firstType, firstAlignment, flipFirst, second, secondType,
                 secondAlignment, flipSecond, third);
   }
+  HRESULT FeatureLinearPattern(LONG count1, double spacing1, LONG count2, double spacing2,
+                               VARIANT_BOOL reverse1, VARIANT_BOOL reverse2, BSTR direction1, BSTR direction2,
+                               VARIANT_BOOL last, ISwFeature** feature) override {
+    return slot(870, feature, count1, spacing1, count2, spacing2, reverse1, reverse2, direction1, direction2,
+                last);
+  }
+  HRESULT FeatureCircularPattern(LONG count, double angle, VARIANT_BOOL reverse, BSTR direction,
+                                 VARIANT_BOOL last, ISwFeature** feature) override {
+    return slot(871, feature, count, angle, reverse, direction, last);
+  }
+  HRESULT FeatureSketchDrivenPattern(ISwFeature** feature) override { return slot(872, feature); }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
@@ -354,6 +373,10 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetFaceCount(LONG* count) override { return slot(962, count); }
   HRESULT FeatureCall966(LONG value, VARIANT_BOOL flag) override {
     return slot(966, static_cast<void*>(nullptr), value, flag);
+  }
+  HRESULT GetDefinition(IDispatch** definition) override { return slot(870, definition); }
+  HRESULT ModifyDefinition(IDispatch* definition, IDispatch* model, VARIANT_BOOL* done) override {
+    return slot(871, done, definition, model);
   }
 };
 
@@ -648,6 +671,23 @@ class SwMassPropertyViewC final : public cadauto::autoViewC<ISwMassProperty> {
                                     VARIANT_BOOL* done) override {
     return slot(904, done, mass, x, y, z, flag, reserved);
   }
+};
+
+class SwPatternDataViewC final : public cadauto::autoViewC<ISwPatternData> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT DefinitionCall31(VARIANT value) override { return slot(31, static_cast<void*>(nullptr), value); }
+  HRESULT AccessSelections(IDispatch* model, IDispatch* component, VARIANT_BOOL* done) override {
+    return slot(870, done, model, component);
+  }
+  HRESULT ReleaseSelectionAccess() override { return slot(871, static_cast<void*>(nullptr)); }
+  HRESULT SetSkippedItemArray(LONG count, VARIANT indices) override {
+    return slot(872, static_cast<void*>(nullptr), count, indices);
+  }
+  HRESULT SetSkippedItems(VARIANT indices) override {
+    return slot(873, static_cast<void*>(nullptr), indices);
+  }
+  HRESULT GetSkippedItemCount(LONG* count) override { return slot(874, count); }
 };
 
 }  // namespace swstandin

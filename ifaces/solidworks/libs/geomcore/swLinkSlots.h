@@ -363,6 +363,24 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwModelDoc, 459, GetConfigurationNames2),
     SW_LINK_SLOT(ISwModelDoc, 252, ShowConfiguration2),
     SW_LINK_SLOT(ISwModelDoc, 903, ForceRebuild3),
+    // The pattern builder.
+    SW_LINK_SLOT(ISwModelDoc, 169, DocumentCall169),
+    SW_LINK_SLOT(ISwModelDoc, 870, CreatePoint2),
+    SW_LINK_SLOT(ISwModelDoc, 871, InsertAxisFromSelection),
+    SW_LINK_SLOT(ISwModelDoc, 872, BlankSketch),
+    SW_LINK_SLOT(ISwModelDoc, 873, BlankRefGeom),
+    SW_LINK_SLOT(ISwModelDoc, 874, Rebuild),
+    SW_LINK_SLOT(ISwFeatureManager, 870, FeatureLinearPattern),
+    SW_LINK_SLOT(ISwFeatureManager, 871, FeatureCircularPattern),
+    SW_LINK_SLOT(ISwFeatureManager, 872, FeatureSketchDrivenPattern),
+    SW_LINK_SLOT(ISwFeature, 870, GetDefinition),
+    SW_LINK_SLOT(ISwFeature, 871, ModifyDefinition),
+    SW_LINK_SLOT(ISwPatternData, 31, DefinitionCall31),
+    SW_LINK_SLOT(ISwPatternData, 870, AccessSelections),
+    SW_LINK_SLOT(ISwPatternData, 871, ReleaseSelectionAccess),
+    SW_LINK_SLOT(ISwPatternData, 872, SetSkippedItemArray),
+    SW_LINK_SLOT(ISwPatternData, 873, SetSkippedItems),
+    SW_LINK_SLOT(ISwPatternData, 874, GetSkippedItemCount),
 };
 
 }  // namespace swcom
