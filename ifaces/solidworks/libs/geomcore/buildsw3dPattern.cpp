@@ -4,6 +4,7 @@
 #include "solidworks/buildsw3dPattern.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "QuilCore/loader/mzComLog.h"
@@ -187,12 +188,28 @@ class patternRunC {
     return swPtrC<ISwFeature>();
   }
 
-  // The new feature named after the pattern; false when the name stays empty.
+  // The new feature named after the pattern; false when the name stays empty. What the wrapper
+  // remembered before is kept for forgetPattern.
   bool nameFeature() {
+    namedBefore_ = part_.namedFeatures.count();
+    lastBefore_ = part_.lastFeature;
     _bstr_t assigned = name_.toBSTR();
     (void)part_.assignNameToNewFeature(name_, assigned, 1);
     featureName_ = assigned;
     return featureName_.length() > 0;
+  }
+
+  // The deleted pattern leaves the wrapper's named features, and the feature walks start again
+  // where they started before it was named: the copies of the resolved node are then found and
+  // named after it.
+  void forgetPattern() {
+    while (part_.namedFeatures.count() > namedBefore_) {
+      const uint32_t last = part_.namedFeatures.count() - 1;
+      const _bstr_t& name = part_.namedFeatures[last].name;
+      (void)part_.featureNames.erase(std::u16string(name.GetBSTR() ? name.GetBSTR() : u"", name.length()));
+      (void)part_.namedFeatures.remove(last);
+    }
+    part_.lastFeature = lastBefore_;
   }
 
   swPtrC<IDispatch> definitionOf(const swPtrC<ISwFeature>& feature) {
@@ -283,6 +300,7 @@ class patternRunC {
         selectNamed(model_, sketchName_, u"SKETCH", {}, false);
         selectNamed(model_, featureName_, u"BODYFEATURE", {}, true);
         deleteSelection(model_);
+        forgetPattern();
         fallback = true;
       }
     }
@@ -400,6 +418,8 @@ class patternRunC {
   _bstr_t sketchName_{u""};
   _bstr_t axisName_{u""};
   _bstr_t featureName_{u""};
+  uint32_t namedBefore_ = 0;
+  swPtrC<ISwFeature> lastBefore_;
   bool onFace_ = false;
   bool sketchOpen_ = false;
   matrixC4x4<double> toSketch_ = matrixC4x4<double>::identity();

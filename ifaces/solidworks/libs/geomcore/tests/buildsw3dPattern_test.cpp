@@ -11,12 +11,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/metaObject.h"
+#include "QuilMetaApi/tests/metaRecorderTestSupport.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "solidworks/buildsw3d.h"
+#include "solidworks/swPart.h"
 #include "swLinkTestSupport.h"
 #include "zentrova/tests/hostTestSupport.h"
 
@@ -143,5 +146,100 @@ TEST_F(swPatternBuildTest, TheSketchDrivenPatternOf2007SelectsNoReferencePoint) 
   EXPECT_EQ(markedSelections(),
             (std::vector<std::string>{"Sketch2 SKETCH BOOL(0) 64", "b BODYFEATURE BOOL(1) 4"}));
 }
+
+// The pattern command behind a selection of the template's front plane, which no fallback may
+// delete.
+class preselectingPatternC : public swMeta3dPatternC {
+ public:
+  void execute(metaReaderC& reader, metaTreePtrT content, void* data) override {
+    const swPartC* part = static_cast<const swPartC*>(data);
+    ASSERT_TRUE(part && part->modelDoc);
+    VARIANT_BOOL selected = VARIANT_FALSE;
+    ASSERT_EQ(part->modelDoc->SelectByName(_bstr_t(u"Front Plane").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0,
+                                           0, 0, &selected),
+              S_OK);
+    ASSERT_TRUE(swcom::isTrue(selected));
+    swMeta3dPatternC::execute(reader, content, data);
+  }
+};
+
+metaComC* makePreselectingPattern() { return new preselectingPatternC(); }
+
+// The roads that make no native pattern, or one only after a second try: the rules set before
+// the build, the calls counted in the journal afterwards.
+struct fallbackCaseS {
+  const char* name;
+  const char* file;
+  const char* expected;
+  std::function<void()> rules;
+  std::vector<std::pair<std::string, size_t>> calls;
+};
+
+class swPatternFallbackTest : public swPatternBuildTest,
+                              public ::testing::WithParamInterface<fallbackCaseS> {};
+
+TEST_P(swPatternFallbackTest, ResolvesTheNodeAndDeletesOnlyWhatItMade) {
+  const fallbackCaseS& c = GetParam();
+  if (c.rules) c.rules();
+  const metaObjectC document = fixture().input(c.name);
+  creation3dS context(app_.p);
+  const int32_t answer = createSWDocument(document.getThis(), context,
+                                          withRows(swBuild3dCommands(), {{8, makePreselectingPattern}}));
+  ASSERT_EQ(answer, 1) << metaops::utf8(context.errorText);
+  const std::string written = at(std::string(c.expected) + ".tree");
+  EXPECT_EQ(document.saveToFile(mzComStringC(written.c_str()), 1, 1), 1);
+  const std::string expectedTree = dataFolder + "patternbuild/" + c.expected + ".tree";
+  if (recording()) fs::copy_file(written, expectedTree, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(cadtest::sameTreeAsFile(written, expectedTree));
+  // The saved part still has its front plane and no sketch left open.
+  EXPECT_TRUE(savedAs(c.file, c.expected));
+  for (const auto& [member, count] : c.calls) EXPECT_EQ(countCalls(member), count) << member;
+}
+
+const auto readBack = [](int32_t call) {
+  return [call] { swtest::swControl().addResultRule("SwPatternData", "GetSkippedItemCount", call, 7); };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallbacks, swPatternFallbackTest,
+    ::testing::Values(
+        // The read-back differs once: the second write as a variant, the pattern stays.
+        fallbackCaseS{"GRID",
+                      "grid.sldprt",
+                      "grid_second_write",
+                      readBack(1),
+                      {{"SetSkippedItemArray", 1}, {"SetSkippedItems", 1}, {"DeleteSelection", 0}}},
+        // It always differs: pattern and sketch deleted, the node resolved.
+        fallbackCaseS{"GRID",
+                      "grid.sldprt",
+                      "grid_never_read",
+                      readBack(0),
+                      {{"SetSkippedItemArray", 1}, {"SetSkippedItems", 1}, {"DeleteSelection", 1}}},
+        // Both creations throw: no feature, the sketch deleted, the node resolved.
+        fallbackCaseS{
+            "GRID",
+            "grid.sldprt",
+            "grid_creation_throws",
+            [] { swtest::swControl().addRule("SwFeatureManager", "FeatureLinearPattern", 0, E_FAIL); },
+            {{"FeatureLinearPattern", 2}, {"DeleteSelection", 1}}},
+        // Below 5 percent: nothing drawn or deleted, the opened sketch closed, resolved: the base
+        // sketch, the pattern sketch and the four copies each opened and closed.
+        fallbackCaseS{"SPARSE",
+                      "sparse.sldprt",
+                      "sparse",
+                      {},
+                      {{"CreateSketchLine", 0}, {"DeleteSelection", 0}, {"SketchEditingSwitch", 12}}},
+        // The base feature was never built: skipped, the node unchanged.
+        fallbackCaseS{"NO_BASE", "nobase.sldprt", "no_base", {}, {{"SketchEditingSwitch", 2}}},
+        // The plane cannot be found: resolved before any sketch is opened.
+        fallbackCaseS{"NO_PLANE", "noplane.sldprt", "no_plane", {}, {{"DeleteSelection", 0}}},
+        // No axis results: the sketch deleted, resolved.
+        fallbackCaseS{
+            "CIRCLE_GAP2",
+            "ring.sldprt",
+            "circle_no_axis",
+            [] { swtest::swControl().addNullResultRule("SwPart", "InsertAxisFromSelection", 0); },
+            {{"InsertAxisFromSelection", 1}, {"FeatureCircularPattern", 0}, {"DeleteSelection", 1}}}),
+    [](const ::testing::TestParamInfo<fallbackCaseS>& info) { return std::string(info.param.expected); });
 
 }  // namespace
