@@ -51,6 +51,8 @@ const char* nameBaseOf(const std::u16string& type) {
   if (type == u"CirPattern") return "CirPattern";
   if (type == u"SketchPattern") return "SketchPattern";
   if (type == u"RefAxis") return "Axis";
+  if (type == u"Sweep") return "Sweep";
+  if (type == u"CutSweep") return "Cut-Sweep";
   return "3DSketch";
 }
 

@@ -369,5 +369,10 @@ std::vector<cadauto::autoMemberS> patternDocumentMembers();
 std::vector<cadauto::autoMemberS> patternCreationMembers();
 std::vector<cadauto::autoMemberS> patternFeatureMembers();
 std::vector<cadauto::autoFieldS> patternFeatureFields();
+// The feature-creation object's swept boss and cut from the selection (ISwFeatureManager 22, 23),
+// the document's 3D-sketch switch (ISwModelDoc 656); the sweeps' fields SWEPTPROFILES and
+// SWEPTPATH are among patternFeatureFields.
+std::vector<cadauto::autoMemberS> sweepMembers();
+cadauto::autoMemberS threeDSketchMember();
 
 }  // namespace swstandin

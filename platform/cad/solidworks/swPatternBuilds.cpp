@@ -252,10 +252,88 @@ std::vector<autoMemberS> patternFeatureMembers() {
       }));
 }
 
+namespace {
+
+// The selected sketches: the 3D sketches (bag ThreeD) as paths, the others as profiles.
+void selectedSketches(autoObjectC& document, std::vector<std::u16string>& profiles,
+                      std::vector<std::u16string>& paths) {
+  for (autoObjectC* object : selectedObjects(document)) {
+    if (typeOf(object) != u"ProfileFeature") continue;
+    const _variant_t threeD = object->property("ThreeD");
+    (threeD.vt == VT_I4 && threeD.lVal != 0 ? paths : profiles).push_back(text(object->property("Name")));
+  }
+}
+
+_variant_t textArray(const std::vector<std::u16string>& texts) {
+  std::vector<_variant_t> values;
+  for (const std::u16string& t : texts) values.emplace_back(t.c_str());
+  return cadauto::arrayOf(VT_VARIANT, values);
+}
+
+// A new sweep of the type from the selected profiles along the selected path (the first 3D
+// sketch), its ARGUMENTS the call's count values; without a profile or a path, no feature.
+autoObjectC* newSweep(autoCallC& call, const std::u16string& type, size_t count) {
+  autoObjectC* document = documentOf(&call.object());
+  if (!document) return nullptr;
+  std::vector<std::u16string> profiles, paths;
+  selectedSketches(*document, profiles, paths);
+  if (profiles.empty() || paths.empty()) return nullptr;
+  autoObjectC* feature = newDocumentFeature(*document, type);
+  std::vector<_variant_t> arguments;
+  for (size_t k = 0; k < count; ++k) arguments.emplace_back(call.argument(k));
+  feature->setProperty("Arguments", cadauto::arrayOf(VT_VARIANT, arguments));
+  feature->setProperty("SweptProfiles", textArray(profiles));
+  feature->setProperty("SweptPath", _variant_t(paths.front().c_str()));
+  return feature;
+}
+
+}  // namespace
+
+std::vector<autoMemberS> sweepMembers() {
+  const IID& manager = ISwFeatureManager::iid;
+  return cadauto::members(
+      slotMember(manager, u"InsertProtrusionSwept",
+                 {VT_I4, VT_I4, VT_I4, VT_R8, VT_I4, VT_I4, VT_R8, VT_R8, VT_BOOL, VT_BOOL, VT_I4, VT_R8,
+                  VT_R8, VT_I4, VT_BOOL, VT_I4, VT_BOOL},
+                 17,
+                 [](autoCallC& call) {
+                   call.setResult(newSweep(call, u"Sweep", 17));
+                   return S_OK;
+                 }),
+      slotMember(manager, u"InsertCutSwept",
+                 {VT_I4, VT_I4, VT_I4, VT_R8, VT_I4, VT_I4, VT_I4, VT_R8, VT_R8, VT_I4, VT_I4, VT_BOOL}, 12,
+                 [](autoCallC& call) {
+                   call.setResult(newSweep(call, u"CutSweep", 12));
+                   return S_OK;
+                 }));
+}
+
+autoMemberS threeDSketchMember() {
+  // The first call opens a new 3D sketch "3DSketch1", ... (a sketch with bag ThreeD 1) at the end
+  // of the features as the active sketch; the next closes it. The flag is not looked at.
+  return slotMember(ISwModelDoc::iid, u"Insert3DSketch", {VT_BOOL}, 1, [](autoCallC& call) {
+    autoObjectC& document = call.object();
+    autoObjectC* open = activeSketchOf(document);
+    const _variant_t threeD = open ? open->property("ThreeD") : _variant_t();
+    if (open && threeD.vt == VT_I4 && threeD.lVal != 0) {
+      document.setProperty("ActiveSketch", _variant_t(u""));
+      return S_OK;
+    }
+    autoObjectC* sketch = newDocumentFeature(document, u"3DProfileFeature");
+    sketch->setProperty("TypeName", _variant_t(u"ProfileFeature"));
+    attachFeatureInterfaces(*sketch);
+    sketch->setProperty("ThreeD", _variant_t(1L));
+    document.setProperty("ActiveSketch", sketch->property("Name"));
+    return S_OK;
+  });
+}
+
 std::vector<autoFieldS> patternFeatureFields() {
   return {{.kind = autoFieldS::property, .key = "PATTERNED", .name = "Patterned", .optional = true},
           {.kind = autoFieldS::property, .key = "SKIPPED", .name = "Skipped", .optional = true},
-          {.kind = autoFieldS::property, .key = "HIDDEN", .name = "Hidden", .optional = true}};
+          {.kind = autoFieldS::property, .key = "HIDDEN", .name = "Hidden", .optional = true},
+          {.kind = autoFieldS::property, .key = "SWEPTPROFILES", .name = "SweptProfiles", .optional = true},
+          {.kind = autoFieldS::property, .key = "SWEPTPATH", .name = "SweptPath", .optional = true}};
 }
 
 }  // namespace swstandin

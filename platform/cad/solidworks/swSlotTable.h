@@ -267,4 +267,7 @@
   X(ISwPatternData, 871, ReleaseSelectionAccess, true)             \
   X(ISwPatternData, 872, SetSkippedItemArray, true)                \
   X(ISwPatternData, 873, SetSkippedItems, true)                    \
-  X(ISwPatternData, 874, GetSkippedItemCount, true)
+  X(ISwPatternData, 874, GetSkippedItemCount, true)                \
+  X(ISwModelDoc, 656, Insert3DSketch, false)                       \
+  X(ISwFeatureManager, 22, InsertProtrusionSwept, false)           \
+  X(ISwFeatureManager, 23, InsertCutSwept, false)

@@ -263,7 +263,9 @@ const autoClassS& featureClass() {
                   creationFeatureFields()[2],
                   patternFeatureFields()[0],
                   patternFeatureFields()[1],
-                  patternFeatureFields()[2]}},
+                  patternFeatureFields()[2],
+                  patternFeatureFields()[3],
+                  patternFeatureFields()[4]}},
   };
   return cls;
 }
@@ -315,7 +317,7 @@ const autoClassS& featureManagerClass() {
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
                                   featureFolderMember(), creationObjectMembers(), connectionCreationMember(),
-                                  patternCreationMembers()),
+                                  patternCreationMembers(), sweepMembers()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -716,7 +718,7 @@ std::vector<autoMemberS> documentMembers() {
                    return S_OK;
                  }),
       sketchDrawingMembers(), creationDocumentMembers(), ellipseMembers(), offsetPlaneMembers(),
-      partBuildDocumentMembers(), patternDocumentMembers());
+      partBuildDocumentMembers(), patternDocumentMembers(), threeDSketchMember());
 }
 
 void makeDocumentChildren(autoObjectC& document) {

@@ -222,6 +222,9 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT BlankSketch() override { return slot(872, static_cast<void*>(nullptr)); }
   HRESULT BlankRefGeom() override { return slot(873, static_cast<void*>(nullptr)); }
   HRESULT Rebuild(LONG options) override { return slot(874, static_cast<void*>(nullptr), options); }
+  HRESULT Insert3DSketch(VARIANT_BOOL value) override {
+    return slot(656, static_cast<void*>(nullptr), value);
+  }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -320,6 +323,15 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
     return slot(871, feature, count, angle, reverse, direction, last);
   }
   HRESULT FeatureSketchDrivenPattern(ISwFeature** feature) override { return slot(872, feature); }
+  HRESULT InsertProtrusionSwept(LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, double a7, double a8,
+                                VARIANT_BOOL a9, VARIANT_BOOL a10, LONG a11, double a12, double a13, LONG a14,
+                                VARIANT_BOOL a15, LONG a16, VARIANT_BOOL a17, ISwFeature** feature) override {
+    return slot(22, feature, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17);
+  }
+  HRESULT InsertCutSwept(LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, LONG a7, double a8,
+                         double a9, LONG a10, LONG a11, VARIANT_BOOL a12, ISwFeature** feature) override {
+    return slot(23, feature, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12);
+  }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {

@@ -21,6 +21,7 @@
 #include "QuilMetaApi/metaread/reader/metaChildWalk.h"
 #include "solidworks/buildsw3dFeatures.h"
 #include "solidworks/buildsw3dPattern.h"
+#include "solidworks/buildsw3dSweep.h"
 
 using swlink::errorC;
 
@@ -100,7 +101,7 @@ const swBuild3dCommandTableT& swBuild3dCommands() {
       makeCommand<swMeta3dSketchC>,       //  5 SKETCH
       makeCommand<swMeta3dBaseC>,         //  6 BASE
       makeCommand<swMeta3dCutC>,          //  7 CUT
-      nullptr,                            //  8 SWEEP
+      makeCommand<swMeta3dSweepC>,        //  8 SWEEP
       makeCommand<swMeta3dPatternC>,      //  9 FEATPATTERN
       nullptr,                            // 10 CONNECT
       nullptr,                            // 11 MATES

@@ -381,6 +381,10 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwPatternData, 872, SetSkippedItemArray),
     SW_LINK_SLOT(ISwPatternData, 873, SetSkippedItems),
     SW_LINK_SLOT(ISwPatternData, 874, GetSkippedItemCount),
+    // The sweep builder.
+    SW_LINK_SLOT(ISwModelDoc, 656, Insert3DSketch),
+    SW_LINK_SLOT(ISwFeatureManager, 22, InsertProtrusionSwept),
+    SW_LINK_SLOT(ISwFeatureManager, 23, InsertCutSwept),
 };
 
 }  // namespace swcom

@@ -250,7 +250,9 @@ struct ISwApplication : IDispatch {
   U(561) U(562) U(563) U(564) U(565) U(566) U(567) U(568) U(569) U10(57) U10(58) U10(59) \
   U10(60) U10(61) U10(62) U10(63) U10(64) U(650) U(651) U(652) U(653) U(654) \
   M(655, DocumentCall655, (VARIANT_BOOL value), (, value)) \
-  U(656) U(657) U(658) U(659) U10(66) U10(67) U10(68) U10(69) U10(70) U10(71) U10(72) U10(73) \
+  /* The 3D-sketch switch: opens a new 3D sketch, or closes the open one. */ \
+  M(656, Insert3DSketch, (VARIANT_BOOL value), (, value)) \
+  U(657) U(658) U(659) U10(66) U10(67) U10(68) U10(69) U10(70) U10(71) U10(72) U10(73) \
   U10(74) U(750) U(751) \
   M(752, ClearSelection, (VARIANT_BOOL value), (, value)) \
   U(753) U(754) U(755) U(756) U(757) U(758) U(759) U10(76) U10(77) U(780) U(781) U(782) U(783) \
@@ -405,7 +407,19 @@ struct ISwModelView : IDispatch {
 // A document's feature-creation object.
 // clang-format off
 #define SW_METHODS_ISwFeatureManager(M, U, U10, U100) \
-  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) U(25) U(26) U(27) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) \
+  /* A swept boss and a swept cut from the selection (profiles mark 1, path mark 2); the new */ \
+  /* feature, the null object when none is made. */ \
+  M(22, InsertProtrusionSwept, \
+    (LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, double a7, double a8, VARIANT_BOOL a9, \
+     VARIANT_BOOL a10, LONG a11, double a12, double a13, LONG a14, VARIANT_BOOL a15, LONG a16, VARIANT_BOOL a17, \
+     ISwFeature** feature), \
+    (, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, feature)) \
+  M(23, InsertCutSwept, \
+    (LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, LONG a7, double a8, double a9, LONG a10, LONG a11, \
+     VARIANT_BOOL a12, ISwFeature** feature), \
+    (, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, feature)) \
+  U(24) U(25) U(26) U(27) \
   M(28, SetCreationFlag, (VARIANT_BOOL value), (, value)) \
   U(29) U10(3) U10(4) U(50) U(51) U(52) U(53) \
   /* A feature folder made from the selection; the null object when none is made. */ \

@@ -242,4 +242,60 @@ INSTANTIATE_TEST_SUITE_P(
             {{"InsertAxisFromSelection", 1}, {"FeatureCircularPattern", 0}, {"DeleteSelection", 1}}}),
     [](const ::testing::TestParamInfo<fallbackCaseS>& info) { return std::string(info.param.expected); });
 
+// ---- sweeps ----
+
+// A sweep's road: the saved part (profiles, path and arguments), the marked selections and the
+// sweep calls.
+struct sweepCaseS {
+  const char* name;
+  const char* expected;
+  std::vector<std::string> selections;
+  std::vector<std::pair<std::string, size_t>> calls;
+};
+
+class swSweepTest : public swPatternBuildTest, public ::testing::WithParamInterface<sweepCaseS> {};
+
+TEST_P(swSweepTest, SelectsTheProfilesAndThePathAndSweeps) {
+  const sweepCaseS& c = GetParam();
+  ASSERT_EQ(build(c.name, c.expected), 1) << error_;
+  EXPECT_TRUE(savedAs("sweep.sldprt", c.expected));
+  EXPECT_EQ(markedSelections(), c.selections);
+  for (const auto& [member, count] : c.calls) EXPECT_EQ(countCalls(member), count) << member;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, swSweepTest,
+    ::testing::Values(
+        // Three profiles with mark 1, the path of one segment (line start to arc start) with mark 2.
+        sweepCaseS{"SWEEP_THREE",
+                   "sweep_three",
+                   {"Sketch1 SKETCH BOOL(1) 1", "Sketch2 SKETCH BOOL(1) 1", "Sketch3 SKETCH BOOL(1) 1",
+                    "3DSketch1 SKETCH BOOL(1) 2"},
+                   {{"Insert3DSketch", 2}, {"InsertProtrusionSwept", 1}, {"InsertCutSwept", 0}}},
+        // One sketch: an empty 3D sketch opened and closed, selected with mark 2; a cut.
+        sweepCaseS{"SWEEP_ONE",
+                   "sweep_one",
+                   {"Sketch1 SKETCH BOOL(1) 1", "3DSketch1 SKETCH BOOL(1) 2"},
+                   {{"Insert3DSketch", 2}, {"InsertProtrusionSwept", 0}, {"InsertCutSwept", 1}}},
+        // No known sketch: no path, the selection cleared, the cut on an empty selection makes none.
+        sweepCaseS{"SWEEP_NONE",
+                   "sweep_none",
+                   {},
+                   {{"Insert3DSketch", 0}, {"InsertCutSwept", 1}, {"ClearSelection2", 2}}}),
+    [](const ::testing::TestParamInfo<sweepCaseS>& info) { return std::string(info.param.expected); });
+
+TEST_F(swPatternBuildTest, AFailedPathLineLeavesTheSweepWithTheGuardsSettingsRestored) {
+  // The sketch "l" draws the first line; the sweep's path line is the second.
+  swtest::swControl().addRule("SwPart", "CreateSketchLine", 2, E_FAIL);
+  const metaObjectC document = fixture().input("SWEEP_THREE");
+  creation3dS context(app_.p);
+  EXPECT_EQ(createSWDocument(document.getThis(), context), 0);
+  EXPECT_EQ(countCalls("InsertProtrusionSwept"), 0u);
+  // The part builder's guard and the sweep's each switch (389) and restore (390) once.
+  EXPECT_EQ(countCalls("DocumentCall389"), 2u);
+  EXPECT_EQ(countCalls("DocumentCall390"), 2u);
+  EXPECT_EQ(swlinktest::journalArguments(at("t.journal"), "SetUserPreferenceToggle", 0).size(),
+            std::size_t{12});
+}
+
 }  // namespace
