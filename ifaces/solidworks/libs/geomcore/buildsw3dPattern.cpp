@@ -37,17 +37,6 @@ void selectNamed(ISwModelDoc* model, const _bstr_t& name, const char16_t* type, 
                     at.z, &selected);
 }
 
-// The extension's selection with a mark, no callout and the option 0.
-void selectMarked(ISwModelDoc* model, const _bstr_t& name, const char16_t* type, const vectorC3d<double>& at,
-                  bool append, LONG mark) {
-  const swPtrC<ISwModelDocExtension> extension =
-      swcom::answerOf<ISwModelDocExtension>(model, &ISwModelDoc::Extension);
-  VARIANT_BOOL selected = VARIANT_FALSE;
-  (void)swcom::call(extension, &ISwModelDocExtension::SelectByID2, name.GetBSTR(), _bstr_t(type).GetBSTR(),
-                    at.x, at.y, at.z, flag(append), mark,
-                    static_cast<VARIANT>(_variant_t(static_cast<IDispatch*>(nullptr))), 0L, &selected);
-}
-
 void deleteSelection(ISwModelDoc* model) {
   VARIANT_BOOL deleted = VARIANT_FALSE;
   (void)swcom::call(model, &ISwModelDoc::DeleteSelection, &deleted);
@@ -427,6 +416,16 @@ class patternRunC {
 };
 
 }  // namespace
+
+void selectMarked(ISwModelDoc* model, const _bstr_t& name, const char16_t* type, const vectorC3d<double>& at,
+                  bool append, LONG mark) {
+  const swPtrC<ISwModelDocExtension> extension =
+      swcom::answerOf<ISwModelDocExtension>(model, &ISwModelDoc::Extension);
+  VARIANT_BOOL selected = VARIANT_FALSE;
+  (void)swcom::call(extension, &ISwModelDocExtension::SelectByID2, name.GetBSTR(), _bstr_t(type).GetBSTR(),
+                    at.x, at.y, at.z, flag(append), mark,
+                    static_cast<VARIANT>(_variant_t(static_cast<IDispatch*>(nullptr))), 0L, &selected);
+}
 
 vectorC3d<double> vectorFromOrigin2d(const matrixC4x4<double>& matrix, const vec2dT& direction) {
   return matrix.transformPoint(vectorC3d<double>(direction.x, direction.y, 0.0)) - matrix.getTranslation();

@@ -11,6 +11,7 @@
 #include "QuilMetaApi/math/vectorC3d.h"
 #include "QuilMetaApi/metaread/reader/metaCom.h"
 #include "QuilMetaApi/metaread/reader/metaReader.h"
+#include "solidworks/swtools.h"
 
 // "FEATPATTERN": the base feature looked up among the part's named features (a base feature that
 // was never built skips the pattern, the node unchanged); the auxiliary sketch on the pattern
@@ -31,3 +32,8 @@ class swMeta3dPatternC : public metaComC {
 // The 2D direction (x, y, 0) mapped by the matrix without its translation: the mapped point minus
 // the matrix's translation.
 vectorC3d<double> vectorFromOrigin2d(const matrixC4x4<double>& matrix, const vec2dT& direction);
+
+// The selection through the model's extension with the append flag and the mark, no callout and
+// the option 0; the answer is not looked at.
+void selectMarked(ISwModelDoc* model, const _bstr_t& name, const char16_t* type, const vectorC3d<double>& at,
+                  bool append, LONG mark);

@@ -10,6 +10,7 @@
 #include "QuilMetaApi/m3d/m3dSketch.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "solidworks/buildsw3d.h"
+#include "solidworks/buildsw3dPattern.h"
 #include "solidworks/swPart.h"
 #include "solidworks/swSettingsGuard.h"
 
@@ -35,15 +36,6 @@ bool startPointOf(const m3dSketchC& sketch, vectorC3d<double>& point) {
     return false;
   point = placement.transformPoint(vectorC3d<double>(first.x, first.y, 0.0));
   return true;
-}
-
-void selectMarked(ISwModelDoc* model, const _bstr_t& name, LONG mark) {
-  const swPtrC<ISwModelDocExtension> extension =
-      swcom::answerOf<ISwModelDocExtension>(model, &ISwModelDoc::Extension);
-  VARIANT_BOOL selected = VARIANT_FALSE;
-  (void)swcom::call(extension, &ISwModelDocExtension::SelectByID2, name.GetBSTR(),
-                    _bstr_t(u"SKETCH").GetBSTR(), 0.0, 0.0, 0.0, VARIANT_TRUE, mark,
-                    static_cast<VARIANT>(_variant_t(static_cast<IDispatch*>(nullptr))), 0L, &selected);
 }
 
 // The path through the points as a new 3D sketch inside the build settings guard; its name.
@@ -100,8 +92,8 @@ void swMeta3dSweepC::execute(metaReaderC& reader, metaTreePtrT content, void* da
       pathName = drawPath(application, model, points);
     }
     (void)swcom::call(model, &ISwModelDoc::ClearSelection2);
-    for (const _bstr_t& profile : profiles) selectMarked(model, profile, 1);
-    if (pathName.length() > 0) selectMarked(model, pathName, 2);
+    for (const _bstr_t& profile : profiles) selectMarked(model, profile, u"SKETCH", {}, true, 1);
+    if (pathName.length() > 0) selectMarked(model, pathName, u"SKETCH", {}, true, 2);
     const swPtrC<ISwFeatureManager> manager =
         swcom::answerOf<ISwFeatureManager>(model, &ISwModelDoc::FeatureManager);
     if (sweep.getSolidOp() == 0)
