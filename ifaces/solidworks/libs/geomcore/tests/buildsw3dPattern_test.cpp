@@ -233,7 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
         fallbackCaseS{"NO_BASE", "nobase.sldprt", "no_base", {}, {{"SketchEditingSwitch", 2}}},
         // The plane cannot be found: resolved before any sketch is opened.
         fallbackCaseS{"NO_PLANE", "noplane.sldprt", "no_plane", {}, {{"DeleteSelection", 0}}},
-        // No axis results: the sketch deleted, resolved.
+        // The circle's skip list does not read back: 169 runs, the definition is still applied,
+        // the node resolved.
+        fallbackCaseS{"CIRCLE_GAP2",
+                      "ring.sldprt",
+                      "circle_never_read",
+                      readBack(0),
+                      {{"DocumentCall169", 1}, {"ModifyDefinition", 1}, {"BlankRefGeom", 1}}},
+        // No axis results (the rule lets the call run and answer nothing): the sketch deleted,
+        // resolved.
         fallbackCaseS{
             "CIRCLE_GAP2",
             "ring.sldprt",
