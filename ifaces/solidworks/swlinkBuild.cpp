@@ -1,5 +1,6 @@
 // The build's release year and 2007 flag, and the plug-in's description made from them.
 #include "QuilMetaApi/dlliface/mDllInterface.h"
+#include "solidworks/buildsw3dPattern.h"
 #include "swlink.h"
 #include "translator/translatorIoPairs.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 int32_t currentYear = SWLINK_RELEASE_YEAR;
 bool current2007 = SWLINK_2007 != 0;
+// The pattern builder's 2007 form follows the flag from the start.
+const bool patternFormSet = (swMeta3dPatternC::set2007Form(SWLINK_2007 != 0), true);
 
 constexpr const char* swDesc = "Solidworks ";
 
@@ -39,7 +42,10 @@ bool is2007Build() { return current2007; }
 
 void setReleaseYear(int32_t year) { currentYear = year; }
 
-void set2007Build(bool is2007) { current2007 = is2007; }
+void set2007Build(bool is2007) {
+  current2007 = is2007;
+  swMeta3dPatternC::set2007Form(is2007);
+}
 
 metaTreePtrT describePlugin(const char* dateStamp) {
   const mDllInterfaceC description = mDllInterfaceC::create(0);

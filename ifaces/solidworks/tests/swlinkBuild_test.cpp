@@ -17,6 +17,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "myAppProxy.h"
 #include "quilcore/quilcoreLogControl.h"
+#include "solidworks/buildsw3dPattern.h"
 #include "swlink.h"
 #include "swlinkTestSupport.h"
 
@@ -40,10 +41,13 @@ TEST_F(swlinkYearTest, TheBuildsYearIs2012AndNot2007AndBothReadingsFollowWhatATe
   EXPECT_EQ(swlink::releaseYear(), 2012);
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2012");
   EXPECT_FALSE(swlink::is2007Build());
+  EXPECT_FALSE(swMeta3dPatternC::is2007Form());
   swlink::setReleaseYear(2007);
   swlink::set2007Build(true);
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2007");
   EXPECT_TRUE(swlink::is2007Build());
+  // The pattern builder's sketch-driven form follows the flag.
+  EXPECT_TRUE(swMeta3dPatternC::is2007Form());
 }
 
 TEST_F(swlinkYearTest, TheDescriptionOfEachYearEqualsItsExpectedOne) {

@@ -433,6 +433,8 @@ vectorC3d<double> vectorFromOrigin2d(const matrixC4x4<double>& matrix, const vec
 
 void swMeta3dPatternC::set2007Form(bool is2007) { selects2007Form = is2007; }
 
+bool swMeta3dPatternC::is2007Form() { return selects2007Form; }
+
 swMeta3dPatternC::swMeta3dPatternC() : metaComC(mzComStringC(m3dFeatPatternC::classKey)) {}
 
 void swMeta3dPatternC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {

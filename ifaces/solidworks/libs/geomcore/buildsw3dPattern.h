@@ -25,8 +25,10 @@ class swMeta3dPatternC : public metaComC {
   swMeta3dPatternC();
   void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
   // The 2007 form of the sketch-driven pattern selects only the auxiliary sketch and the base
-  // feature, without the reference point; set by the 2007 deliverable and by tests.
+  // feature, without the reference point; the deliverable sets it from its 2007 flag (also through
+  // swlink::set2007Build), tests directly.
   static void set2007Form(bool is2007);
+  static bool is2007Form();
 };
 
 // The 2D direction (x, y, 0) mapped by the matrix without its translation: the mapped point minus
