@@ -177,6 +177,18 @@ class patternRunC {
     return swPtrC<ISwFeature>();
   }
 
+  // The sketch-driven pattern SolidWorks makes; an exception counts as no feature.
+  template <class Create>
+  swPtrC<ISwFeature> createOnce(Create create) {
+    const swPtrC<ISwFeatureManager> manager =
+        swcom::answerOf<ISwFeatureManager>(model_, &ISwModelDoc::FeatureManager);
+    try {
+      return create(manager.get());
+    } catch (...) {
+      return swPtrC<ISwFeature>();
+    }
+  }
+
   // The new feature named after the pattern; false when the name stays empty. What the wrapper
   // remembered before is kept for forgetPattern.
   bool nameFeature() {
@@ -376,10 +388,9 @@ class patternRunC {
     selectMarked(model_, baseName_, u"BODYFEATURE", {}, true, 4);
     if (!selects2007Form)
       selectMarked(model_, _bstr_t(u"Point1@") + sketchName_, u"EXTSKETCHPOINT", reference, true, 32);
-    const swPtrC<ISwFeatureManager> manager =
-        swcom::answerOf<ISwFeatureManager>(model_, &ISwModelDoc::FeatureManager);
-    const swPtrC<ISwFeature> feature =
-        swcom::answerOf<ISwFeature>(manager, &ISwFeatureManager::FeatureSketchDrivenPattern);
+    const swPtrC<ISwFeature> feature = createOnce([](ISwFeatureManager* manager) {
+      return swcom::answerOf<ISwFeature>(manager, &ISwFeatureManager::FeatureSketchDrivenPattern);
+    });
     if (!feature) {
       deleteAuxiliary(false);
       return false;

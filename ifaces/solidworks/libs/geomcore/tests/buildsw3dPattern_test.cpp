@@ -240,6 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "circle_never_read",
                       readBack(0),
                       {{"DocumentCall169", 1}, {"ModifyDefinition", 1}, {"BlankRefGeom", 1}}},
+        // The sketch-driven pattern's creation throws: no feature, the sketch deleted, resolved.
+        fallbackCaseS{
+            "SCATTERED",
+            "scatter.sldprt",
+            "scattered_no_feature",
+            [] { swtest::swControl().addRule("SwFeatureManager", "FeatureSketchDrivenPattern", 0, E_FAIL); },
+            {{"FeatureSketchDrivenPattern", 1}, {"DeleteSelection", 1}, {"BlankSketch", 0}}},
         // No axis results (the rule lets the call run and answer nothing): the sketch deleted,
         // resolved.
         fallbackCaseS{
