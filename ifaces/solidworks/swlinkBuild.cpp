@@ -1,5 +1,6 @@
 // The build's release year and 2007 flag, and the plug-in's description made from them.
 #include "QuilMetaApi/dlliface/mDllInterface.h"
+#include "solidworks/buildsw3dPattern.h"
 #include "solidworks/swReleaseYear.h"
 #include "swlink.h"
 #include "translator/translatorIoPairs.h"
@@ -18,6 +19,8 @@ namespace {
 // The deliverable's year, given to the model builders when the library is loaded.
 [[maybe_unused]] const bool yearGiven = (swcom::setLinkReleaseYear(SWLINK_RELEASE_YEAR), true);
 bool current2007 = SWLINK_2007 != 0;
+// The pattern builder's 2007 form follows the flag from the start.
+const bool patternFormSet = (swMeta3dPatternC::set2007Form(SWLINK_2007 != 0), true);
 
 constexpr const char* swDesc = "Solidworks ";
 
@@ -41,7 +44,10 @@ bool is2007Build() { return current2007; }
 
 void setReleaseYear(int32_t year) { swcom::setLinkReleaseYear(year); }
 
-void set2007Build(bool is2007) { current2007 = is2007; }
+void set2007Build(bool is2007) {
+  current2007 = is2007;
+  swMeta3dPatternC::set2007Form(is2007);
+}
 
 metaTreePtrT describePlugin(const char* dateStamp) {
   const mDllInterfaceC description = mDllInterfaceC::create(0);

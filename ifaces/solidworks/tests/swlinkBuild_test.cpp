@@ -17,6 +17,7 @@
 #include "QuilCore/loader/proxyobj/proxyFactory.h"
 #include "myAppProxy.h"
 #include "quilcore/quilcoreLogControl.h"
+#include "solidworks/buildsw3dPattern.h"
 #include "solidworks/swReleaseYear.h"
 #include "swlink.h"
 #include "swlinkTestSupport.h"
@@ -41,6 +42,7 @@ TEST_F(swlinkYearTest, TheBuildsYearIs2012AndNot2007AndBothReadingsFollowWhatATe
   EXPECT_EQ(swlink::releaseYear(), 2012);
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2012");
   EXPECT_FALSE(swlink::is2007Build());
+  EXPECT_FALSE(swMeta3dPatternC::is2007Form());
   swlink::setReleaseYear(2007);
   swlink::set2007Build(true);
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2007");
@@ -49,6 +51,8 @@ TEST_F(swlinkYearTest, TheBuildsYearIs2012AndNot2007AndBothReadingsFollowWhatATe
   EXPECT_EQ(swcom::linkReleaseYear(), 2007);
   swlink::setReleaseYear(2009);
   EXPECT_EQ(swcom::linkReleaseYear(), 2009);
+  // The pattern builder's sketch-driven form follows the flag.
+  EXPECT_TRUE(swMeta3dPatternC::is2007Form());
 }
 
 TEST_F(swlinkYearTest, TheDescriptionOfEachYearEqualsItsExpectedOne) {

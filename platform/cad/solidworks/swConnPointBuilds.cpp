@@ -82,24 +82,6 @@ std::vector<autoMemberS> connectionGeometryDocumentMembers() {
                    call.setResult(_variant_t(made));
                    return S_OK;
                  }),
-      // The value is not looked at: an open sketch is closed, else a new "ProfileFeature"
-      // "3DSketch1", "3DSketch2", ... (on no plane) at the end of the features is opened.
-      slotMember(doc, u"Sketch3DSwitch", {VT_BOOL}, 1,
-                 [](autoCallC& call) {
-                   autoObjectC& document = call.object();
-                   if (activeSketchOf(document)) {
-                     document.setProperty("ActiveSketch", _variant_t(u""));
-                     return S_OK;
-                   }
-                   autoObjectC* sketch = document.child("features")->addItem(featureItemClass());
-                   sketch->setProperty(
-                       "Name",
-                       _variant_t(numbered("3DSketch", nextNumber(document, "Sketches3DMade")).c_str()));
-                   sketch->setProperty("TypeName", _variant_t(u"ProfileFeature"));
-                   attachFeatureInterfaces(*sketch);
-                   document.setProperty("ActiveSketch", sketch->property("Name"));
-                   return S_OK;
-                 }),
       // A point of the open sketch ("Point1", "Point2", ... by its place); the null object when
       // no sketch is open.
       slotMember(doc, u"CreateSketchPoint", {VT_R8, VT_R8, VT_R8}, 3,

@@ -47,6 +47,12 @@ const char* nameBaseOf(const std::u16string& type) {
   if (type == u"CosmeticThread") return "Cosmetic Thread";
   if (type == u"ProfileFeature") return "Sketch";
   if (type == u"Imported") return "Imported";
+  if (type == u"LPattern") return "LPattern";
+  if (type == u"CirPattern") return "CirPattern";
+  if (type == u"SketchPattern") return "SketchPattern";
+  if (type == u"RefAxis") return "Axis";
+  if (type == u"Sweep") return "Sweep";
+  if (type == u"CutSweep") return "Cut-Sweep";
   return "3DSketch";
 }
 

@@ -395,5 +395,21 @@ cadauto::autoMemberS assemblyBuildApplicationMember();
 std::vector<cadauto::autoMemberS> assemblyBuildMembers();
 cadauto::autoMemberS componentNameMember();
 std::vector<cadauto::autoFieldS> assemblyBuildComponentFields();
+// ---- patterns for the link's pattern builder (swPatternBuilds.cpp) ----
+
+// The model document's operation 169, sketch points, axis from the selection, hiding and rebuild
+// (ISwModelDoc 169, 870 to 874); the feature-creation object's linear, circular and sketch-driven
+// patterns (ISwFeatureManager 870 to 872); a pattern feature's definition and its application
+// (ISwFeature 870, 871) with the definition's members (ISwPatternData); the feature form's
+// optional PATTERNED, SKIPPED and HIDDEN.
+std::vector<cadauto::autoMemberS> patternDocumentMembers();
+std::vector<cadauto::autoMemberS> patternCreationMembers();
+std::vector<cadauto::autoMemberS> patternFeatureMembers();
+std::vector<cadauto::autoFieldS> patternFeatureFields();
+// The feature-creation object's swept boss and cut from the selection (ISwFeatureManager 22, 23),
+// the document's 3D-sketch switch (ISwModelDoc 656); the sweeps' fields SWEPTPROFILES and
+// SWEPTPATH are among patternFeatureFields.
+std::vector<cadauto::autoMemberS> sweepMembers();
+cadauto::autoMemberS threeDSketchMember();
 
 }  // namespace swstandin

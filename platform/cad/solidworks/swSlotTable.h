@@ -268,4 +268,23 @@
   X(ISwAssemblyDoc, 32, UnfixComponent, false)                     \
   X(ISwAssemblyDoc, 73, AddComponents4, false)                     \
   X(ISwAssemblyDoc, 115, SetComponentProperties, false)            \
-  X(ISwComponent, 37, GetName, false)
+  X(ISwComponent, 37, GetName, false)                              \
+  X(ISwModelDoc, 169, DocumentCall169, false)                      \
+  X(ISwModelDoc, 870, CreatePoint2, true)                          \
+  X(ISwModelDoc, 871, InsertAxisFromSelection, true)               \
+  X(ISwModelDoc, 872, BlankSketch, true)                           \
+  X(ISwModelDoc, 873, BlankRefGeom, true)                          \
+  X(ISwModelDoc, 874, Rebuild, true)                               \
+  X(ISwFeatureManager, 870, FeatureLinearPattern, true)            \
+  X(ISwFeatureManager, 871, FeatureCircularPattern, true)          \
+  X(ISwFeatureManager, 872, FeatureSketchDrivenPattern, true)      \
+  X(ISwFeature, 870, GetDefinition, true)                          \
+  X(ISwFeature, 871, ModifyDefinition, true)                       \
+  X(ISwPatternData, 31, DefinitionCall31, false)                   \
+  X(ISwPatternData, 870, AccessSelections, true)                   \
+  X(ISwPatternData, 871, ReleaseSelectionAccess, true)             \
+  X(ISwPatternData, 872, SetSkippedItemArray, true)                \
+  X(ISwPatternData, 873, SetSkippedItems, true)                    \
+  X(ISwPatternData, 874, GetSkippedItemCount, true)                \
+  X(ISwFeatureManager, 22, InsertProtrusionSwept, false)           \
+  X(ISwFeatureManager, 23, InsertCutSwept, false)

@@ -222,7 +222,8 @@ const autoClassS& featureClass() {
                                         return S_OK;
                                       }),
                            sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions(),
-                           creationFeatureMembers(), mateReferenceMembers(), connectionFeatureMember()),
+                           creationFeatureMembers(), mateReferenceMembers(), connectionFeatureMember(),
+                           patternFeatureMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -263,7 +264,12 @@ const autoClassS& featureClass() {
                   featureDimensionsField(),
                   creationFeatureFields()[0],
                   creationFeatureFields()[1],
-                  creationFeatureFields()[2]}},
+                  creationFeatureFields()[2],
+                  patternFeatureFields()[0],
+                  patternFeatureFields()[1],
+                  patternFeatureFields()[2],
+                  patternFeatureFields()[3],
+                  patternFeatureFields()[4]}},
   };
   return cls;
 }
@@ -315,7 +321,7 @@ const autoClassS& featureManagerClass() {
       .interfaces = {ISwFeatureManager::iid},
       .members = cadauto::members(bagSetter(ISwFeatureManager::iid, u"SetCreationFlag", "Flag", VT_BOOL),
                                   featureFolderMember(), creationObjectMembers(), connectionCreationMember(),
-                                  pipingPointMember()),
+                                  pipingPointMember(), patternCreationMembers(), sweepMembers()),
       .onCreate = [](autoObjectC& creation) { cadauto::attachView<SwFeatureManagerViewC>(creation); },
   };
   return cls;
@@ -738,7 +744,8 @@ std::vector<autoMemberS> documentMembers() {
       slotMember(doc, u"SelectByNameReplacing", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) { return selectByName(call, false); }),
       slotMember(doc, u"SelectByNameAdding", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
-                 [](autoCallC& call) { return selectByName(call, true); }));
+                 [](autoCallC& call) { return selectByName(call, true); }),
+      patternDocumentMembers(), threeDSketchMember());
 }
 
 void makeDocumentChildren(autoObjectC& document) {

@@ -235,6 +235,14 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT CreateSketchPoint(double x, double y, double z, ISwSketchPoint** point) override {
     return slot(539, point, x, y, z);
   }
+  HRESULT DocumentCall169() override { return slot(169, static_cast<void*>(nullptr)); }
+  HRESULT CreatePoint2(double x, double y, double z, IDispatch** point) override {
+    return slot(870, point, x, y, z);
+  }
+  HRESULT InsertAxisFromSelection(VARIANT_BOOL* created) override { return slot(871, created); }
+  HRESULT BlankSketch() override { return slot(872, static_cast<void*>(nullptr)); }
+  HRESULT BlankRefGeom() override { return slot(873, static_cast<void*>(nullptr)); }
+  HRESULT Rebuild(LONG options) override { return slot(874, static_cast<void*>(nullptr), options); }
   HRESULT Sketch3DSwitch(VARIANT_BOOL value) override {
     return slot(656, static_cast<void*>(nullptr), value);
   }
@@ -332,6 +340,26 @@ class SwFeatureManagerViewC final : public cadauto::autoViewC<ISwFeatureManager>
     return slot(182, made, type, option, flag, diameter, value1, value2, value3, value4, text1, value5,
                 value6, option2, name, text2);
   }
+  HRESULT FeatureLinearPattern(LONG count1, double spacing1, LONG count2, double spacing2,
+                               VARIANT_BOOL reverse1, VARIANT_BOOL reverse2, BSTR direction1, BSTR direction2,
+                               VARIANT_BOOL last, ISwFeature** feature) override {
+    return slot(870, feature, count1, spacing1, count2, spacing2, reverse1, reverse2, direction1, direction2,
+                last);
+  }
+  HRESULT FeatureCircularPattern(LONG count, double angle, VARIANT_BOOL reverse, BSTR direction,
+                                 VARIANT_BOOL last, ISwFeature** feature) override {
+    return slot(871, feature, count, angle, reverse, direction, last);
+  }
+  HRESULT FeatureSketchDrivenPattern(ISwFeature** feature) override { return slot(872, feature); }
+  HRESULT InsertProtrusionSwept(LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, double a7, double a8,
+                                VARIANT_BOOL a9, VARIANT_BOOL a10, LONG a11, double a12, double a13, LONG a14,
+                                VARIANT_BOOL a15, LONG a16, VARIANT_BOOL a17, ISwFeature** feature) override {
+    return slot(22, feature, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17);
+  }
+  HRESULT InsertCutSwept(LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, LONG a7, double a8,
+                         double a9, LONG a10, LONG a11, VARIANT_BOOL a12, ISwFeature** feature) override {
+    return slot(23, feature, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12);
+  }
 };
 
 class SwSelectionManagerViewC final : public cadauto::autoViewC<ISwSelectionManager> {
@@ -386,6 +414,10 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT GetFaceCount(LONG* count) override { return slot(962, count); }
   HRESULT FeatureCall966(LONG value, VARIANT_BOOL flag) override {
     return slot(966, static_cast<void*>(nullptr), value, flag);
+  }
+  HRESULT GetDefinition(IDispatch** definition) override { return slot(870, definition); }
+  HRESULT ModifyDefinition(IDispatch* definition, IDispatch* model, VARIANT_BOOL* done) override {
+    return slot(871, done, definition, model);
   }
 };
 
@@ -694,6 +726,23 @@ class SwMassPropertyViewC final : public cadauto::autoViewC<ISwMassProperty> {
                                     VARIANT_BOOL* done) override {
     return slot(904, done, mass, x, y, z, flag, reserved);
   }
+};
+
+class SwPatternDataViewC final : public cadauto::autoViewC<ISwPatternData> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT DefinitionCall31(VARIANT value) override { return slot(31, static_cast<void*>(nullptr), value); }
+  HRESULT AccessSelections(IDispatch* model, IDispatch* component, VARIANT_BOOL* done) override {
+    return slot(870, done, model, component);
+  }
+  HRESULT ReleaseSelectionAccess() override { return slot(871, static_cast<void*>(nullptr)); }
+  HRESULT SetSkippedItemArray(LONG count, VARIANT indices) override {
+    return slot(872, static_cast<void*>(nullptr), count, indices);
+  }
+  HRESULT SetSkippedItems(VARIANT indices) override {
+    return slot(873, static_cast<void*>(nullptr), indices);
+  }
+  HRESULT GetSkippedItemCount(LONG* count) override { return slot(874, count); }
 };
 
 }  // namespace swstandin

@@ -23,6 +23,8 @@
 #include "solidworks/buildsw3dAnnotations.h"
 #include "solidworks/buildsw3dConnPoints.h"
 #include "solidworks/buildsw3dFeatures.h"
+#include "solidworks/buildsw3dPattern.h"
+#include "solidworks/buildsw3dSweep.h"
 
 using swlink::errorC;
 
@@ -102,8 +104,8 @@ const swBuild3dCommandTableT& swBuild3dCommands() {
       makeCommand<swMeta3dSketchC>,          //  5 SKETCH
       makeCommand<swMeta3dBaseC>,            //  6 BASE
       makeCommand<swMeta3dCutC>,             //  7 CUT
-      nullptr,                               //  8 SWEEP
-      nullptr,                               //  9 FEATPATTERN
+      makeCommand<swMeta3dSweepC>,           //  8 SWEEP
+      makeCommand<swMeta3dPatternC>,         //  9 FEATPATTERN
       makeCommand<swMeta3dConnPointsC>,      // 10 CONNECT
       nullptr,                               // 11 MATES
       makeCommand<sw3dMetaAnnotationSetsC>,  // 12 ANNOTATIONSETS

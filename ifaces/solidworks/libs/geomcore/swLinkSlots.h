@@ -378,6 +378,27 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwAssemblyDoc, 73, AddComponents4),
     SW_LINK_SLOT(ISwAssemblyDoc, 115, SetComponentProperties),
     SW_LINK_SLOT(ISwComponent, 37, GetName),
+    // The pattern builder.
+    SW_LINK_SLOT(ISwModelDoc, 169, DocumentCall169),
+    SW_LINK_SLOT(ISwModelDoc, 870, CreatePoint2),
+    SW_LINK_SLOT(ISwModelDoc, 871, InsertAxisFromSelection),
+    SW_LINK_SLOT(ISwModelDoc, 872, BlankSketch),
+    SW_LINK_SLOT(ISwModelDoc, 873, BlankRefGeom),
+    SW_LINK_SLOT(ISwModelDoc, 874, Rebuild),
+    SW_LINK_SLOT(ISwFeatureManager, 870, FeatureLinearPattern),
+    SW_LINK_SLOT(ISwFeatureManager, 871, FeatureCircularPattern),
+    SW_LINK_SLOT(ISwFeatureManager, 872, FeatureSketchDrivenPattern),
+    SW_LINK_SLOT(ISwFeature, 870, GetDefinition),
+    SW_LINK_SLOT(ISwFeature, 871, ModifyDefinition),
+    SW_LINK_SLOT(ISwPatternData, 31, DefinitionCall31),
+    SW_LINK_SLOT(ISwPatternData, 870, AccessSelections),
+    SW_LINK_SLOT(ISwPatternData, 871, ReleaseSelectionAccess),
+    SW_LINK_SLOT(ISwPatternData, 872, SetSkippedItemArray),
+    SW_LINK_SLOT(ISwPatternData, 873, SetSkippedItems),
+    SW_LINK_SLOT(ISwPatternData, 874, GetSkippedItemCount),
+    // The sweep builder.
+    SW_LINK_SLOT(ISwFeatureManager, 22, InsertProtrusionSwept),
+    SW_LINK_SLOT(ISwFeatureManager, 23, InsertCutSwept),
 };
 
 }  // namespace swcom

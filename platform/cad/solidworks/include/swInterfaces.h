@@ -64,7 +64,8 @@
   X(ISwDrawingDoc)               \
   X(ISwSheet)                    \
   X(ISwSheetObject)              \
-  X(ISwMassProperty)
+  X(ISwMassProperty)             \
+  X(ISwPatternData)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -182,7 +183,9 @@ struct ISwApplication : IDispatch {
   /* Parameterless operations the link applies after a selection. */ \
   M(167, DocumentCall167, (), ()) \
   M(168, DocumentCall168, (), ()) \
-  U(169) U(170) \
+  /* The parameterless operation a pattern builder runs when a skip list does not read back. */ \
+  M(169, DocumentCall169, (), ()) \
+  U(170) \
   M(171, CreatePlaneThroughThreePoints, \
     (VARIANT first, VARIANT second, VARIANT third, VARIANT_BOOL last, VARIANT_BOOL* created), \
     (, first, second, third, last, created)) \
@@ -325,7 +328,16 @@ struct ISwApplication : IDispatch {
   M(855, GetConfigurationNames, (VARIANT* names), (, names)) \
   U(856) U(857) U(858) \
   M(859, GetDocumentPreferenceInteger, (LONG preference, LONG* value), (, preference, value)) \
-  U10(86) U10(87) U10(88) U10(89) \
+  U10(86) \
+  /* role-only: a point of the active sketch (the null object without one), the reference axis */ \
+  /* from the selected plane and sketch point, hiding the selected sketches and the selected */ \
+  /* reference geometry, and the rebuild with one integer option */ \
+  M(870, CreatePoint2, (double x, double y, double z, IDispatch** point), (, x, y, z, point)) \
+  M(871, InsertAxisFromSelection, (VARIANT_BOOL* created), (, created)) \
+  M(872, BlankSketch, (), ()) \
+  M(873, BlankRefGeom, (), ()) \
+  M(874, Rebuild, (LONG options), (, options)) \
+  U(875) U(876) U(877) U(878) U(879) U10(88) U10(89) \
   /* role-only: the base extrusion, which answers its status only (the new feature is found by */ \
   /* its type name), the flag operation called around an insertion and the parameterless */ \
   /* operation after one */ \
@@ -419,7 +431,19 @@ struct ISwModelView : IDispatch {
 // A document's feature-creation object.
 // clang-format off
 #define SW_METHODS_ISwFeatureManager(M, U, U10, U100) \
-  U(7) U(8) U(9) U10(1) U(20) U(21) U(22) U(23) U(24) U(25) U(26) U(27) \
+  U(7) U(8) U(9) U10(1) U(20) U(21) \
+  /* A swept boss and a swept cut from the selection (profiles mark 1, path mark 2); the new */ \
+  /* feature, the null object when none is made. */ \
+  M(22, InsertProtrusionSwept, \
+    (LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, double a7, double a8, VARIANT_BOOL a9, \
+     VARIANT_BOOL a10, LONG a11, double a12, double a13, LONG a14, VARIANT_BOOL a15, LONG a16, VARIANT_BOOL a17, \
+     ISwFeature** feature), \
+    (, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, feature)) \
+  M(23, InsertCutSwept, \
+    (LONG a1, LONG a2, LONG a3, double a4, LONG a5, LONG a6, LONG a7, double a8, double a9, LONG a10, LONG a11, \
+     VARIANT_BOOL a12, ISwFeature** feature), \
+    (, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, feature)) \
+  U(24) U(25) U(26) U(27) \
   M(28, SetCreationFlag, (VARIANT_BOOL value), (, value)) \
   U(29) U10(3) U10(4) U(50) U(51) U(52) U(53) \
   /* A feature folder made from the selection; the null object when none is made. */ \
@@ -433,7 +457,19 @@ struct ISwModelView : IDispatch {
      VARIANT_BOOL* made), \
     (, type, option, flag, diameter, value1, value2, value3, value4, text1, value5, value6, option2, name, \
      text2, made)) \
-  U(183) U(184) U(185) U(186) U(187) U(188) U(189) U10(19) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U(183) U(184) U(185) U(186) U(187) U(188) U(189) U10(19) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) \
+  U10(80) U10(81) U10(82) U10(83) U10(84) U10(85) U10(86) \
+  /* role-only: the linear, circular and sketch-driven patterns of the selected features, each */ \
+  /* the new feature (the null object when none is made) */ \
+  M(870, FeatureLinearPattern, \
+    (LONG count1, double spacing1, LONG count2, double spacing2, VARIANT_BOOL reverse1, VARIANT_BOOL reverse2, \
+     BSTR direction1, BSTR direction2, VARIANT_BOOL last, ISwFeature** feature), \
+    (, count1, spacing1, count2, spacing2, reverse1, reverse2, direction1, direction2, last, feature)) \
+  M(871, FeatureCircularPattern, \
+    (LONG count, double angle, VARIANT_BOOL reverse, BSTR direction, VARIANT_BOOL last, ISwFeature** feature), \
+    (, count, angle, reverse, direction, last, feature)) \
+  M(872, FeatureSketchDrivenPattern, (ISwFeature** feature), (, feature)) \
+  U(873) U(874) U(875) U(876) U(877) U(878) U(879) U10(88) U10(89) \
   U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
   /* role-only: the extruded boss and cut, the revolution and revolved cut, the hole and the */ \
   /* cosmetic thread, each the new feature (the null object when none is made) */ \
@@ -545,7 +581,14 @@ struct ISwConfiguration : IDispatch {
   /* role-only: the feature's display dimensions, the first and the one after a given one */ \
   M(60, GetFirstDisplayDimension, (IDispatch** dimension), (, dimension)) \
   M(61, GetNextDisplayDimension, (IDispatch* current, IDispatch** dimension), (, current, dimension)) \
-  U(62) U(63) U(64) U(65) U(66) U(67) U(68) U(69) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) \
+  U(62) U(63) U(64) U(65) U(66) U(67) U(68) U(69) U10(7) U10(8) U10(9) U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) \
+  U10(80) U10(81) U10(82) U10(83) U10(84) U10(85) U10(86) \
+  /* role-only: the feature's definition (a pattern's answers ISwPatternData, any other the null */ \
+  /* object) and the application of a changed definition with the model */ \
+  M(870, GetDefinition, (IDispatch** definition), (, definition)) \
+  M(871, ModifyDefinition, (IDispatch* definition, IDispatch* model, VARIANT_BOOL* done), \
+    (, definition, model, done)) \
+  U(872) U(873) U(874) U(875) U(876) U(877) U(878) U(879) U10(88) U10(89) \
   U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
   /* role-only: the definition data of an extrusion (two depths, both ways, reverse) and of a */ \
   /* revolution (two angles in radians, its type, reverse), and the count of the feature's faces */ \
@@ -1151,6 +1194,30 @@ struct ISwSheetObject : IDispatch {
 struct ISwMassProperty : IDispatch {
   static constexpr IID iid{0x5C0E7A50, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x90}};
   SW_METHODS_ISwMassProperty(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// The definition of a linear or circular pattern feature (the stand-in's own identifier).
+// clang-format off
+#define SW_METHODS_ISwPatternData(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U(30) \
+  /* The operation the link calls with an empty value before it sets the instances to skip. */ \
+  M(31, DefinitionCall31, (VARIANT value), (, value)) \
+  U(32) U(33) U(34) U(35) U(36) U(37) U(38) U(39) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) \
+  U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) \
+  U10(80) U10(81) U10(82) U10(83) U10(84) U10(85) U10(86) \
+  /* role-only: access to the model's selections and its release; the instances to skip as a */ \
+  /* count with an array of integers, or as one variant holding an array of integers; their */ \
+  /* number */ \
+  M(870, AccessSelections, (IDispatch* model, IDispatch* component, VARIANT_BOOL* done), \
+    (, model, component, done)) \
+  M(871, ReleaseSelectionAccess, (), ()) \
+  M(872, SetSkippedItemArray, (LONG count, VARIANT indices), (, count, indices)) \
+  M(873, SetSkippedItems, (VARIANT indices), (, indices)) \
+  M(874, GetSkippedItemCount, (LONG* count), (, count))
+// clang-format on
+struct ISwPatternData : IDispatch {
+  static constexpr IID iid{0x5C0E7A5C, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x9C}};
+  SW_METHODS_ISwPatternData(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

@@ -315,6 +315,23 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(sheet->GetSheetObject(sheetObject.out()), S_OK);
   heldC<ISwMassProperty> massProperty;
   ASSERT_EQ(extension->CreateMassProperty(massProperty.out()), S_OK);
+  // A linear pattern of the template's origin feature and its definition.
+  VARIANT_BOOL picked2 = VARIANT_FALSE;
+  ASSERT_EQ(
+      doc->SelectByName(_bstr_t(u"Origin").GetBSTR(), _bstr_t(u"BODYFEATURE").GetBSTR(), 0, 0, 0, &picked2),
+      S_OK);
+  heldC<ISwFeature> patternFeature;
+  ASSERT_EQ(
+      creation->FeatureLinearPattern(2, 1.0, 1, 1.0, VARIANT_FALSE, VARIANT_FALSE, _bstr_t(u"").GetBSTR(),
+                                     _bstr_t(u"").GetBSTR(), VARIANT_FALSE, patternFeature.out()),
+      S_OK);
+  ASSERT_TRUE(patternFeature);
+  heldC<IDispatch> patternDefinition;
+  ASSERT_EQ(patternFeature->GetDefinition(patternDefinition.out()), S_OK);
+  heldC<ISwPatternData> patternData;
+  ASSERT_EQ(
+      patternDefinition->QueryInterface(ISwPatternData::iid, reinterpret_cast<void**>(patternData.out())),
+      S_OK);
   const std::vector<std::pair<IID, IUnknown*>> objects{{ISwApplication::iid, app_.p},
                                                        {ISwDrawingDoc::iid, drawing.p},
                                                        {ISwSheet::iid, sheet.p},
@@ -357,7 +374,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwCustomPropertyManager::iid, propertyManager.p},
                                                        {ISwEntity::iid, edges[0].get()},
                                                        {ISwSketchSegmentEnum::iid, segmentEnumeration.p},
-                                                       {ISwMassProperty::iid, massProperty.p}};
+                                                       {ISwMassProperty::iid, massProperty.p},
+                                                       {ISwPatternData::iid, patternData.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
