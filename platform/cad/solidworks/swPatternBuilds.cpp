@@ -124,7 +124,9 @@ const autoClassS& patternDataListClass() {
 bool isPattern(const std::u16string& type) { return type == u"LPattern" || type == u"CirPattern"; }
 
 // A new pattern of the type from the selection: the selected features that are neither sketches
-// nor reference geometry are its patterned features; without one, no feature (the null object).
+// nor reference geometry are its patterned features (a selected sketch point, such as the
+// reference point of a sketch-driven pattern, is no feature); without one, no feature (the null
+// object).
 autoObjectC* newPattern(autoCallC& call, const std::u16string& type, size_t count, bool needsSketch) {
   autoObjectC* document = documentOf(&call.object());
   if (!document) return nullptr;
@@ -132,6 +134,7 @@ autoObjectC* newPattern(autoCallC& call, const std::u16string& type, size_t coun
   bool sketch = false;
   for (autoObjectC* object : selectedObjects(*document)) {
     const std::u16string kind = typeOf(object);
+    if (kind.empty()) continue;
     if (kind == u"ProfileFeature") sketch = true;
     if (kind != u"ProfileFeature" && kind != u"RefPlane" && kind != u"RefAxis")
       patterned.push_back(text(object->property("Name")));
