@@ -3,7 +3,7 @@
 
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilMetaApi/m3d/m3dAnnotation.h"
-#include "QuilMetaApi/mRCClass.h"
+#include "QuilMetaApi/m3d/m3dFaceColour.h"
 #include "QuilMetaApi/metaStoreOps.h"
 #include "inventor/build3ditems.h"
 #include "inventor/invcolour.h"
@@ -16,40 +16,14 @@ using ids::dispPtrT;
 
 namespace {
 
-bool sameWithoutCase(const mzComStringC& text, const char* other) {
-  return text.compare(mzComStringC(other), mzComStringC::caseInsensitive) == 0;
-}
-
-struct colourS {
-  double red = 0.0;
-  double green = 0.0;
-  double blue = 0.0;
-};
-
-// The colour a "FACD" text gives: its tree's root read as a classification instance; a colour when
-// the instance is named "sys_faceattributecolor" and holds a double property ("r", "g", "b" from
-// 0 to 1, scaled to 255; one not given stays 0). A text that does not read gives none. The trees
-// read are freed before the answer.
-bool readColour(const mzComStringC& text, colourS& colour) {
-  const metaObjectC tree = metaObjectC::createFromString(text, true, 0);
-  if (!tree.isValidObj()) return false;
-  metaops::releaseChain(metaops::nextSibling(tree.getThis()));
-  const mRCClassInstanceC instance(tree.getThis(), false);
-  if (!sameWithoutCase(instance.getName(), "sys_faceattributecolor")) return false;
-  bool found = false;
-  const mRCClassInstancePropertiesC properties = instance.getProperties();
-  for (metaTreePtrT child = metaops::firstChild(properties.getThis()); child;
-       child = metaops::nextSibling(child)) {
-    if (!mRCClassInstanceDoublePropertyC::isValidClass(child)) continue;
-    const mRCClassInstanceDoublePropertyC property(child, false);
-    const mzComStringC name = property.getName();
-    const double value = property.getValue(0.0) * 255.0;
-    if (sameWithoutCase(name, "r")) colour.red = value;
-    if (sameWithoutCase(name, "g")) colour.green = value;
-    if (sameWithoutCase(name, "b")) colour.blue = value;
-    found = true;
-  }
-  return found;
+// The colour a "FACD" text gives (m3dReadFaceColour: "r", "g", "b" from 0 to 1, one not given
+// stays 0), scaled to 255; none when the text holds no colour instance.
+bool readColour(const mzComStringC& text, m3dFaceColourS& colour) {
+  if (m3dReadFaceColour(text, colour) == 0) return false;
+  colour.red *= 255.0;
+  colour.green *= 255.0;
+  colour.blue *= 255.0;
+  return true;
 }
 
 // The first face of the definition's bodies (bodies and faces counted from 1) that holds the
@@ -78,7 +52,7 @@ void colourFaces(const invPartC& part, const m3dAnnotationSetC& set) {
     bool found = false;
     const m3dAnnotationFaceC annotation(set.getAnnotation(index, found).getThis(), false);
     const vectorC3d<double> at = annotation.getPoint3d().getValue();
-    colourS colour;
+    m3dFaceColourS colour;
     if (!readColour(annotation.getFaceId(metaObjectVirtualDataBaseC::ATTRVALUEREF), colour)) continue;
     const double point[3] = {at.x, at.y, at.z};
     const dispPtrT face = faceAt(part.componentDefinition.get(), point);
