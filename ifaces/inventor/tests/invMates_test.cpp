@@ -1,0 +1,226 @@
+// The assembly constraints' lookups and constraint makers against stand-in assemblies: parts "a"
+// and "b" carrying the work features of connection points "CP1" and "CP2", a sub-assembly "s"
+// holding b and a, and a top assembly a, a, a, a, s, b. The constraints made are read back from
+// the saved assembly and compared with the cases of mates.psx; the log lines with its LOG.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "QuilMetaApi/m3d/m3dMate.h"
+#include "QuilMetaApi/metaStoreOps.h"
+#include "cadWinTestSupport.h"
+#include "invToolsTestSupport.h"
+#include "inventor/build3dassembly.h"
+#include "inventor/build3dmates.h"
+#include "inventor/invRelease.h"
+#include "inventor/invtools.h"
+
+namespace {
+
+using namespace invtoolstest;
+namespace own = invcomtools::mates;
+constexpr double pi = 3.141592653589793;
+
+const metaFixtureC& fixture() {
+  static const metaFixtureC f(invlinkData, "mates.psx");
+  return f;
+}
+
+class invMatesTest : public invToolsTest {
+ protected:
+  void SetUp() override {
+    invToolsTest::SetUp();
+    control().setRoot(dir_.string().c_str());
+    savePart("a.ipt", "CP1", 0);
+    savePart("b.ipt", "CP2", 1);
+    const dispPtrT sub = newDocument(ids::document::assemblyType);
+    addOccurrences(sub.get(), {"b.ipt", "a.ipt"});
+    saveAndClose(sub.get(), "s.iam");
+    top_ = newDocument(ids::document::assemblyType);
+    addOccurrences(top_.get(), {"a.ipt", "a.ipt", "a.ipt", "a.ipt", "s.iam", "b.ipt"});
+    occurrences_ = child(definitionOf(top_.get()).get(), ids::definition::occurrences);
+    constraints_ = child(definitionOf(top_.get()).get(), own::constraints);
+    control().reset();
+    invlink::setInvReleaseYear(0);
+  }
+  void TearDown() override {
+    invlink::setInvReleaseYear(0);
+    (void)control().setVersion(0);
+    constraints_.reset();
+    occurrences_.reset();
+    top_.reset();
+    invToolsTest::TearDown();
+  }
+
+  // A part whose connection point name carries the seven work features; the first "_XY" plane
+  // twice (the second lifted by 5) and, after them, its name in lower case; the extra plane
+  // "extra_XY" before them when extra is set.
+  void savePart(const std::string& file, const std::string& name, int extra) {
+    const dispPtrT part = newDocument(ids::document::partType);
+    const dispPtrT definition = definitionOf(part.get());
+    const dispPtrT planes = child(definition.get(), own::workPlanes);
+    const dispPtrT axes = child(definition.get(), own::workAxes);
+    const dispPtrT points = child(definition.get(), own::workPoints);
+    const auto named = [](const dispPtrT& feature, const std::string& text) {
+      ids::putProperty(feature.get(), own::workName, _variant_t(text.c_str()));
+    };
+    const _variant_t origin(point(0, 0, 0).get()), lifted(point(0, 0, 5).get());
+    const _variant_t x(vector(1, 0, 0).get()), y(vector(0, 1, 0).get()), z(vector(0, 0, 1).get());
+    const auto plane = [&](const _variant_t& at, const _variant_t& u, const _variant_t& v,
+                           const std::string& text) {
+      named(method(planes.get(), 90110, {at, u, v, ids::vbool(false)}), text);
+    };
+    if (extra) plane(origin, x, y, "extra_XY");
+    plane(origin, x, y, name + "_XY");
+    plane(lifted, x, y, name + "_XY");
+    plane(origin, y, z, name + "_YZ");
+    plane(origin, z, x, name + "_ZX");
+    plane(origin, x, y, name == "CP1" ? "cp1_xy" : "cp2_xy");
+    for (const auto& [direction, suffix] : {std::pair{&x, "_X"}, std::pair{&y, "_Y"}, std::pair{&z, "_Z"}})
+      named(method(axes.get(), 90111, {origin, *direction, ids::vbool(false)}), name + suffix);
+    named(method(points.get(), 90112, {origin, ids::vbool(false)}), name + "_Center");
+    saveAndClose(part.get(), file);
+  }
+  void saveAndClose(IDispatch* document, const std::string& file) const {
+    (void)ids::callById(document, ids::document::saveAs, DISPATCH_METHOD,
+                        {_variant_t(at(file).c_str()), ids::vbool(false)});
+    (void)ids::callById(document, ids::document::close, DISPATCH_METHOD, {ids::vbool(true)});
+  }
+  void addOccurrences(IDispatch* assembly, const std::vector<std::string>& files) const {
+    const dispPtrT occurrences = child(definitionOf(assembly).get(), ids::definition::occurrences);
+    for (const std::string& file : files) {
+      const dispPtrT identity = method(geometry_.get(), ids::transientGeometry::createMatrix);
+      (void)method(occurrences.get(), ids::assembly::addOccurrence,
+                   {_variant_t(at(file).c_str()), _variant_t(identity.get())});
+    }
+  }
+  dispPtrT occurrence(int32_t position) const { return item(occurrences_.get(), position); }
+  static std::string nameOf(IDispatch* object, DISPID id) {
+    return QuilCadWin::text(ids::getText(object, id)).toStdString();
+  }
+  // The constraints of the saved top assembly against the case's CONSTRAINTS.
+  ::testing::AssertionResult constraintsAre(const char* name) const {
+    const metaObjectC read = saved(top_.get(), "top.iam");
+    return sameTree(childNamed(read.getThis(), "CONSTRAINTS"), fixture().part(name, "CONSTRAINTS"));
+  }
+  static ::testing::AssertionResult loggedAre(const logCaptureC& log, const char* name) {
+    std::vector<std::string> lines = log.messages();
+    const std::vector<std::string> wanted = textsOf(childNamed(fixture().caseNode(name), "LOG"));
+    if (lines == wanted) return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const std::string& line : lines) shown += "\n  " + line;
+    return ::testing::AssertionFailure() << "logged:" << shown;
+  }
+
+  dispPtrT top_;
+  dispPtrT occurrences_;
+  dispPtrT constraints_;
+};
+
+// ---- the occurrence of a member path ----
+
+struct pathCaseS {
+  const char* path;
+  bool empty;  // looked up in an assembly without occurrences
+  bool found;
+  int32_t last;
+  const char* occurrence;  // the name of the occurrence found
+};
+
+const pathCaseS pathCases[] = {
+    {"2@5", false, true, 2, "a:1"},  // top-level 5 (the sub-assembly), then its second
+    {"1@5", false, true, 1, "b:1"},  //
+    {"3", false, true, 3, "a:3"},    //
+    {"6", false, true, 6, "b:1"},    //
+    {"7", false, false, 7, ""},      // six top-level occurrences
+    {"0", false, false, 0, ""},      //
+    {"3@5", false, false, 3, ""},    // the sub-assembly holds two
+    {"1@1", false, false, 1, ""},    // a part has no sub-occurrences
+    {"1", true, false, 1, ""},       // no occurrences at all
+};
+
+TEST_F(invMatesTest, OccurrenceByPathWalksFromTheTopLevelInwards) {
+  const dispPtrT none = newDocument(ids::document::assemblyType);
+  const dispPtrT noOccurrences = child(definitionOf(none.get()).get(), ids::definition::occurrences);
+  for (const pathCaseS& c : pathCases) {
+    SCOPED_TRACE(c.path);
+    memberPath path{mzComStringC(c.path)};
+    dispPtrT found;
+    int32_t last = -1;
+    EXPECT_EQ(
+        invmates::getOccurrenceByPath(path, (c.empty ? noOccurrences : occurrences_).get(), found, last),
+        c.found);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(static_cast<bool>(found), c.found);
+    if (found) {
+      EXPECT_EQ(nameOf(found.get(), own::occurrenceName), c.occurrence);
+    }
+  }
+}
+
+// ---- the kind of a mate group ----
+
+struct typeCaseS {
+  const char* group;
+  int32_t type;      // 2011 and 2012
+  int32_t type2009;  // without limit flags
+  int32_t transZ;    // positions; -1 unchanged
+  int32_t rotateZ;
+};
+
+const typeCaseS typeCases[] = {
+    {"", 0, 0, -1, -1},
+    {"SWIVEL( VALUE(1.0) )", 0, 0, -1, -1},
+    {"TRANSZ( FREEVAL(1.0) )", 1, 1, 0, -1},
+    {"TRANSZ( FREEVAL(1.0) MAXVAL(2.0) )", 2, 1, 0, -1},
+    {"SWIVEL( VALUE(1.0) ) TRANSZ( VALUE(1.0) )", 3, 3, 1, -1},
+    {"TRANSZ( VALUE(1.0) MINVAL(0.5) )", 4, 3, 0, -1},
+    {"ROTATEZ( FREEVAL(10.0) )", 5, 5, -1, 0},
+    {"ROTATEZ( FREEVAL(10.0) MINVAL(0.0) MAXVAL(90.0) )", 6, 5, -1, 0},
+    {"ROTATEZ( VALUE(10.0) )", 7, 7, -1, 0},
+    {"ROTATEZ( VALUE(10.0) MAXVAL(90.0) )", 8, 7, -1, 0},
+    {"TRANSZ( FREEVAL(1.0) ) ROTATEZ( FREEVAL(10.0) )", 9, 9, 0, 1},
+    {"ROTATEZ( FREEVAL(10.0) MAXVAL(90.0) ) TRANSZ( FREEVAL(1.0) )", 10, 9, 1, 0},
+    {"TRANSZ( FREEVAL(1.0) ) ROTATEZ( VALUE(10.0) )", 11, 11, 0, 1},
+    {"TRANSZ( FREEVAL(1.0) ) ROTATEZ( VALUE(10.0) MINVAL(0.0) )", 12, 11, 0, 1},
+    {"TRANSZ( FREEVAL(1.0) MAXVAL(2.0) ) ROTATEZ( FREEVAL(10.0) )", 13, 9, 0, 1},
+    {"TRANSZ( FREEVAL(1.0) MINVAL(0.0) ) ROTATEZ( FREEVAL(10.0) MINVAL(0.0) )", 14, 9, 0, 1},
+    {"TRANSZ( FREEVAL(1.0) MAXVAL(2.0) ) ROTATEZ( VALUE(10.0) )", 15, 11, 0, 1},
+    {"TRANSZ( FREEVAL(1.0) MAXVAL(2.0) ) ROTATEZ( VALUE(10.0) MAXVAL(90.0) )", 16, 11, 0, 1},
+    {"TRANSZ( VALUE(1.0) ) ROTATEZ( FREEVAL(10.0) )", 17, 17, 0, 1},
+    {"TRANSZ( VALUE(1.0) ) ROTATEZ( FREEVAL(10.0) MINVAL(0.0) )", 18, 17, 0, 1},
+    {"TRANSZ( VALUE(1.0) ) ROTATEZ( VALUE(10.0) )", 19, 19, 0, 1},
+    {"TRANSZ( VALUE(1.0) ) ROTATEZ( VALUE(10.0) MINVAL(0.0) MAXVAL(90.0) )", 20, 19, 0, 1},
+    {"TRANSZ( VALUE(1.0) MAXVAL(2.0) ) ROTATEZ( FREEVAL(10.0) )", 21, 17, 0, 1},
+    {"TRANSZ( VALUE(1.0) MINVAL(0.0) ) ROTATEZ( FREEVAL(10.0) MAXVAL(90.0) )", 22, 17, 0, 1},
+    {"TRANSZ( VALUE(1.0) MINVAL(0.0) MAXVAL(2.0) ) ROTATEZ( VALUE(10.0) )", 23, 19, 0, 1},
+    {"TRANSZ( VALUE(1.0) MAXVAL(2.0) ) ROTATEZ( VALUE(10.0) MAXVAL(90.0) )", 24, 19, 0, 1},
+    // A later element of a kind replaces the earlier one's flags and position.
+    {"TRANSZ( VALUE(1.0) MAXVAL(2.0) ) ROTATEZ( VALUE(10.0) ) TRANSZ( FREEVAL(1.0) )", 11, 11, 2, 1},
+    {"ROTATEZ( FREEVAL(10.0) ) ROTATEZ( VALUE(10.0) MAXVAL(90.0) )", 8, 7, -1, 1},
+};
+
+TEST(invMatesTypeTest, GroupKindFollowsItsTranslationAndRotation) {
+  for (const int32_t year : {2012, 2011, 2009, 2010}) {
+    invlink::setInvReleaseYear(year);
+    for (const typeCaseS& c : typeCases) {
+      SCOPED_TRACE(std::to_string(year) + ": " + c.group);
+      metaTreePtrT root = nullptr;
+      ASSERT_EQ(store().parseString(std::string("MATES( ") + c.group + " )", &root), 0u);
+      const metaObjectC mates(root, true);
+      mateList group;
+      for (metaTreePtrT node = metaops::firstChild(root); node; node = metaops::nextSibling(node))
+        ASSERT_TRUE(group.add(m3dMateC(node, false)));
+      int32_t transZ = -1, rotateZ = -1;
+      EXPECT_EQ(invmates::getConstraintType(group, transZ, rotateZ), year >= 2011 ? c.type : c.type2009);
+      EXPECT_EQ(transZ, c.transZ);
+      EXPECT_EQ(rotateZ, c.rotateZ);
+    }
+  }
+  invlink::setInvReleaseYear(0);
+}
+
+}  // namespace
