@@ -223,4 +223,115 @@ TEST(invMatesTypeTest, GroupKindFollowsItsTranslationAndRotation) {
   invlink::setInvReleaseYear(0);
 }
 
+// ---- work features by name and their proxies ----
+
+enum kindE { plane, axis, point };
+
+dispPtrT byName(kindE kind, IDispatch* document, const mzComStringC& name) {
+  switch (kind) {
+    case plane:
+      return invmates::getPlaneByName(document, name);
+    case axis:
+      return invmates::getAxisByName(document, name);
+    default:
+      return invmates::getPointByName(document, name);
+  }
+}
+dispPtrT proxyByName(kindE kind, IDispatch* occurrence, const mzComStringC& name) {
+  switch (kind) {
+    case plane:
+      return invmates::getPlaneProxyByName(occurrence, name);
+    case axis:
+      return invmates::getAxisProxyByName(occurrence, name);
+    default:
+      return invmates::getPointProxyByName(occurrence, name);
+  }
+}
+
+struct nameCaseS {
+  kindE kind;
+  const char* name;
+  int32_t position;  // in the part's collection; 0 none
+  const char* logged;
+};
+
+// Part a: the three origin planes, then CP1_XY twice, CP1_YZ, CP1_ZX, cp1_xy; the axes CP1_X,
+// CP1_Y, CP1_Z; the point CP1_Center.
+const nameCaseS nameCases[] = {
+    {plane, "CP1_XY", 4, "Returning plane: CP1_XY !"},  // the lower of two
+    {plane, "CP1_YZ", 6, "Returning plane: CP1_YZ !"},
+    {plane, "cp1_xy", 8, "Returning plane: cp1_xy !"},
+    {plane, "Cp1_XY", 0, ""},  // letter case counts
+    {plane, "CP1_XY ", 0, ""},
+    {plane, "CP2_XY", 0, ""},
+    {axis, "CP1_Z", 3, "Returning axis: CP1_Z !"},
+    {axis, "CP1_X", 1, "Returning axis: CP1_X !"},
+    {axis, "CP1_XY", 0, ""},
+    {point, "CP1_Center", 1, "Returning point: CP1_Center !"},
+    {point, "CP1_center", 0, ""},
+};
+
+TEST_F(invMatesTest, WorkFeaturesAreFoundByTheirExactNameFromTheFirstPosition) {
+  const dispPtrT definition = child(occurrence(1).get(), ids::occurrence::definition);
+  const dispPtrT document = child(definition.get(), ids::definition::document);
+  const DISPID collections[] = {own::workPlanes, own::workAxes, own::workPoints};
+  for (const nameCaseS& c : nameCases) {
+    SCOPED_TRACE(c.name);
+    const logCaptureC log;
+    const dispPtrT found = byName(c.kind, document.get(), mzComStringC(c.name));
+    ASSERT_EQ(static_cast<bool>(found), c.position != 0);
+    if (found) {
+      const dispPtrT expected = item(child(definition.get(), collections[c.kind]).get(), c.position);
+      EXPECT_EQ(found.get(), expected.get());
+    }
+    EXPECT_EQ(log.messages(), c.position ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+  }
+}
+
+struct proxyCaseS {
+  kindE kind;
+  const char* path;
+  const char* name;
+  bool found;
+  std::vector<std::string> logged;
+};
+
+const proxyCaseS proxyCases[] = {
+    {plane, "2", "CP1_XY", true, {"Returning plane: CP1_XY !", "Returning plane proxy: CP1_XY !"}},
+    {axis, "6", "CP2_Z", true, {"Returning axis: CP2_Z !", "Returning axis proxy: CP2_Z !"}},
+    {point,
+     "2@5",
+     "CP1_Center",
+     true,
+     {"Returning point: CP1_Center !", "Returning point proxy: CP1_Center !"}},
+    {plane, "1@5", "CP2_YZ", true, {"Returning plane: CP2_YZ !", "Returning plane proxy: CP2_YZ !"}},
+    {plane, "1", "CP2_XY", false, {}},  // part a has no CP2
+    {axis, "6", "CP2_z", false, {}},
+};
+
+TEST_F(invMatesTest, ProxiesStandForTheOccurrencesWorkFeatures) {
+  for (const proxyCaseS& c : proxyCases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.name);
+    memberPath path{mzComStringC(c.path)};
+    dispPtrT occurrence;
+    int32_t last = 0;
+    ASSERT_TRUE(invmates::getOccurrenceByPath(path, occurrences_.get(), occurrence, last));
+    const logCaptureC log;
+    const dispPtrT proxy = proxyByName(c.kind, occurrence.get(), mzComStringC(c.name));
+    EXPECT_EQ(static_cast<bool>(proxy), c.found);
+    if (proxy) {
+      EXPECT_EQ(nameOf(proxy.get(), own::proxyName), c.name);
+      const dispPtrT holder = child(proxy.get(), own::containingOccurrence);
+      EXPECT_EQ(nameOf(holder.get(), own::occurrenceName), nameOf(occurrence.get(), own::occurrenceName));
+    }
+    EXPECT_EQ(log.messages(), c.logged);
+  }
+}
+
+// A failing proxy call reaches the caller.
+TEST_F(invMatesTest, AFailingProxyCallReachesTheCaller) {
+  control().addRule("ComponentOccurrence", "CreateGeometryProxy", 1, E_FAIL);
+  EXPECT_THROW(invmates::getPlaneProxyByName(occurrence(1).get(), mzComStringC("CP1_XY")), _com_error);
+}
+
 }  // namespace

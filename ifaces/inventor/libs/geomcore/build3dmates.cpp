@@ -75,7 +75,7 @@ dispPtrT proxyByName(IDispatch* occurrence, const mzComStringC& name, Find find,
   dispPtrT typed = answering(proxy.get(), iid);
   if (!typed) return dispPtrT();
   mzLogMessage(mzComStringC("Returning ") + mzComStringC(kind) + mzComStringC(" proxy: ") +
-               QuilCadWin::text(ids::getText(typed.get(), own::workName)) + mzComStringC(" !"));
+               QuilCadWin::text(ids::getText(typed.get(), own::proxyName)) + mzComStringC(" !"));
   return typed;
 }
 

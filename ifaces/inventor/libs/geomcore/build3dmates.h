@@ -62,6 +62,9 @@ inline constexpr DISPID workName = 90113;
 inline constexpr DISPID occurrenceName = 90704;
 inline constexpr DISPID subOccurrences = 90708;
 inline constexpr DISPID createGeometryProxy = 90709;
+// A geometry proxy's name and the occurrence that holds it.
+inline constexpr DISPID proxyName = 90704;
+inline constexpr DISPID containingOccurrence = 90711;
 inline constexpr DISPID constraints = 90703;
 inline constexpr DISPID lengthUnits = 90050;
 inline constexpr DISPID addMate = 90714;
