@@ -48,7 +48,7 @@ class invMatesTest : public invToolsTest {
   }
   void TearDown() override {
     invlink::setInvReleaseYear(0);
-    (void)control().setVersion(0);
+    (void)control().setVersion(2012);
     constraints_.reset();
     occurrences_.reset();
     top_.reset();
@@ -101,10 +101,15 @@ class invMatesTest : public invToolsTest {
   static std::string nameOf(IDispatch* object, DISPID id) {
     return QuilCadWin::text(ids::getText(object, id)).toStdString();
   }
-  // The constraints of the saved top assembly against the case's CONSTRAINTS.
+  // The constraints of the saved top assembly against the case's CONSTRAINTS; none without it.
   ::testing::AssertionResult constraintsAre(const char* name) const {
     const metaObjectC read = saved(top_.get(), "top.iam");
-    return sameTree(childNamed(read.getThis(), "CONSTRAINTS"), fixture().part(name, "CONSTRAINTS"));
+    const metaTreePtrT made = childNamed(read.getThis(), "CONSTRAINTS");
+    if (!childNamed(fixture().caseNode(name), "CONSTRAINTS")) {
+      if (!made) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << canon(made) << " made";
+    }
+    return sameTree(made, fixture().part(name, "CONSTRAINTS"));
   }
   static ::testing::AssertionResult loggedAre(const logCaptureC& log, const char* name) {
     std::vector<std::string> lines = log.messages();
@@ -332,6 +337,134 @@ TEST_F(invMatesTest, ProxiesStandForTheOccurrencesWorkFeatures) {
 TEST_F(invMatesTest, AFailingProxyCallReachesTheCaller) {
   control().addRule("ComponentOccurrence", "CreateGeometryProxy", 1, E_FAIL);
   EXPECT_THROW(invmates::getPlaneProxyByName(occurrence(1).get(), mzComStringC("CP1_XY")), _com_error);
+}
+
+// ---- the constraint makers ----
+
+// The release both the link and the stand-in play.
+void playRelease(int32_t year) {
+  invlink::setInvReleaseYear(year);
+  ASSERT_EQ(invtest::invControl().setVersion(year), 0);
+}
+
+struct transCaseS {
+  const char* name;
+  int32_t type;
+  int32_t unit;
+  double distance;
+  bool limits;
+  double minVal, maxVal;
+  int32_t year;
+};
+
+const transCaseS transCases[] = {
+    {"MATE_MM", 1, 11269, 1.5, false, 0, 0, 2012},
+    {"FLUSH_INCH", 2, 11272, 2.54, false, 0, 0, 2012},
+    {"MATE_OTHER_UNIT", 1, 11268, 1.5, false, 0, 0, 2012},
+    {"LIMITS_MM", 1, 11269, 1.5, true, 0.1, 0.5, 2012},
+    {"LIMITS_INCH", 2, 11272, 2.54, true, 2.54, 5.08, 2011},
+    {"LIMITS_2009", 1, 11269, 1.5, true, 0.1, 0.5, 2009},
+    {"NO_TYPE", 0, 11269, 1.5, true, 0.1, 0.5, 2012},
+    {"OTHER_TYPE", 3, 11269, 1.5, false, 0, 0, 2012},
+};
+
+TEST_F(invMatesTest, DistanceConstraintsInTheDocumentsLengthUnit) {
+  for (const transCaseS& c : transCases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t k = ids::collection::countOf(constraints_.get()); k > 0; --k)
+      (void)method(item(constraints_.get(), 1).get(), own::deleteConstraint);
+    playRelease(c.year);
+    const dispPtrT first = invmates::getPlaneProxyByName(occurrence(2).get(), mzComStringC("CP1_XY"));
+    const dispPtrT second = invmates::getPlaneProxyByName(occurrence(6).get(), mzComStringC("CP2_XY"));
+    control().reset();
+    control().addJournalFilter("AssemblyConstraints", "");
+    playRelease(c.year);
+    dispPtrT made;
+    {
+      const logCaptureC log;
+      made = invmates::addTransConst(constraints_.get(), c.distance, first.get(), second.get(),
+                                     mzComStringC("CP1_XY@2"), mzComStringC("CP2_XY@3"), c.type, c.unit,
+                                     c.limits, c.minVal, c.maxVal);
+      EXPECT_TRUE(loggedAre(log, c.name));
+    }
+    EXPECT_EQ(static_cast<bool>(made), c.type == 1 || c.type == 2);
+    EXPECT_TRUE(journalIs(fixture(), c.name));
+    invlink::setInvReleaseYear(0);
+    EXPECT_TRUE(constraintsAre(c.name));
+  }
+}
+
+struct angleCaseS {
+  const char* name;
+  double angle;  // degrees
+  bool moves;    // the constraint moves the occurrence
+  bool limits;
+  int32_t year;
+  double value;  // the angle parameter afterwards, radians
+};
+
+const angleCaseS angleCases[] = {
+    {"ANGLE_STILL", 30, false, false, 2012, pi / 6},
+    {"ANGLE_PI", 180, true, false, 2012, 2 * pi},
+    {"ANGLE_FOUR", 4 * 180 / pi, true, false, 2012, 4 - pi},
+    {"ANGLE_ONE", 180 / pi, true, false, 2012, 1 + pi},
+    {"ANGLE_LIMITS", 30, false, true, 2012, pi / 6},
+    {"ANGLE_2009", 180 / pi, true, true, 2009, 1 + pi},
+};
+
+TEST_F(invMatesTest, AngleConstraintsTurnWhenTheOccurrenceMoved) {
+  for (const angleCaseS& c : angleCases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t k = ids::collection::countOf(constraints_.get()); k > 0; --k)
+      (void)method(item(constraints_.get(), 1).get(), own::deleteConstraint);
+    control().reset();
+    playRelease(c.year);
+    const dispPtrT first = invmates::getPlaneProxyByName(occurrence(2).get(), mzComStringC("CP1_YZ"));
+    const dispPtrT second = invmates::getPlaneProxyByName(occurrence(6).get(), mzComStringC("CP2_YZ"));
+    const dispPtrT reference = invmates::getAxisProxyByName(occurrence(2).get(), mzComStringC("CP1_Z"));
+    matrixC4x4<double> before;
+    invMatrixToMeta(before, child(occurrence(6).get(), ids::assembly::transformation).get());
+    // Turned by 90 degrees about Z and shifted along x.
+    const double turned[16] = {0, -1, 0, 0.5, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (c.moves) {
+      ASSERT_EQ(control().addMotion("angle", 1, 6, turned), 0);
+    }
+    dispPtrT made;
+    {
+      const logCaptureC log;
+      made = invmates::addAngleConst(constraints_.get(), c.angle, first.get(), second.get(), reference.get(),
+                                     mzComStringC("CP1_YZ@2"), mzComStringC("CP2_YZ@3"), before,
+                                     occurrence(6).get(), c.limits, 0, 90);
+      EXPECT_TRUE(loggedAre(log, c.name));
+    }
+    ASSERT_TRUE(made);
+    const dispPtrT parameter = child(made.get(), own::angleParameter);
+    EXPECT_NEAR(static_cast<double>(ids::getProperty(parameter.get(), own::parameterValue)), c.value, 1e-12);
+    invlink::setInvReleaseYear(0);
+    EXPECT_TRUE(constraintsAre(c.name));
+    // The occurrence put back for the next case.
+    dispPtrT back;
+    metaMatrixToInv(back, before, geometry_.get());
+    ids::putProperty(occurrence(6).get(), ids::assembly::transformation, _variant_t(back.get()));
+  }
+}
+
+// A constraint Inventor refuses: its failure reaches the caller.
+TEST_F(invMatesTest, ARefusedConstraintReachesTheCaller) {
+  const dispPtrT first = invmates::getPlaneProxyByName(occurrence(2).get(), mzComStringC("CP1_XY"));
+  const dispPtrT second = invmates::getPlaneProxyByName(occurrence(6).get(), mzComStringC("CP2_XY"));
+  control().addRule("AssemblyConstraints", "AddMate", 1, E_FAIL);
+  control().addRule("AssemblyConstraints", "AddAngle", 1, E_FAIL);
+  EXPECT_THROW(invmates::addTransConst(constraints_.get(), 1, first.get(), second.get(), mzComStringC("a"),
+                                       mzComStringC("b"), 1, 11269, false, 0, 0),
+               _com_error);
+  matrixC4x4<double> before;
+  invMatrixToMeta(before, child(occurrence(6).get(), ids::assembly::transformation).get());
+  EXPECT_THROW(
+      invmates::addAngleConst(constraints_.get(), 1, first.get(), second.get(), nullptr, mzComStringC("a"),
+                              mzComStringC("b"), before, occurrence(6).get(), false, 0, 0),
+      _com_error);
+  EXPECT_EQ(ids::collection::countOf(constraints_.get()), 0);
 }
 
 }  // namespace
