@@ -111,8 +111,17 @@ class invMatesTest : public invToolsTest {
     }
     return sameTree(made, fixture().part(name, "CONSTRAINTS"));
   }
-  static ::testing::AssertionResult loggedAre(const logCaptureC& log, const char* name) {
+  // The lines logged against the case's LOG; with lookupsLeft the lookups' "Returning" lines and
+  // the reader's own left out.
+  static ::testing::AssertionResult loggedAre(const logCaptureC& log, const char* name,
+                                              bool lookupsLeft = false) {
     std::vector<std::string> lines = log.messages();
+    if (lookupsLeft)
+      lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                 [](const std::string& line) {
+                                   return line.rfind("Returning ", 0) == 0 || line.rfind("ExeNode ", 0) == 0;
+                                 }),
+                  lines.end());
     const std::vector<std::string> wanted = textsOf(childNamed(fixture().caseNode(name), "LOG"));
     if (lines == wanted) return ::testing::AssertionSuccess();
     std::string shown;
@@ -465,6 +474,73 @@ TEST_F(invMatesTest, ARefusedConstraintReachesTheCaller) {
                               mzComStringC("b"), before, occurrence(6).get(), false, 0, 0),
       _com_error);
   EXPECT_EQ(ids::collection::countOf(constraints_.get()), 0);
+}
+
+// ---- the handler through the reader ----
+
+// The neutral twin of the top assembly: a, a, a, a, s (b, a), b; a's points CP1 and CP-1.A, b's CP2,
+// every frame and placement the identity.
+const char* const identity = "MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0)";
+
+std::string neutralMember(const char* part) {
+  const std::string points = std::string(part) == "a"
+                                 ? std::string("CONNPOINT( NAME(\"CP1\") ") + identity +
+                                       " ) CONNPOINT( NAME(\"CP-1.A\") " + identity + " )"
+                                 : std::string("CONNPOINT( NAME(\"CP2\") ") + identity + " )";
+  return std::string("MEMBER( ") + identity + " PART( NAME(\"" + part + "\") CONNECT( " + points + " ) ) ) ";
+}
+
+struct handlerCaseS {
+  const char* name;
+  const char* mates;
+  const char* failing;  // a constraint kind Inventor refuses ("AddFlush"), or none
+};
+
+const handlerCaseS handlerCases[] = {
+    {"GROUP_TYPE3", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr},
+    {"GROUP_TYPE7", "ROTATEZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(30.0) )", nullptr},
+    {"GROUP_TYPE17",
+     "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) ) ROTATEZ( MEMBER(\"CP1@2\" \"CP2@6\") FREEVAL(0.0) )",
+     nullptr},
+    {"GROUP_TYPE0", "SWIVEL( MEMBER(\"CP1@3\" \"CP2@6\") VALUE(1.0) )", nullptr},
+    {"GROUP_SUB", "TRANSZ( MEMBER(\"CP1@2@5\" \"CP2@6\") VALUE(1.0) )", nullptr},
+    {"GROUP_NO_PROXIES", "TRANSZ( MEMBER(\"CP-1.A@1\" \"CP2@6\") VALUE(1.0) )", nullptr},
+    {"GROUP_REFUSED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", "AddFlush"},
+};
+
+TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
+  for (const handlerCaseS& c : handlerCases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t k = ids::collection::countOf(constraints_.get()); k > 0; --k)
+      (void)method(item(constraints_.get(), 1).get(), own::deleteConstraint);
+    ids::putProperty(occurrence(6).get(), ids::assembly::grounded, ids::vbool(true));
+    control().reset();
+    if (c.failing) control().addRule("AssemblyConstraints", c.failing, 1, E_FAIL);
+    const std::string text = std::string("ASSEMBLY( NAME(\"top\") ") + neutralMember("a") +
+                             neutralMember("a") + neutralMember("a") + neutralMember("a") + "MEMBER( " +
+                             identity + " ASSEMBLY( NAME(\"s\") " + neutralMember("b") + neutralMember("a") +
+                             " ) ) " + neutralMember("b") + " MATES( " + c.mates + " ) )";
+    metaTreePtrT root = nullptr;
+    ASSERT_EQ(store().parseString(text, &root), 0u) << text;
+    const metaObjectC tree(root, true);
+    const m3dAsmC neutral(root, false);
+    creation3dS context;
+    context.application = app_;
+    invReaderDataC data;
+    data.context = &context;
+    invReader3dC reader;
+    reader.setUserData(&data);
+    reader.addCom(makeMatesCommand());
+    invAsmC built(root, top_);
+    {
+      const logCaptureC log;
+      reader.exeNode(neutral.getMates().getThis(), &built, 0);
+      EXPECT_TRUE(loggedAre(log, c.name, true));
+    }
+    EXPECT_TRUE(constraintsAre(c.name));
+    EXPECT_EQ(static_cast<bool>(ids::getProperty(occurrence(6).get(), ids::assembly::grounded)),
+              std::string(c.name) == "GROUP_NO_PROXIES");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "inventor/build3dmates.h"
 
 #include "QuilCore/loader/mzComLog.h"
+#include "QuilMetaApi/m3d/m3dConnPoint.h"
+#include "QuilMetaApi/metaStoreOps.h"
+#include "inventor/build3d.h"
 #include "inventor/build3dassembly.h"
 #include "inventor/invRelease.h"
 #include "inventor/invtools.h"
@@ -255,3 +258,205 @@ dispPtrT addAngleConst(IDispatch* constraints, double angle, IDispatch* member1,
 }
 
 }  // namespace invmates
+
+namespace {
+
+using invmates::getAxisProxyByName;
+using invmates::getPlaneProxyByName;
+using invmates::getPointProxyByName;
+
+mzComStringC intText(int32_t value) { return mzComStringC::number(value); }
+
+// The value of a mate element: its FREEVAL when it has one, else its VALUE.
+double valueOf(const m3dMateC& mate) { return mate.hasFreeValue() ? mate.getFreeValue() : mate.getValue(); }
+
+// The limits of a mate element: on only with both MINVAL and MAXVAL.
+bool limitsOf(const m3dMateC& mate, double& minVal, double& maxVal) {
+  if (!mate.hasMinValue() || !mate.hasMaxValue()) return false;
+  minVal = mate.getMinValue();
+  maxVal = mate.getMaxValue();
+  return true;
+}
+
+mzComStringC comErrorText(const _com_error& error) {
+  return mzComStringC("ErrorMessage: ") + mzComStringC(error.ErrorMessage()) +
+         mzComStringC("  Description: ") + QuilCadWin::text(error.Description()) + mzComStringC("Source: ") +
+         QuilCadWin::text(error.Source()) + mzComStringC(" !");
+}
+
+// One side of a group: its occurrence, innermost index, valid name and placement before the group.
+struct sideS {
+  dispPtrT occurrence;
+  int32_t index = 0;
+  mzComStringC name;
+  matrixC4x4<double> before;
+};
+
+// Puts a member back where it was before the group when its constraints moved it; true then.
+bool putBack(const sideS& side, IDispatch* geometry) {
+  matrixC4x4<double> now;
+  invMatrixToMeta(now, ids::getObject(side.occurrence.get(), ids::assembly::transformation).get());
+  if (now.isEqual(side.before, unchangedTolerance)) return false;
+  dispPtrT back;
+  metaMatrixToInv(back, side.before, geometry);
+  ids::putProperty(side.occurrence.get(), ids::assembly::transformation, _variant_t(back.get()));
+  mzLogTrace(mzLogTraceEnter, mzComStringC("Part #") + intText(side.index) +
+                                  mzComStringC(": transformation changed after setting constraint !"));
+  return true;
+}
+
+}  // namespace
+
+meta3dComMatesC::meta3dComMatesC() : metaComC(mzComStringC(m3dMatesC::classKey)) {}
+
+void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* data) {
+  mzComTraceOperation("execute(reader, node, data)", [&] {
+    const auto& assembly = *static_cast<const invAsmC*>(data);
+    IDispatch* application = static_cast<invReader3dC&>(reader).application();
+    IDispatch* document = assembly.document.get();
+    if (!document) _com_issue_error(E_POINTER);
+    const dispPtrT definition = ids::getObject(document, ids::document::componentDefinition);
+    const dispPtrT occurrences = ids::getObject(definition.get(), ids::definition::occurrences);
+    const int32_t lengthUnit =
+        ids::getLong(ids::getObject(document, own::unitsOfMeasure).get(), own::lengthUnits);
+    const dispPtrT constraints = ids::getObject(definition.get(), own::constraints);
+    if (!content) return;
+    const m3dMatesC mates(metaops::parentOf(content), false);
+    const meta3dMateSolver solver(mates);
+    mateGroupList groups;
+    solver.createMates(groups);
+    const int32_t count = static_cast<int32_t>(groups.count());
+    const mzComStringC ofCount = mzComStringC(" of ") + intText(count);
+    dispPtrT geometry;
+    int32_t failed = 0;
+    bool moved = false;
+    for (int32_t i = 0; i < count; ++i) {
+      const mateList& group = groups[static_cast<uint32_t>(i)];
+      if (group.count() == 0) continue;
+      const mzComStringC counter = mzComStringC("Assembly constraint ") + intText(i + 1) + ofCount;
+      ids::putProperty(application, ids::application::statusBarText, _variant_t(counter.toBSTR()));
+      const m3dMateC& first = group[0];
+      reader.updateNodeClass(first.getThis());
+      m3dConnPointC points[2];
+      (void)solver.resolveMate(first, points[0], points[1]);
+      sideS sides[2];
+      for (int k = 0; k < 2; ++k) {
+        metaObjectC::attrStateE state = metaObjectC::attrNotFound;
+        if (points[k].isValidObj()) sides[k].name = makeValidInvName(points[k].getName(state));
+      }
+      if (sides[0].name.isEmpty() || sides[1].name.isEmpty()) continue;
+      memberPath paths[2];
+      if (!first.getMemberNames(paths[0], paths[1])) continue;
+      if (!invmates::getOccurrenceByPath(paths[0], occurrences.get(), sides[0].occurrence, sides[0].index) ||
+          !invmates::getOccurrenceByPath(paths[1], occurrences.get(), sides[1].occurrence, sides[1].index))
+        continue;
+      IDispatch* occ1 = sides[0].occurrence.get();
+      IDispatch* occ2 = sides[1].occurrence.get();
+      const auto label = [](const sideS& side) {
+        return side.name + mzComStringC("@") + intText(side.index) + mzComStringC("(") +
+               QuilCadWin::text(ids::getText(side.occurrence.get(), own::occurrenceName)) + mzComStringC(")");
+      };
+      mzLogMessage(counter + mzComStringC(" (connection points: ") + label(sides[0]) + mzComStringC(" <-> ") +
+                   label(sides[1]) + mzComStringC(" )"));
+      ids::putProperty(occ2, ids::assembly::grounded, ids::vbool(false));
+      for (sideS& side : sides)
+        invMatrixToMeta(side.before,
+                        ids::getObject(side.occurrence.get(), ids::assembly::transformation).get());
+      const mzComStringC& n1 = sides[0].name;
+      const mzComStringC& n2 = sides[1].name;
+      const auto suffixed = [](const mzComStringC& name, const char* suffix) {
+        return name + mzComStringC(suffix);
+      };
+      const dispPtrT p1xy = getPlaneProxyByName(occ1, suffixed(n1, "_XY"));
+      const dispPtrT p2xy = getPlaneProxyByName(occ2, suffixed(n2, "_XY"));
+      const dispPtrT p1yz = getPlaneProxyByName(occ1, suffixed(n1, "_YZ"));
+      const dispPtrT p2yz = getPlaneProxyByName(occ2, suffixed(n2, "_YZ"));
+      const dispPtrT a1z = getAxisProxyByName(occ1, suffixed(n1, "_Z"));
+      const dispPtrT a2z = getAxisProxyByName(occ2, suffixed(n2, "_Z"));
+      const dispPtrT a1x = getAxisProxyByName(occ1, suffixed(n1, "_X"));
+      const dispPtrT a2x = getAxisProxyByName(occ2, suffixed(n2, "_X"));
+      const dispPtrT a1y = getAxisProxyByName(occ1, suffixed(n1, "_Y"));
+      const dispPtrT a2y = getAxisProxyByName(occ2, suffixed(n2, "_Y"));
+      const dispPtrT c1 = getPointProxyByName(occ1, suffixed(n1, "_Center"));
+      const dispPtrT c2 = getPointProxyByName(occ2, suffixed(n2, "_Center"));
+      try {
+        if (!p1xy || !p2xy || !p1yz || !p2yz || !a1z || !a2z) {
+          mzLogMessage("Error: Not all proxies are available !");
+          ids::putProperty(occ2, ids::assembly::grounded, ids::vbool(true));
+        } else {
+          int32_t ti = -1, ri = -1;
+          const int32_t type = invmates::getConstraintType(group, ti, ri);
+          mzLogMessage(mzComStringC("actual <matePairType> : ") + intText(type) + mzComStringC(" !"));
+          const auto at = [](const mzComStringC& name, const char* suffix, int32_t index) {
+            return name + mzComStringC(suffix) + mzComStringC("@") + intText(index);
+          };
+          const auto distance = [&] {
+            const m3dMateC& t = group[static_cast<uint32_t>(ti)];
+            double minVal = 0, maxVal = 0;
+            const bool limited = limitsOf(t, minVal, maxVal);
+            (void)invmates::addTransConst(constraints.get(), valueOf(t), p1xy.get(), p2xy.get(),
+                                          at(n1, "_XY", sides[0].index), at(n2, "_XY", sides[1].index),
+                                          solver.getConnPointOrientation(t), lengthUnit, limited, minVal,
+                                          maxVal);
+          };
+          const auto axisMate = [&] {
+            (void)invmates::addTransConst(constraints.get(), 0, a1z.get(), a2z.get(),
+                                          at(n1, "_Z", sides[0].index), at(n2, "_Z", sides[1].index), 1,
+                                          lengthUnit, false, 0, 0);
+          };
+          const auto angle = [&] {
+            const m3dMateC& r = group[static_cast<uint32_t>(ri)];
+            (void)solver.getConnPointOrientation(r);
+            double minVal = 0, maxVal = 0;
+            const bool limited = limitsOf(r, minVal, maxVal);
+            (void)invmates::addAngleConst(constraints.get(), valueOf(r), p1yz.get(), p2yz.get(), a1z.get(),
+                                          at(n1, "_YZ", sides[0].index), at(n2, "_YZ", sides[1].index),
+                                          sides[1].before, occ2, limited, minVal, maxVal);
+          };
+          if (type == 1) {
+            const int32_t orientation = solver.getConnPointOrientation(group[static_cast<uint32_t>(ti)]);
+            (void)invmates::addAngleConst(constraints.get(), orientation == 1 ? 180 : 0, p1xy.get(),
+                                          p2xy.get(), a1y.get(), at(n1, "_XY", sides[0].index),
+                                          at(n2, "_XY", sides[1].index), sides[1].before, occ2, false, 0, 0);
+          } else if (type >= 2 && type <= 4) {
+            distance();
+          } else if (type == 5 || type == 9) {
+            axisMate();
+          } else if ((type >= 6 && type <= 8) || (type >= 10 && type <= 12)) {
+            axisMate();
+            angle();
+          } else if (type == 13 || type == 17 || type == 21) {
+            distance();
+            axisMate();
+          } else if (type >= 14 && type <= 24) {
+            distance();
+            axisMate();
+            angle();
+          }
+        }
+        if (!geometry) geometry = ids::getObject(application, ids::application::transientGeometry);
+        if (!static_cast<bool>(ids::getProperty(occ1, ids::assembly::grounded)) &&
+            putBack(sides[0], geometry.get()))
+          moved = true;
+        if (putBack(sides[1], geometry.get())) moved = true;
+      } catch (const _com_error& error) {
+        mzLogMessage(mzComStringC("Com_Error while setting constraints | ") + comErrorText(error));
+        ++failed;
+      }
+    }
+    if (moved) {
+      try {
+        const int32_t existing = ids::collection::countOf(constraints.get());
+        for (int32_t k = 0; k < existing; ++k)
+          (void)ids::callMethod(ids::collection::itemOf(constraints.get(), 1).get(), own::deleteConstraint);
+      } catch (const _com_error& error) {
+        mzLogMessage(mzComStringC("Com_Error while deleting all constraints | ") + comErrorText(error));
+      }
+    }
+    if (failed != 0)
+      mzLogMessage(intText(failed) +
+                   mzComStringC(" constraints failed. Some Parts may be not positioned correctly."));
+  });
+}
+
+metaComC* makeMatesCommand() { return new meta3dComMatesC(); }

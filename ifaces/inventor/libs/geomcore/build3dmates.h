@@ -10,7 +10,21 @@
 #include "QuilCore/loader/mzComString.h"
 #include "QuilMetaApi/m3d/m3dMate.h"
 #include "QuilMetaApi/math/matrixC4x4.h"
+#include "QuilMetaApi/metaread/reader/metaCom.h"
+#include "QuilMetaApi/metaread/reader/metaReader.h"
 #include "inventor/invcomtools.h"
+
+// The assembly constraints of an Inventor assembly ("MATES"), run by the assembly builder with the
+// assembly's build context (invAsmC) as data: per mate group up to three constraints (distance,
+// axis mate, angle) between the work features of the two members' connection points; a member the
+// constraints moved is put back, and then every constraint of the assembly is deleted at the end.
+class meta3dComMatesC : public metaComC {
+ public:
+  meta3dComMatesC();
+  void execute(metaReaderC& reader, metaTreePtrT content, void* data) override;
+};
+
+metaComC* makeMatesCommand();
 
 namespace invmates {
 
@@ -67,6 +81,7 @@ inline constexpr DISPID proxyName = 90704;
 inline constexpr DISPID containingOccurrence = 90711;
 inline constexpr DISPID constraints = 90703;
 inline constexpr DISPID lengthUnits = 90050;
+inline constexpr DISPID unitsOfMeasure = 90029;
 inline constexpr DISPID addMate = 90714;
 inline constexpr DISPID addFlush = 90715;
 inline constexpr DISPID addAngle = 90716;
