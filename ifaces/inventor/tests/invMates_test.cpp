@@ -494,18 +494,23 @@ struct handlerCaseS {
   const char* name;
   const char* mates;
   const char* failing;  // a constraint kind Inventor refuses ("AddFlush"), or none
+  double shift;         // how far the first flush moves occurrence 2 along x
+  double shiftAfter;    // where occurrence 2 is along x afterwards
 };
 
 const handlerCaseS handlerCases[] = {
-    {"GROUP_TYPE3", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr},
-    {"GROUP_TYPE7", "ROTATEZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(30.0) )", nullptr},
+    {"GROUP_TYPE3", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr, 0, 0},
+    {"GROUP_TYPE7", "ROTATEZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(30.0) )", nullptr, 0, 0},
     {"GROUP_TYPE17",
      "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) ) ROTATEZ( MEMBER(\"CP1@2\" \"CP2@6\") FREEVAL(0.0) )",
-     nullptr},
-    {"GROUP_TYPE0", "SWIVEL( MEMBER(\"CP1@3\" \"CP2@6\") VALUE(1.0) )", nullptr},
-    {"GROUP_SUB", "TRANSZ( MEMBER(\"CP1@2@5\" \"CP2@6\") VALUE(1.0) )", nullptr},
-    {"GROUP_NO_PROXIES", "TRANSZ( MEMBER(\"CP-1.A@1\" \"CP2@6\") VALUE(1.0) )", nullptr},
-    {"GROUP_REFUSED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", "AddFlush"},
+     nullptr, 0, 0},
+    {"GROUP_TYPE0", "SWIVEL( MEMBER(\"CP1@3\" \"CP2@6\") VALUE(1.0) )", nullptr, 0, 0},
+    {"GROUP_SUB", "TRANSZ( MEMBER(\"CP1@2@5\" \"CP2@6\") VALUE(1.0) )", nullptr, 0, 0},
+    {"GROUP_NO_PROXIES", "TRANSZ( MEMBER(\"CP-1.A@1\" \"CP2@6\") VALUE(1.0) )", nullptr, 0, 0},
+    {"GROUP_REFUSED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", "AddFlush", 0, 0},
+    // Moved beyond the tolerance: put back, and every constraint goes (the one made before too).
+    {"GROUP_MOVED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr, 0.0002, 0},
+    {"GROUP_MOVED_LITTLE", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr, 0.0001, 0.0001},
 };
 
 TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
@@ -514,8 +519,19 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
     for (int32_t k = ids::collection::countOf(constraints_.get()); k > 0; --k)
       (void)method(item(constraints_.get(), 1).get(), own::deleteConstraint);
     ids::putProperty(occurrence(6).get(), ids::assembly::grounded, ids::vbool(true));
+    matrixC4x4<double> start;
+    invMatrixToMeta(start, child(occurrence(2).get(), ids::assembly::transformation).get());
     control().reset();
     if (c.failing) control().addRule("AssemblyConstraints", c.failing, 1, E_FAIL);
+    if (c.shift != 0) {
+      const double shifted[16] = {1, 0, 0, c.shift, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      ASSERT_EQ(control().addMotion("flush", 1, 2, shifted), 0);
+      const dispPtrT first = invmates::getAxisProxyByName(occurrence(1).get(), mzComStringC("CP1_Z"));
+      const dispPtrT second = invmates::getAxisProxyByName(occurrence(3).get(), mzComStringC("CP1_Z"));
+      ASSERT_TRUE(invmates::addTransConst(constraints_.get(), 0, first.get(), second.get(),
+                                          mzComStringC("before"), mzComStringC("call"), 1, 11269, false, 0,
+                                          0));
+    }
     const std::string text = std::string("ASSEMBLY( NAME(\"top\") ") + neutralMember("a") +
                              neutralMember("a") + neutralMember("a") + neutralMember("a") + "MEMBER( " +
                              identity + " ASSEMBLY( NAME(\"s\") " + neutralMember("b") + neutralMember("a") +
@@ -533,13 +549,24 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
     reader.addCom(makeMatesCommand());
     invAsmC built(root, top_);
     {
-      const logCaptureC log;
+      const logCaptureC log(true);
       reader.exeNode(neutral.getMates().getThis(), &built, 0);
       EXPECT_TRUE(loggedAre(log, c.name, true));
+      const std::vector<std::string> traces = log.traces();
+      const bool putBack = std::any_of(traces.begin(), traces.end(), [](const std::string& entry) {
+        return entry.find("Part #2: transformation changed after setting constraint !") != std::string::npos;
+      });
+      EXPECT_EQ(putBack, std::string(c.name) == "GROUP_MOVED");
     }
     EXPECT_TRUE(constraintsAre(c.name));
     EXPECT_EQ(static_cast<bool>(ids::getProperty(occurrence(6).get(), ids::assembly::grounded)),
               std::string(c.name) == "GROUP_NO_PROXIES");
+    matrixC4x4<double> placed;
+    invMatrixToMeta(placed, child(occurrence(2).get(), ids::assembly::transformation).get());
+    EXPECT_NEAR(placed[12], c.shiftAfter, 1e-12);
+    dispPtrT back;
+    metaMatrixToInv(back, start, geometry_.get());
+    ids::putProperty(occurrence(2).get(), ids::assembly::transformation, _variant_t(back.get()));
   }
 }
 
