@@ -482,20 +482,25 @@ TEST_F(invMatesTest, ARefusedConstraintReachesTheCaller) {
 // every frame and placement the identity.
 const char* const identity = "MAT(1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0)";
 
-std::string neutralMember(const char* part) {
-  const std::string points = std::string(part) == "a"
-                                 ? std::string("CONNPOINT( NAME(\"CP1\") ") + identity +
-                                       " ) CONNPOINT( NAME(\"CP-1.A\") " + identity + " )"
-                                 : std::string("CONNPOINT( NAME(\"CP2\") ") + identity + " )";
+// b's CP2 turned over (its Z against a's) when opposed.
+std::string neutralMember(const char* part, bool opposed = false) {
+  const char* const turned = "MAT(1.0 0.0 0.0 0.0 0.0 -1.0 0.0 0.0 0.0 0.0 -1.0 0.0 0.0 0.0 0.0 1.0)";
+  const std::string points =
+      std::string(part) == "a"
+          ? std::string("CONNPOINT( NAME(\"CP1\") ") + identity + " ) CONNPOINT( NAME(\"CP-1.A\") " +
+                identity + " )"
+          : std::string("CONNPOINT( NAME(\"CP2\") ") + (opposed ? turned : identity) + " )";
   return std::string("MEMBER( ") + identity + " PART( NAME(\"" + part + "\") CONNECT( " + points + " ) ) ) ";
 }
 
 struct handlerCaseS {
   const char* name;
   const char* mates;
-  const char* failing;  // a constraint kind Inventor refuses ("AddFlush"), or none
-  double shift;         // how far the first flush moves occurrence 2 along x
-  double shiftAfter;    // where occurrence 2 is along x afterwards
+  const char* failing;   // a constraint kind Inventor refuses ("AddFlush"), or none
+  double shift;          // how far the first flush moves occurrence 2 along x
+  double shiftAfter;     // where occurrence 2 is along x afterwards
+  bool opposed = false;  // b's connection point turned over
+  int32_t refusals = 1;  // how many of the failing kind's calls fail
 };
 
 const handlerCaseS handlerCases[] = {
@@ -511,6 +516,15 @@ const handlerCaseS handlerCases[] = {
     // Moved beyond the tolerance: put back, and every constraint goes (the one made before too).
     {"GROUP_MOVED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr, 0.0002, 0},
     {"GROUP_MOVED_LITTLE", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr, 0.0001, 0.0001},
+    {"GROUP_TYPE3_OPPOSED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr, 0, 0, true},
+    {"GROUP_TYPE1_OPPOSED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") FREEVAL(1.0) )", nullptr, 0, 0, true},
+    {"GROUP_TYPE1_ALIGNED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") FREEVAL(1.0) )", nullptr, 0, 0},
+    {"GROUP_TYPE5", "ROTATEZ( MEMBER(\"CP1@2\" \"CP2@6\") FREEVAL(0.0) )", nullptr, 0, 0},
+    // A limited TRANSZ with MAXVAL only: classified limited (4), no limits set.
+    {"GROUP_MAXVAL_ONLY", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) MAXVAL(2.0) )", nullptr, 0, 0},
+    {"GROUP_TWO_REFUSED",
+     "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) ) TRANSZ( MEMBER(\"CP1@3\" \"CP2@6\") VALUE(1.0) )",
+     "AddFlush", 0, 0, false, 2},
 };
 
 TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
@@ -522,7 +536,8 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
     matrixC4x4<double> start;
     invMatrixToMeta(start, child(occurrence(2).get(), ids::assembly::transformation).get());
     control().reset();
-    if (c.failing) control().addRule("AssemblyConstraints", c.failing, 1, E_FAIL);
+    for (int32_t call = 1; c.failing && call <= c.refusals; ++call)
+      control().addRule("AssemblyConstraints", c.failing, call, E_FAIL);
     if (c.shift != 0) {
       const double shifted[16] = {1, 0, 0, c.shift, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
       ASSERT_EQ(control().addMotion("flush", 1, 2, shifted), 0);
@@ -535,7 +550,7 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
     const std::string text = std::string("ASSEMBLY( NAME(\"top\") ") + neutralMember("a") +
                              neutralMember("a") + neutralMember("a") + neutralMember("a") + "MEMBER( " +
                              identity + " ASSEMBLY( NAME(\"s\") " + neutralMember("b") + neutralMember("a") +
-                             " ) ) " + neutralMember("b") + " MATES( " + c.mates + " ) )";
+                             " ) ) " + neutralMember("b", c.opposed) + " MATES( " + c.mates + " ) )";
     metaTreePtrT root = nullptr;
     ASSERT_EQ(store().parseString(text, &root), 0u) << text;
     const metaObjectC tree(root, true);
