@@ -585,4 +585,32 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
   }
 }
 
+// A failing call before a group's constraints leaves the handler: no later group, no message.
+TEST_F(invMatesTest, AFailureBeforeTheConstraintsLeavesTheHandler) {
+  control().reset();
+  control().addRule("ComponentOccurrence", "CreateGeometryProxy", 1, E_FAIL);
+  const std::string text =
+      std::string("ASSEMBLY( NAME(\"top\") ") + neutralMember("a") + neutralMember("a") + neutralMember("a") +
+      neutralMember("a") + "MEMBER( " + identity + " ASSEMBLY( NAME(\"s\") " + neutralMember("b") +
+      neutralMember("a") + " ) ) " + neutralMember("b") +
+      " MATES( TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) ) TRANSZ( MEMBER(\"CP1@3\" "
+      "\"CP2@6\") VALUE(1.0) ) ) )";
+  metaTreePtrT root = nullptr;
+  ASSERT_EQ(store().parseString(text, &root), 0u) << text;
+  const metaObjectC tree(root, true);
+  const m3dAsmC neutral(root, false);
+  creation3dS context;
+  context.application = app_;
+  invReaderDataC data;
+  data.context = &context;
+  invReader3dC reader;
+  reader.setUserData(&data);
+  reader.addCom(makeMatesCommand());
+  invAsmC built(root, top_);
+  const logCaptureC log;
+  EXPECT_THROW(reader.exeNode(neutral.getMates().getThis(), &built, 0), _com_error);
+  EXPECT_TRUE(loggedAre(log, "GROUP_EARLY_FAILURE", true));
+  EXPECT_TRUE(constraintsAre("GROUP_EARLY_FAILURE"));
+}
+
 }  // namespace
