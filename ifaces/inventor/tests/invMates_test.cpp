@@ -496,11 +496,12 @@ std::string neutralMember(const char* part, bool opposed = false) {
 struct handlerCaseS {
   const char* name;
   const char* mates;
-  const char* failing;   // a constraint kind Inventor refuses ("AddFlush"), or none
-  double shift;          // how far the first flush moves occurrence 2 along x
-  double shiftAfter;     // where occurrence 2 is along x afterwards
-  bool opposed = false;  // b's connection point turned over
-  int32_t refusals = 1;  // how many of the failing kind's calls fail
+  const char* failing;       // a constraint kind Inventor refuses ("AddFlush"), or none
+  double shift;              // how far the first flush moves occurrence 2 along x
+  double shiftAfter;         // where occurrence 2 is along x afterwards
+  bool opposed = false;      // b's connection point turned over
+  int32_t refusals = 1;      // how many of the failing kind's calls fail
+  bool groundFirst = false;  // occurrence 2, the first member, grounded
 };
 
 const handlerCaseS handlerCases[] = {
@@ -525,6 +526,9 @@ const handlerCaseS handlerCases[] = {
     {"GROUP_TWO_REFUSED",
      "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) ) TRANSZ( MEMBER(\"CP1@3\" \"CP2@6\") VALUE(1.0) )",
      "AddFlush", 0, 0, false, 2},
+    // A grounded first member is not compared: it stays where the flush moved it.
+    {"GROUP_FIRST_GROUNDED", "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) )", nullptr, 0.0002, 0.0002,
+     false, 1, true},
 };
 
 TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
@@ -533,6 +537,7 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
     for (int32_t k = ids::collection::countOf(constraints_.get()); k > 0; --k)
       (void)method(item(constraints_.get(), 1).get(), own::deleteConstraint);
     ids::putProperty(occurrence(6).get(), ids::assembly::grounded, ids::vbool(true));
+    ids::putProperty(occurrence(2).get(), ids::assembly::grounded, ids::vbool(c.groundFirst));
     matrixC4x4<double> start;
     invMatrixToMeta(start, child(occurrence(2).get(), ids::assembly::transformation).get());
     control().reset();
