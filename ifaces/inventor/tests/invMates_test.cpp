@@ -618,4 +618,25 @@ TEST_F(invMatesTest, AFailureBeforeTheConstraintsLeavesTheHandler) {
   EXPECT_TRUE(constraintsAre("GROUP_EARLY_FAILURE"));
 }
 
+// A MATES node without groups: the document's four reads, then nothing.
+TEST_F(invMatesTest, NoGroupsOnlyReadsTheDocument) {
+  metaTreePtrT root = nullptr;
+  ASSERT_EQ(store().parseString("ASSEMBLY( NAME(\"top\") MATES )", &root), 0u);
+  const metaObjectC tree(root, true);
+  const m3dAsmC neutral(root, false);
+  creation3dS context;
+  context.application = app_;
+  invReaderDataC data;
+  data.context = &context;
+  invReader3dC reader;
+  reader.setUserData(&data);
+  reader.addCom(makeMatesCommand());
+  invAsmC built(root, top_);
+  control().reset();
+  const logCaptureC log;
+  reader.exeNode(neutral.getMates().getThis(), &built, 0);
+  EXPECT_TRUE(loggedAre(log, "NO_GROUPS", true));
+  EXPECT_TRUE(journalIs(fixture(), "NO_GROUPS"));
+}
+
 }  // namespace
