@@ -260,11 +260,10 @@ TEST_F(build3dTest, TheDriversTableHasTheSixteenElementsInOrderAndTheBuiltComman
   ASSERT_EQ(table.size(), std::size(expected));
   for (size_t k = 0; k < table.size(); ++k) {
     EXPECT_STREQ(table[k].element, expected[k]) << k;
-    // The assembly, the part and its items (items, planes, sketches, loops, base and cut features,
-    // sweeps, patterns, foreign features), the connection points, the drilling and its history and
-    // the face colours have their builders; the other commands come with theirs.
-    const bool built = k <= 10 || (k >= 12 && k <= 15);
-    EXPECT_EQ(table[k].make != nullptr, built) << k;
+    // Every row has its builder: the assembly, the part and its items (items, planes, sketches,
+    // loops, base and cut features, sweeps, patterns, foreign features), the connection points, the
+    // assembly constraints, the drilling and its history and the face colours.
+    EXPECT_NE(table[k].make, nullptr) << k;
   }
   // Nodes whose element no row serves are skipped: here the assembly's, its row emptied.
   startHost("host.psx");

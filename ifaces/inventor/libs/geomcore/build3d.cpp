@@ -15,6 +15,7 @@
 #include "inventor/build3dconnect.h"
 #include "inventor/build3dforeign.h"
 #include "inventor/build3ditems.h"
+#include "inventor/build3dmates.h"
 #include "inventor/build3dpart.h"
 #include "inventor/build3dsweep.h"
 #include "inventor/invRelease.h"
@@ -37,7 +38,7 @@ const invCommandTableT& invCommands() {
       {"SWEEP", makeFeatSweepCommand},                //  9 meta3dComFeatSweepC
       {"FEATPATTERN", makeFeatPatternCommand},        // 10 meta3dComFeatPatC
       {"CONNECT", makeConnectCommand},                // 11 meta3dComConnectC
-      {"MATES", nullptr},                             // 12 meta3dComMatesC
+      {"MATES", makeMatesCommand},                    // 12 meta3dComMatesC
       {"FOEFEAT", makeFeatForeignCommand},            // 13 meta3dComFeatForeignC
       {"DRILLING", makeDrillingCommand},              // 14 meta3dComFeatDrillingC
       {"HISTORY", makeDrillingHistoryCommand},        // 15 meta3dComFeatDrillingHistoryC
