@@ -114,17 +114,7 @@ class asmBuildTest : public invToolsTest {
   // later one, and all without answers, true), then the rules.
   void startScript(const std::string& answers, const std::string& rules) {
     const std::string path = at("host." + std::to_string(getpid()) + ".psx");
-    std::ofstream(path) << placed(
-        "METAOBJECT( KEY(\"ASSEMBLY\") OBJECT(\"document\") )\n"
-        "METAOBJECT( KEY(\"PART\") OBJECT(\"document\") )\n"
-        "OBJECT( NAME(\"document\") INTERFACE(\"prxMetaBaseI\") )\n"
-        "OBJECT( NAME(\"options\") RUNNING(\"iface.metaoptionservice\")\n"
-        "  MEMBER( NAME(\"SetupObjectWithConfigName\") ARGS(2) ANSWER(5) ) )\n"
-        "OBJECT( NAME(\"dict\") CLASS(\"scripting.dictionary\") MEMBER( NAME(\"Add\") ARGS(2) ) )\n"
-        "OBJECT( NAME(\"inventor\") CLASS(\"test.inventor\") MEMBER( NAME(\"Documents\") KIND(6) ) )\n"
-        "OBJECT( NAME(\"xchg\") RUNNING(\"iface.xchgservice\")\n"
-        "  MEMBER( NAME(\"ExecuteCallback\") ARGS(2) " +
-        answers + " ) )\n" + rules);
+    std::ofstream(path) << placed(builderHostScript(answers, rules, true));
     ASSERT_TRUE(host_.start(QUIL_INST_DIR));
     ASSERT_TRUE(host_.startSimulation(path));
   }

@@ -151,13 +151,13 @@ class invItemsTest : public invToolsTest {
     }
   }
   // Builds the case and checks it with its message.
-  void runCase(const char* name) {
+  // The build's message the case expects (MESSAGE; none: the empty text).
+  std::string expectedMessage(const char* name) const {
     std::string wanted;
     if (has(name, "MESSAGE")) {
       EXPECT_TRUE(metaops::stringTextInto(fixture().part(name, "MESSAGE"), wanted));
     }
-    EXPECT_EQ(buildCase(name), wanted) << name;
-    expectCase(name);
+    return wanted;
   }
 
   bool has(const char* name, const char* partName) const {

@@ -59,7 +59,8 @@ class invItemsCaseTest : public invItemsTest, public ::testing::WithParamInterfa
 
 TEST_P(invItemsCaseTest, BuildsAsTheCaseSays) {
   GetParam().setUp(control());
-  runCase(GetParam().name);
+  EXPECT_EQ(buildCase(GetParam().name), expectedMessage(GetParam().name)) << GetParam().name;
+  expectCase(GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, invItemsCaseTest, ::testing::ValuesIn(cases),

@@ -493,6 +493,29 @@ std::string neutralMember(const char* part, bool opposed = false) {
   return std::string("MEMBER( ") + identity + " PART( NAME(\"" + part + "\") CONNECT( " + points + " ) ) ) ";
 }
 
+// The neutral twin with these mates, b's last member turned over when opposed.
+std::string neutralAssembly(const std::string& mates, bool opposed = false) {
+  return std::string("ASSEMBLY( NAME(\"top\") ") + neutralMember("a") + neutralMember("a") +
+         neutralMember("a") + neutralMember("a") + "MEMBER( " + identity + " ASSEMBLY( NAME(\"s\") " +
+         neutralMember("b") + neutralMember("a") + " ) ) " + neutralMember("b", opposed) + " MATES( " +
+         mates + " ) )";
+}
+
+// The mates command run by a reader on the twin's MATES, the stand-in's top assembly its build
+// state.
+void runMates(metaTreePtrT root, const dispPtrT& application, const dispPtrT& top) {
+  const m3dAsmC neutral(root, false);
+  creation3dS context;
+  context.application = application;
+  invReaderDataC data;
+  data.context = &context;
+  invReader3dC reader;
+  reader.setUserData(&data);
+  reader.addCom(makeMatesCommand());
+  invAsmC built(root, top);
+  reader.exeNode(neutral.getMates().getThis(), &built, 0);
+}
+
 struct handlerCaseS {
   const char* name;
   const char* mates;
@@ -552,25 +575,13 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
                                           mzComStringC("before"), mzComStringC("call"), 1, 11269, false, 0,
                                           0));
     }
-    const std::string text = std::string("ASSEMBLY( NAME(\"top\") ") + neutralMember("a") +
-                             neutralMember("a") + neutralMember("a") + neutralMember("a") + "MEMBER( " +
-                             identity + " ASSEMBLY( NAME(\"s\") " + neutralMember("b") + neutralMember("a") +
-                             " ) ) " + neutralMember("b", c.opposed) + " MATES( " + c.mates + " ) )";
+    const std::string text = neutralAssembly(c.mates, c.opposed);
     metaTreePtrT root = nullptr;
     ASSERT_EQ(store().parseString(text, &root), 0u) << text;
     const metaObjectC tree(root, true);
-    const m3dAsmC neutral(root, false);
-    creation3dS context;
-    context.application = app_;
-    invReaderDataC data;
-    data.context = &context;
-    invReader3dC reader;
-    reader.setUserData(&data);
-    reader.addCom(makeMatesCommand());
-    invAsmC built(root, top_);
     {
       const logCaptureC log(true);
-      reader.exeNode(neutral.getMates().getThis(), &built, 0);
+      runMates(root, app_, top_);
       EXPECT_TRUE(loggedAre(log, c.name, true));
       const std::vector<std::string> traces = log.traces();
       const bool putBack = std::any_of(traces.begin(), traces.end(), [](const std::string& entry) {
@@ -594,26 +605,13 @@ TEST_F(invMatesTest, HandlerConstrainsEachGroup) {
 TEST_F(invMatesTest, AFailureBeforeTheConstraintsLeavesTheHandler) {
   control().reset();
   control().addRule("ComponentOccurrence", "CreateGeometryProxy", 1, E_FAIL);
-  const std::string text =
-      std::string("ASSEMBLY( NAME(\"top\") ") + neutralMember("a") + neutralMember("a") + neutralMember("a") +
-      neutralMember("a") + "MEMBER( " + identity + " ASSEMBLY( NAME(\"s\") " + neutralMember("b") +
-      neutralMember("a") + " ) ) " + neutralMember("b") +
-      " MATES( TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) ) TRANSZ( MEMBER(\"CP1@3\" "
-      "\"CP2@6\") VALUE(1.0) ) ) )";
+  const std::string text = neutralAssembly(
+      "TRANSZ( MEMBER(\"CP1@2\" \"CP2@6\") VALUE(1.0) ) TRANSZ( MEMBER(\"CP1@3\" \"CP2@6\") VALUE(1.0) )");
   metaTreePtrT root = nullptr;
   ASSERT_EQ(store().parseString(text, &root), 0u) << text;
   const metaObjectC tree(root, true);
-  const m3dAsmC neutral(root, false);
-  creation3dS context;
-  context.application = app_;
-  invReaderDataC data;
-  data.context = &context;
-  invReader3dC reader;
-  reader.setUserData(&data);
-  reader.addCom(makeMatesCommand());
-  invAsmC built(root, top_);
   const logCaptureC log;
-  EXPECT_THROW(reader.exeNode(neutral.getMates().getThis(), &built, 0), _com_error);
+  EXPECT_THROW(runMates(root, app_, top_), _com_error);
   EXPECT_TRUE(loggedAre(log, "GROUP_EARLY_FAILURE", true));
   EXPECT_TRUE(constraintsAre("GROUP_EARLY_FAILURE"));
 }
@@ -623,18 +621,9 @@ TEST_F(invMatesTest, NoGroupsOnlyReadsTheDocument) {
   metaTreePtrT root = nullptr;
   ASSERT_EQ(store().parseString("ASSEMBLY( NAME(\"top\") MATES )", &root), 0u);
   const metaObjectC tree(root, true);
-  const m3dAsmC neutral(root, false);
-  creation3dS context;
-  context.application = app_;
-  invReaderDataC data;
-  data.context = &context;
-  invReader3dC reader;
-  reader.setUserData(&data);
-  reader.addCom(makeMatesCommand());
-  invAsmC built(root, top_);
   control().reset();
   const logCaptureC log;
-  reader.exeNode(neutral.getMates().getThis(), &built, 0);
+  runMates(root, app_, top_);
   EXPECT_TRUE(loggedAre(log, "NO_GROUPS", true));
   EXPECT_TRUE(journalIs(fixture(), "NO_GROUPS"));
 }

@@ -119,7 +119,8 @@ TEST_P(invPartExtrasTest, BuildsAsTheCaseSays) {
   partReady_ = c.partReady;
   if (c.silentBefore) ids::putProperty(app_.get(), ids::application::silentOperation, ids::vbool(true));
   invlink::setInvReleaseYear(c.releaseYear);
-  runCase(c.name);
+  EXPECT_EQ(buildCase(c.name), expectedMessage(c.name)) << c.name;
+  expectCase(c.name);
   invlink::setInvReleaseYear(0);
   if (has(c.name, "JOB")) {
     const metaObjectC shown = parseTree(jobShown(canon(journal().getThis())));

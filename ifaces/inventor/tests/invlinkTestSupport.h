@@ -21,6 +21,23 @@
 inline const std::string invlinkData = "ifaces/inventor/tests/data";
 inline const std::string invlinkDataFolder = std::string(QUIL_SOURCE_DIR) + "/" + invlinkData;
 
+// The host script of the builders' tests: the document proxies of the keys (a part builder's
+// "PART", an assembly builder's "ASSEMBLY" too), the option service, the event dictionary, the
+// object "inventor" a test hands the stand-in's documents, and the call-backs answered in order
+// (every later one, and all without answers, true), then the rules.
+inline std::string builderHostScript(const std::string& answers, const std::string& rules, bool assemblies) {
+  return std::string(assemblies ? "METAOBJECT( KEY(\"ASSEMBLY\") OBJECT(\"document\") )\n" : "") +
+         "METAOBJECT( KEY(\"PART\") OBJECT(\"document\") )\n"
+         "OBJECT( NAME(\"document\") INTERFACE(\"prxMetaBaseI\") )\n"
+         "OBJECT( NAME(\"options\") RUNNING(\"iface.metaoptionservice\")\n"
+         "  MEMBER( NAME(\"SetupObjectWithConfigName\") ARGS(2) ANSWER(5) ) )\n"
+         "OBJECT( NAME(\"dict\") CLASS(\"scripting.dictionary\") MEMBER( NAME(\"Add\") ARGS(2) ) )\n"
+         "OBJECT( NAME(\"inventor\") CLASS(\"test.inventor\") MEMBER( NAME(\"Documents\") KIND(6) ) )\n"
+         "OBJECT( NAME(\"xchg\") RUNNING(\"iface.xchgservice\")\n"
+         "  MEMBER( NAME(\"ExecuteCallback\") ARGS(2) " +
+         answers + " ) )\n" + rules;
+}
+
 class invStandinTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -279,14 +279,14 @@ int32_t swPartC::addCosmeticThreads(const m3dAnnotationSetThreadC& threads, swPt
   for (int32_t index = 0; index < count; ++index) {
     bool found = false;
     const m3dAnnotationThreadC thread(threads.getAnnotation(index, found).getThis(), false);
-    const m3dAnnotationThreadSpecificationC specification = thread.getThreadSpecification();
+    const m3dAnnotationThreadSpecificationC threadData = thread.getThreadSpecification();
     stateE state = metaObjectVirtualDataBaseC::attrNotFound;
     mzComStringC description = metaObjStrC(thread.getSafeAttr(mzComStringC("THDESC")), false).get(state);
-    if (specification.getThreadDir(state) != 0) description += mzComStringC(" LH");
-    const double diameter = specification.getThreadDiameter(state);
-    const double length = specification.getThreadLength(state);
-    const vectorC3d<double> startPoint = specification.getFeatureDiameterStartPoint();
-    const vectorC3d<double> endPoint = specification.getFeatureDiameterEndPoint();
+    if (threadData.getThreadDir(state) != 0) description += mzComStringC(" LH");
+    const double diameter = threadData.getThreadDiameter(state);
+    const double length = threadData.getThreadLength(state);
+    const vectorC3d<double> startPoint = threadData.getFeatureDiameterStartPoint();
+    const vectorC3d<double> endPoint = threadData.getFeatureDiameterEndPoint();
     const double start[3] = {startPoint.x, startPoint.y, startPoint.z};
     const double end[3] = {endPoint.x, endPoint.y, endPoint.z};
 
