@@ -57,8 +57,9 @@ struct buildCaseS {
   const char* failingClass = nullptr;  // the first calls of this member fail
   const char* failingMember = nullptr;
   int32_t failures = 0;
-  const char* errorText = "";  // of a build that fails
-  bool everyCall = false;      // every call journaled, not only the watched classes'
+  const char* errorText = "";         // of a build that fails
+  bool everyCall = false;             // every call journaled, not only the watched classes'
+  const char* bareProxies = nullptr;  // a proxy class whose proxies answer no interface of their own
 };
 
 void PrintTo(const buildCaseS& c, std::ostream* out) { *out << c.name; }
@@ -87,6 +88,8 @@ const buildCaseS buildCases[] = {
     // The flush before the angle moved the second member: the angle turned by pi.
     {"ANGLE_AFTER_MOVE", {{"flush", 1, 3, 0.5}}},
     {"MISSING_YZ", {}},
+    // The axis proxies answer no axis proxy interface: none, as if the axes were missing.
+    {"BARE_AXIS_PROXIES", {}, nullptr, nullptr, 0, "", false, "WorkAxisProxy"},
     {"TWO_REFUSED", {}, "AssemblyConstraints", "AddFlush", 2},
     // A proxy refused before the constraints: the command and the build are left.
     {"EARLY_FAILURE",
@@ -199,6 +202,7 @@ TEST_P(matesBuildTest, ConstrainsTheBuiltAssembly) {
     const double cells[16] = {1, 0, 0, motion.shift, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ASSERT_EQ(control().addMotion(motion.kind, motion.call, motion.occurrence, cells), 0);
   }
+  if (c.bareProxies) control().makeProxiesBare(c.bareProxies);
   for (int32_t call = 1; call <= c.failures; ++call)
     control().addRule(c.failingClass, c.failingMember, call, static_cast<int32_t>(E_FAIL));
 

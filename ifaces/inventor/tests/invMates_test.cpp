@@ -348,6 +348,27 @@ TEST_F(invMatesTest, AFailingProxyCallReachesTheCaller) {
   EXPECT_THROW(invmates::getPlaneProxyByName(occurrence(1).get(), mzComStringC("CP1_XY")), _com_error);
 }
 
+// A proxy that does not answer its kind's interface is none: the entity is found, the proxy is
+// not logged.
+TEST_F(invMatesTest, AProxyWithoutItsKindsInterfaceIsNone) {
+  const struct {
+    kindE kind;
+    const char* proxyClass;
+    const char* name;
+    const char* logged;
+  } cases[] = {{kindE::plane, "WorkPlaneProxy", "CP1_XY", "Returning plane: CP1_XY !"},
+               {kindE::axis, "WorkAxisProxy", "CP1_Z", "Returning axis: CP1_Z !"},
+               {kindE::point, "WorkPointProxy", "CP1_Center", "Returning point: CP1_Center !"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    control().reset();
+    control().makeProxiesBare(c.proxyClass);
+    const logCaptureC log;
+    EXPECT_FALSE(proxyByName(c.kind, occurrence(3).get(), mzComStringC(c.name)));
+    EXPECT_EQ(log.messages(), std::vector<std::string>{c.logged});
+  }
+}
+
 // ---- the constraint makers ----
 
 // The release both the link and the stand-in play.

@@ -98,6 +98,8 @@ struct assemblyStateS {
   long version = 2012;
   // Placements as an occurrence takes them: rigid.
   cadauto::autoMotionRulesC motion{{"mate", "flush", "angle"}, orthonormal};
+  // Proxy classes whose proxies made from now on answer no interface of their own.
+  std::vector<std::string> bareProxies;
 };
 assemblyStateS& state() {
   static assemblyStateS* held = new assemblyStateS;
@@ -266,10 +268,18 @@ const autoClassS* proxyClassOf(const autoObjectC& native) {
                           axis = proxyClass("WorkAxisProxy", &IID_WorkAxisProxy, false),
                           point = proxyClass("WorkPointProxy", &IID_WorkPointProxy, false),
                           face = proxyClass("FaceProxy", nullptr, true);
+  // The same without their proxy interface, for the classes the control makes bare.
+  static const autoClassS barePlane = proxyClass("WorkPlaneProxy", nullptr, false),
+                          bareAxis = proxyClass("WorkAxisProxy", nullptr, false),
+                          barePoint = proxyClass("WorkPointProxy", nullptr, false);
   const std::string& name = native.cls().name;
-  return name == "WorkPlane"   ? &plane
-         : name == "WorkAxis"  ? &axis
-         : name == "WorkPoint" ? &point
+  const auto chosen = [](const autoClassS& own, const autoClassS& bare) {
+    const std::vector<std::string>& bareOnes = state().bareProxies;
+    return std::find(bareOnes.begin(), bareOnes.end(), own.name) == bareOnes.end() ? &own : &bare;
+  };
+  return name == "WorkPlane"   ? chosen(plane, barePlane)
+         : name == "WorkAxis"  ? chosen(axis, bareAxis)
+         : name == "WorkPoint" ? chosen(point, barePoint)
          : name == "Face"      ? &face
                                : nullptr;
 }
@@ -869,6 +879,7 @@ bool isFaceProxyOf(autoObjectC& document, autoObjectC* object) {
 
 void resetAssemblies() {
   state().motion.reset();
+  state().bareProxies.clear();
   state().version = 2012;
   cadauto::resetMemberNumbers(standinApplication(), memberFiles());
 }
@@ -876,6 +887,8 @@ void resetAssemblies() {
 bool addMotion(const std::string& kind, long call, long occurrence, const double* cells) {
   return cells && state().motion.add({kind, call, occurrence, std::vector<double>(cells, cells + 16)});
 }
+
+void makeProxiesBare(const std::string& className) { state().bareProxies.push_back(className); }
 
 bool readMotion(IMetaTreeApi& store, metaTreePtrT element, std::string& error) {
   return state().motion.read(store, element, error);

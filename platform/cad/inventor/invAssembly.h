@@ -81,6 +81,9 @@ void resetAssemblies();
 // cells as newMatrix takes them). False for another kind or count.
 bool addMotion(const std::string& kind, long call, long occurrence, const double* cells);
 bool readMotion(IMetaTreeApi& store, metaTreePtrT element, std::string& error);
+// Proxies of the class ("WorkPlaneProxy", "WorkAxisProxy", "WorkPointProxy") made from now on
+// answer no interface of their own, only IDispatch; reset takes it back.
+void makeProxiesBare(const std::string& className);
 // The members every component definition has: Type, Document, Parent and Parameters.
 std::vector<cadauto::autoMemberS> definitionMembers(long objectType);
 

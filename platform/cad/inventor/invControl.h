@@ -74,6 +74,9 @@ struct invControlS {
   // The hole adds of that member name (UTF-8, "AddCBoreByDistanceExtent") answer none and make no
   // hole; reset takes it back.
   void (*refuseHoleAdd)(const char* member);
+  // Geometry proxies of the class ("WorkPlaneProxy", "WorkAxisProxy", "WorkPointProxy"; UTF-8)
+  // made from now on answer no interface of their own, only IDispatch; reset takes it back.
+  void (*makeProxiesBare)(const char* className);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

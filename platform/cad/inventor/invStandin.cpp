@@ -1682,6 +1682,10 @@ const invControlS controlTable = {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
       invstandin::refuseHoleAdd(utf16Of(member));
     },
+    [](const char* className) {
+      std::lock_guard<std::recursive_mutex> guard(control()->lock());
+      invstandin::makeProxiesBare(className ? className : "");
+    },
 };
 
 }  // namespace

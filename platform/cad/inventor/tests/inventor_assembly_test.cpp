@@ -512,5 +512,28 @@ TEST_F(inventorAssemblyTest, savedAssembliesThatDoNotOpen) {
   EXPECT_EQ(invControl().documentCount(), 0);
 }
 
+// Proxies of a class the control makes bare answer no proxy interface, only IDispatch, but stand
+// for their entity as before; a proxy made before, and the other classes, keep theirs; reset ends
+// it for the proxies made afterwards.
+TEST_F(inventorAssemblyTest, bareProxiesAnswerNoInterfaceOfTheirOwn) {
+  IDispatch *first = nullptr, *second = nullptr;
+  (void)twoOccurrences(first, second);
+  ASSERT_NE(second, nullptr);
+  IDispatch* axis = entity(first, u"WorkAxes", "CP1_Z");
+  IDispatch* madeBefore = proxy(first, axis);
+  invControl().makeProxiesBare("WorkAxisProxy");
+  IDispatch* bare = proxy(second, entity(second, u"WorkAxes", "CP1_Z"));
+  ASSERT_NE(bare, nullptr);
+  for (const IID* iid : {&IID_WorkPlaneProxy, &IID_WorkAxisProxy, &IID_WorkPointProxy})
+    EXPECT_FALSE(answers(bare, *iid));
+  EXPECT_TRUE(answers(bare, IID_IDispatch));
+  EXPECT_EQ(text(call(bare, u"Name", 0, get)), "CP1_Z");
+  EXPECT_EQ(prop(bare, u"ContainingOccurrence"), second);
+  EXPECT_TRUE(answers(madeBefore, IID_WorkAxisProxy));
+  EXPECT_TRUE(answers(proxy(second, entity(second, u"WorkPlanes", "CP1_XY")), IID_WorkPlaneProxy));
+  invControl().reset();
+  EXPECT_TRUE(answers(proxy(second, entity(second, u"WorkAxes", "CP1_X")), IID_WorkAxisProxy));
+}
+
 }  // namespace
 }  // namespace invtest
