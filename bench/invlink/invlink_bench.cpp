@@ -28,6 +28,7 @@
 #include "benchRatio.h"
 #include "inventor/invcomtools.h"
 #include "inventor/natCheckin.h"
+#include "invlinkBench.h"
 #include "win32/objbase.h"
 #include "win32/winreg.h"
 
@@ -43,47 +44,12 @@ using bench::check;
 const fs::path& folder() { return bench::checkinFolder("invlink-bench"); }
 void emptyPreviews() { bench::emptyPreviews(folder()); }
 
-// The stand-in's application in process (a registry file of the benchmark's own names the module).
-IDispatch* application() {
-  static IDispatch* app = [] {
-    const fs::path control = folder() / "inventor.control";
-    std::ofstream(control) << "JOURNAL( OFF )\n";
-    setenv("QUIL_INVENTOR_CONTROL", control.c_str(), 1);
-    setenv("TMPDIR", (folder() / "previews").c_str(), 1);
-    check(SUCCEEDED(CoInitialize(nullptr)));
-    const char* const classText = "{7B3C1D2E-4F50-4A61-8B72-C3D4E5F60718}";
-    const fs::path registry = folder() / "machine.reg";
-    std::ofstream(registry) << "[Software\\Classes\\Inventor.Application\\CLSID]\n@=\"" << classText
-                            << "\"\n[Software\\Classes\\CLSID\\" << classText << "\\InprocServer32]\n@=\""
-                            << QUIL_INST_DIR << "/cad/inventor/inventor.so\"\n";
-    win32::setRegistryFile(HKEY_LOCAL_MACHINE, registry.string());
-    CLSID clsid{};
-    check(CLSIDFromProgID(ids::progId, &clsid) == S_OK);
-    IDispatch* made = nullptr;
-    check(SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ids::IID_Application,
-                                     reinterpret_cast<void**>(&made))));
-    if (!getMetaTreeApi())
-      std::fprintf(stderr, "invlink_bench: no tree store (TAVORIN names the installation)\n");
-    check(getMetaTreeApi() != nullptr);
-    return made;
-  }();
-  return app;
-}
-
-dispPtrT method(IDispatch* object, DISPID id, std::initializer_list<_variant_t> arguments = {}) {
-  return ids::dispatchOf(ids::callById(object, id, DISPATCH_METHOD, arguments));
-}
+IDispatch* application() { return invbench::application(folder()); }
+using invbench::close;
+using invbench::method;
+using invbench::saveAs;
 dispPtrT documents() { return ids::getObject(application(), ids::application::documents); }
-dispPtrT newDocument(int32_t type) {
-  return method(documents().get(), ids::documents::add, {ids::integer(type)});
-}
-void saveAs(IDispatch* document, const fs::path& file) {
-  (void)ids::callById(document, ids::document::saveAs, DISPATCH_METHOD,
-                      {_variant_t(file.c_str()), ids::vbool(false)});
-}
-void close(IDispatch* document) {
-  (void)ids::callById(document, ids::document::close, DISPATCH_METHOD, {ids::vbool(true)});
-}
+dispPtrT newDocument(int32_t type) { return invbench::newDocument(application(), type); }
 
 // A saved assembly of occurrences of the files, each at the identity.
 void savedAssembly(const fs::path& file, const std::vector<fs::path>& members) {
