@@ -20,7 +20,7 @@
 #include "QuilMetaApi/m3d/m3dAssembly.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "cadWinTestSupport.h"
-#include "invToolsTestSupport.h"
+#include "invBuildTestSupport.h"
 #include "inventor/build3d.h"
 #include "inventor/build3dassembly.h"
 #include "inventor/invtools.h"
@@ -74,32 +74,13 @@ enum class beforeE {
   nutInPool,           // nut.ipt in the pool, closed (reused: no colour)
 };
 
-class asmBuildTest : public invToolsTest {
+class asmBuildTest : public invBuildTest {
  protected:
   void SetUp() override {
-    invToolsTest::SetUp();
-    templates_ = std::string(QUIL_INST_DIR) + "/cad/inventor/templates";
-    fs::create_directories(dir_ / "pool");
+    invBuildTest::SetUp();
     control().setRoot(dir_.string().c_str());
   }
 
-  // The text with each mark replaced by its value.
-  static std::string replaced(std::string text,
-                              const std::vector<std::pair<std::string, std::string>>& marks) {
-    for (const auto& [mark, value] : marks)
-      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-        text.replace(at, mark.size(), value);
-    return text;
-  }
-  std::string placed(const std::string& text) const {
-    return replaced(text, {{"%T", templates_}, {"@", dir_.string()}});
-  }
-  metaObjectC shown(metaTreePtrT tree) const {
-    const std::string text = replaced(canon(tree), {{dir_.string(), "@"}, {templates_, "%T"}});
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(store().parseString(text, &root), 0u) << text;
-    return metaObjectC(root, true);
-  }
   // The IN of the case with the options added to the top assembly's first.
   metaObjectC inputOf(const char* name, const std::string& options) const {
     std::string text = canon(fixture().part(name, "IN"));
@@ -110,21 +91,8 @@ class asmBuildTest : public invToolsTest {
     return metaObjectC(root, true);
   }
 
-  // The host started with a script of the test's own: the call-backs answered in order (every
-  // later one, and all without answers, true), then the rules.
   void startScript(const std::string& answers, const std::string& rules) {
-    const std::string path = at("host." + std::to_string(getpid()) + ".psx");
-    std::ofstream(path) << placed(builderHostScript(answers, rules, true));
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.startSimulation(path));
-  }
-  // Hands the host's object "inventor" the stand-in's documents, for the rule that opens a file.
-  void handDocuments() {
-    mzIDispatchC holder = mzIDispatchC::createObject("test.inventor");
-    ASSERT_TRUE(holder.isValid());
-    mzComVariantC value;
-    value = QuilCadWin::createScriptingProxy(documents_.get());
-    EXPECT_EQ(holder.setProperty(mzComStringC("Documents"), value), 0u);
+    invBuildTest::startScript(answers, rules, true);
   }
 
   // A document of the type saved under path; left open when asked.
@@ -195,8 +163,6 @@ class asmBuildTest : public invToolsTest {
     table[11].make = [] { return static_cast<metaComC*>(new movingMatesC()); };
     return table;
   }
-
-  std::string templates_;
 };
 
 // Rules of the host scripts: the first call-back ("DocOnOpen") opens the assembly elsewhere.

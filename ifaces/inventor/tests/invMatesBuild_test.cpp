@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "QuilMetaApi/metaStoreOps.h"
 #include "cadWinTestSupport.h"
-#include "invToolsTestSupport.h"
+#include "invBuildTestSupport.h"
 #include "inventor/build3d.h"
 #include "inventor/build3dmates.h"
 
@@ -100,37 +99,19 @@ const buildCaseS buildCases[] = {
      "Beim Erzeugen ist ein Fehler aufgetreten."},
 };
 
-class matesBuildTest : public invToolsTest, public ::testing::WithParamInterface<buildCaseS> {
+class matesBuildTest : public invBuildTest, public ::testing::WithParamInterface<buildCaseS> {
  protected:
-  void SetUp() override {
-    invToolsTest::SetUp();
-    templates_ = std::string(QUIL_INST_DIR) + "/cad/inventor/templates";
-    std::filesystem::create_directories(dir_ / "pool");
-    control().setRoot(dir_.string().c_str());
-  }
-
-  static std::string replaced(std::string text,
-                              const std::vector<std::pair<std::string, std::string>>& marks) {
-    for (const auto& [mark, value] : marks)
-      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-        text.replace(at, mark.size(), value);
-    return text;
-  }
   metaObjectC parsed(const std::string& text) const {
     metaTreePtrT root = nullptr;
     EXPECT_EQ(store().parseString(text, &root), 0u) << text;
     return metaObjectC(root, true);
-  }
-  // The tree with the test's folders written as marks.
-  metaObjectC shown(metaTreePtrT tree) const {
-    return parsed(replaced(canon(tree), {{dir_.string(), "@"}, {templates_, "%T"}}));
   }
   // TOP's assembly with the case's MATES as its last element.
   metaObjectC inputOf(const char* name) const {
     std::string text = canon(fixture().part("TOP", "IN"));
     const metaTreePtrT mates = childNamed(fixture().caseNode(name), "MATES");
     if (mates) text.insert(text.rfind(')'), " " + canon(metaops::firstChild(mates)) + " ");
-    return parsed(replaced(text, {{"%T", templates_}, {"@/", dir_.string() + "/"}}));
+    return parsed(placed(text));
   }
 
   // Part c in the pool: connection point CP3's work features without the plane CP3_YZ.
@@ -178,17 +159,12 @@ class matesBuildTest : public invToolsTest, public ::testing::WithParamInterface
     }
     return kept;
   }
-
-  std::string templates_;
 };
 
 TEST_P(matesBuildTest, ConstrainsTheBuiltAssembly) {
   const buildCaseS& c = GetParam();
   savePartWithoutYZ();
-  const std::string script = at("host." + std::to_string(getpid()) + ".psx");
-  std::ofstream(script) << builderHostScript("", "", true);
-  ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-  ASSERT_TRUE(host_.startSimulation(script));
+  startScript("", "", true);
   control().reset();
   control().setRoot(dir_.string().c_str());
   control().setJournalOn(0);

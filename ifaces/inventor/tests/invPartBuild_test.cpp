@@ -19,7 +19,7 @@
 #include "QuilCadWin/scriptingProxy.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "cadWinTestSupport.h"
-#include "invToolsTestSupport.h"
+#include "invBuildTestSupport.h"
 #include "inventor/build3d.h"
 #include "inventor/build3dpart.h"
 #include "inventor/invpart3d.h"
@@ -41,18 +41,16 @@ metaObjectC records;
 class partBuildTest;
 partBuildTest* running = nullptr;
 
-class partBuildTest : public invToolsTest {
+class partBuildTest : public invBuildTest {
  protected:
   void SetUp() override {
-    invToolsTest::SetUp();
+    invBuildTest::SetUp();
     running = this;
     records = metaObjectC::create(mzComStringC("RECORDS"), true);
-    templates_ = std::string(QUIL_INST_DIR) + "/cad/inventor/templates";
-    fs::create_directories(dir_ / "pool");
   }
   void TearDown() override {
     running = nullptr;
-    invToolsTest::TearDown();
+    invBuildTest::TearDown();
   }
 
  public:
@@ -60,25 +58,6 @@ class partBuildTest : public invToolsTest {
   void extrudeInto(IDispatch* part) { (void)extrudedPolygon(part, {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 1); }
 
  protected:
-  // The text with the test's folder for "@" and the template folder for "%T".
-  std::string placed(std::string text) const {
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%T", templates_},
-                                      std::pair<std::string, std::string>{"@", dir_.string()}})
-      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-        text.replace(at, mark.size(), value);
-    return text;
-  }
-  // The tree with the test's folder shown as "@" and the template folder as "%T".
-  metaObjectC shown(metaTreePtrT tree) const {
-    std::string text = canon(tree);
-    for (const auto& [value, mark] : {std::pair<std::string, std::string>{dir_.string(), "@"},
-                                      std::pair<std::string, std::string>{templates_, "%T"}})
-      for (size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + mark.size()))
-        text.replace(at, value.size(), mark);
-    metaTreePtrT root = nullptr;
-    EXPECT_EQ(store().parseString(text, &root), 0u) << text;
-    return metaObjectC(root, true);
-  }
   metaObjectC inputOf(const char* name, const char* part = "IN") const {
     const metaObjectC tree = shown(fixture().part(name, part));  // a copy
     metaTreePtrT root = nullptr;
@@ -86,22 +65,8 @@ class partBuildTest : public invToolsTest {
     return metaObjectC(root, true);
   }
 
-  // The host started with a script of the test's own: the events answered in order (every later
-  // one, and all without answers, true), then the rules.
   void startScript(const std::string& answers, const std::string& rules = "") {
-    const std::string path = at("host." + std::to_string(getpid()) + ".psx");
-    std::ofstream(path) << placed(builderHostScript(answers, rules, false));
-    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
-    ASSERT_TRUE(host_.startSimulation(path));
-  }
-  // Hands the host's object "inventor" the stand-in's documents, for rules that open files.
-  void handDocuments() {
-    mzIDispatchC holder = mzIDispatchC::createObject("test.inventor");
-    ASSERT_TRUE(holder.isValid());
-    const mzIDispatchC documents = QuilCadWin::createScriptingProxy(documents_.get());
-    mzComVariantC value;
-    value = documents;
-    EXPECT_EQ(holder.setProperty(mzComStringC("Documents"), value), 0u);
+    invBuildTest::startScript(answers, rules, false);
   }
 
   // The case's part built through the driver after an entry "before"; the files built after it.
@@ -169,8 +134,6 @@ class partBuildTest : public invToolsTest {
   }
 
   static invCommandTableT commands();
-
-  std::string templates_;
 };
 
 void record(const char* element, metaTreePtrT content, const invPartC* part) {
