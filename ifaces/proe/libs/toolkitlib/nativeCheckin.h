@@ -56,6 +56,22 @@ int GetUdfSourceFile(const mzComStringC& udfName, mzComStringC& udfPath);
 // listed once.
 int GetVersionedPath(const mzComStringC& basePath, mzComStringC& versionedPath);
 
+// The interactive entries (source geomcore/nativeCheckinEntries): the document is written to
+// "%temp%/meta.psx" and handed to the catalog host's native check-in (QuilCadXchg::nativeCheckin).
+// The current model, saved first when it was modified: 0 when checked in or when there is no
+// current model; -1 when the modification query, the save, the document or the host's check-in
+// fails.
+int CheckinModel();
+// CheckinModel's status.
+int NativeCheckinModel();
+// The UDF group of the feature the user selects, told through the message area: 0 when checked in,
+// when the selection is cancelled, holds other than one item, gives no item or no group; -1 when the
+// group's UDF name cannot be read, no definition file is found (GetUdfSourceFile), the document
+// cannot be written or the host's check-in fails.
+int CheckinUDF();
+// CheckinUDF's status.
+int NativeCheckinUDF();
+
 // The dimensions of the solid: a description (VARTYPE "Z", VARPREC 9) in varSet for each symbol
 // it does not describe yet, and a value (the number text) appended to varValues for each readable
 // dimension. 0, also when the dimensions cannot be collected (nothing written).
