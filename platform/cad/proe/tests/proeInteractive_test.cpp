@@ -76,12 +76,15 @@ TEST_F(proeInteractive, TheSelectionsComeFromTheQueueInOrder) {
     ProError status;
     std::vector<int> ids;
   };
-  const caseS answers[] = {
-      {PRO_TK_NO_ERROR, {a.id, b.id}}, {PRO_TK_USER_ABORT, {}}, {PRO_TK_NO_ERROR, {}}, {PRO_TK_USER_ABORT, {}}};
+  const caseS answers[] = {{PRO_TK_NO_ERROR, {a.id, b.id}},
+                           {PRO_TK_USER_ABORT, {}},
+                           {PRO_TK_NO_ERROR, {}},
+                           {PRO_TK_USER_ABORT, {}}};
   for (const caseS& expected : answers) {
     ProSelection* selections = nullptr;
     int count = -1;
-    ASSERT_EQ(ProSelect("feature", 1, nullptr, nullptr, nullptr, nullptr, &selections, &count), expected.status);
+    ASSERT_EQ(ProSelect("feature", 1, nullptr, nullptr, nullptr, nullptr, &selections, &count),
+              expected.status);
     if (expected.status != PRO_TK_NO_ERROR) continue;
     std::vector<int> ids;
     for (int i = 0; i < count; ++i) {
@@ -95,7 +98,8 @@ TEST_F(proeInteractive, TheSelectionsComeFromTheQueueInOrder) {
   }
   ProSelection* selections = nullptr;
   int count = 0;
-  EXPECT_EQ(ProSelect("feature", 0, nullptr, nullptr, nullptr, nullptr, &selections, &count), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(ProSelect("feature", 0, nullptr, nullptr, nullptr, nullptr, &selections, &count),
+            PRO_TK_BAD_INPUTS);
   EXPECT_EQ(ProSelect("feature", 1, nullptr, nullptr, nullptr, nullptr, nullptr, &count), PRO_TK_BAD_INPUTS);
 }
 
