@@ -180,8 +180,9 @@ ProError definitionOf(const proUdfdataS& data, udfFileS& file) {
   std::string path = standin.workingDirectory() + utf8(data.name);
   std::error_code failed;
   if (data.name.empty() || data.name.find(u'/') != std::u16string::npos) return PRO_TK_E_NOT_FOUND;
-  // A UDF name without extension names "<name>.gph", its highest version first.
-  if (data.name.find(u'.') == std::u16string::npos) path = definitionFile(path + ".gph");
+  // A UDF name without extension that names no file names "<name>.gph", its highest version first.
+  if (data.name.find(u'.') == std::u16string::npos && !std::filesystem::is_regular_file(path, failed))
+    path = definitionFile(path + ".gph");
   if (!std::filesystem::is_regular_file(path, failed)) return PRO_TK_E_NOT_FOUND;
   IMetaTreeApi* store = standin.store();
   if (!store) return PRO_TK_GENERAL_ERROR;
