@@ -97,6 +97,20 @@ TEST_F(checkinUdf, TheDefinitionIsDescribedUnderItsUdfName) {
   }
 }
 
+TEST_F(checkinUdf, OnlyTheWildfire3BuildMapsThePlacedGroup) {
+  // The bracket part of the mapping tests holds a placed thread group (id 12) with its dimensions.
+  fs::copy_file(std::string(QUIL_SOURCE_DIR) + "/" + checkinData + "/bracket.prt.1",
+                root_ + "/work/bracket.prt.1");
+  ProMdl part = nullptr;
+  ASSERT_EQ(ProMdlRetrieve(u"bracket", PRO_MDL_PART, &part), PRO_TK_NO_ERROR);
+  ProGroup group{PRO_GROUP, 12, part};
+  EXPECT_EQ(
+      ProENativeCheckin::WriteUdfShellDocFile(mzComStringC::fromLocal8Bit(definition("bracket.gph").c_str()),
+                                              "", metafile_.c_str(), &group),
+      PRO_TK_NO_ERROR);
+  EXPECT_TRUE(fileIs(QUIL_WILDFIRE_VERSION == 3 ? "BRACKET_GROUP" : "BRACKET"));
+}
+
 TEST_F(checkinUdf, AFailingMappingOrAnUnwritableTargetWritesNothingAndRestoresTheFolder) {
   const std::string udf = definition("bracket.gph");
   const std::string before = workingDirectory();
