@@ -7,7 +7,12 @@
 //
 // Counters: "x_searches", the check-in's time over the searches'; "searches_ms", the searches'
 // time; "growth", the check-in's time over its time at ten times fewer components (at most 12 for
-// a linear path). Run with TAVORIN naming the installation.
+// a linear path).
+//
+// GetVersionedPath over 20 search-path folders that do not hold the file, beside the 999 existence
+// tests per folder (name.999 down to name.1, then the name) that the folder's one listing answers,
+// in the same iteration: "x_existence_tests", the listing's time over the tests' (at most 0.1).
+// Run with TAVORIN naming the installation.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -19,6 +24,7 @@
 
 #include "../besidePeer.h"
 #include "../proetoolkit/benchSession.h"
+#include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "benchRatio.h"
@@ -84,7 +90,56 @@ void BM_WriteModelShellDocFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// 20 search-path folders of 40 files each (other definitions and their versions), none holding
+// the definition looked for.
+class searchPathC {
+ public:
+  searchPathC() : folder_("proecheckio_bench_search") {
+    for (int f = 0; f < folders; ++f) {
+      const std::string folder = folder_.path() + "f" + std::to_string(f) + "/";
+      std::filesystem::create_directories(folder);
+      for (int k = 0; k < 20; ++k) {
+        std::ofstream(folder + "other" + std::to_string(k) + ".gph") << "x";
+        std::ofstream(folder + "other" + std::to_string(k) + ".gph." + std::to_string(k + 1)) << "x";
+      }
+      bases_.push_back(mzComStringC::fromLocal8Bit((folder + "missing.gph").c_str()));
+    }
+    // The peer's test sees files that exist.
+    check(mzComPathC(mzComStringC::fromLocal8Bit((folder_.path() + "f0/other3.gph.4").c_str())).exists());
+  }
+  static constexpr int folders = 20;
+  const std::vector<mzComStringC>& bases() const { return bases_; }
+
+ private:
+  proetoolkitbench::sessionFolderC folder_;
+  std::vector<mzComStringC> bases_;
+};
+
+void BM_GetVersionedPath(benchmark::State& state) {
+  const searchPathC search;
+  bench::timeBesidePeer(
+      state, "existence_tests",
+      [&] {
+        for (const mzComStringC& base : search.bases()) {
+          mzComStringC found;
+          check(ProENativeCheckin::GetVersionedPath(base, found) == PRO_TK_NOT_EXIST);
+        }
+      },
+      [&] {
+        // What the listing stands in for: name.999 down to name.1, then the bare name.
+        for (const mzComStringC& base : search.bases()) {
+          bool found = false;
+          for (int n = 999; n >= 1 && !found; --n)
+            found = mzComPathC(base + mzComStringC(".") + mzComStringC::number(n)).exists();
+          check(!found && !mzComPathC(base).exists());
+        }
+      });
+  state.SetItemsProcessed(state.iterations() * searchPathC::folders);
+}
+
 }  // namespace
+
+BENCHMARK(BM_GetVersionedPath)->UseManualTime()->MinTime(0.2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WriteModelShellDocFile)
     ->Arg(200)

@@ -79,6 +79,12 @@ struct proeControlS {
   // frees them all.
   int32_t (*liveSelections)();
   int32_t (*liveElementTrees)();
+  // Queues what the user selects in the next ProSelect: the items (their owners in session when
+  // it answers), count of them; null items for a selection the user cancels.
+  void (*addSelectAnswer)(const ProModelitem* items, int32_t count);
+  // Gives the configuration option (UTF-8) one more value after those it has (ProConfigoptArrayGet
+  // answers them in order, ProConfigoptGet the first).
+  void (*addOptionValue)(const char* name, const char* value);
 };
 
 // The stand-in's control table; never null.

@@ -232,7 +232,7 @@ bool readSessionSettings(IMetaTreeApi& store, metaTreePtrT& field, sessionSettin
       if (!in.is(part, "VALUE", "OPTION") || !in.text(part, "OPTION", value)) return false;
       if (!fitsLine(value)) return in.fail("OPTION", "VALUE holds at most 80 characters");
       if ((part = in.next(part))) return in.unknown(part, "OPTION");
-      if (optionOf(settings, name)) return in.fail("OPTION", "two options are named " + utf8(name));
+      // A name met again is a further value of the option.
       settings.options.emplace_back(std::move(name), std::move(value));
       return true;
     };
@@ -302,17 +302,24 @@ ProError ProConfigoptGet(const char16_t* option, ProLine value) {
 ProError ProConfigoptSet(const char16_t* option, const char16_t* value) {
   standinC& standin = standinC::get();
   const std::u16string name = proe::wideArgument(option), given = proe::wideArgument(value);
-  return standin.call("ProConfigoptSet", standin.text(name) + ", " + standin.text(given),
-                      [&](std::string&) -> ProError {
-                        if (!value || !proe::fitsName(name) || !proe::fitsLine(given))
-                          return PRO_TK_BAD_INPUTS;
-                        proe::sessionSettingsS& settings = standin.settings();
-                        if (auto* found = proe::optionOf(settings, name))
-                          found->second = given;
-                        else
-                          settings.options.emplace_back(name, given);
-                        return PRO_TK_NO_ERROR;
-                      });
+  return standin.call(
+      "ProConfigoptSet", standin.text(name) + ", " + standin.text(given), [&](std::string&) -> ProError {
+        if (!value || !proe::fitsName(name) || !proe::fitsLine(given)) return PRO_TK_BAD_INPUTS;
+        proe::sessionSettingsS& settings = standin.settings();
+        if (auto* found = proe::optionOf(settings, name)) {
+          found->second = given;
+          // Further values of the option go.
+          auto& options = settings.options;
+          for (size_t k = static_cast<size_t>(found - options.data()) + 1; k < options.size();)
+            if (proe::sameText(options[k].first, name))
+              options.erase(options.begin() + static_cast<std::ptrdiff_t>(k));
+            else
+              ++k;
+        } else {
+          settings.options.emplace_back(name, given);
+        }
+        return PRO_TK_NO_ERROR;
+      });
 }
 
 ProError ProLayerDefLayerGet(ProDefLayerType type, ProName name) {

@@ -125,7 +125,10 @@ bool readModelFile(IMetaTreeApi& store, const std::string& path, proMdlS& model,
   return good;
 }
 
-bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS& model, std::string& error) {
+namespace {
+
+// The model element of the model; null when it cannot be built (the caller releases it).
+metaTreePtrT modelElement(IMetaTreeApi& store, const proMdlS& model) {
   metaTreePtrT element = nullptr, field = nullptr, value = nullptr;
   bool built = store.newElementNode(modelKey, &element) == 0 &&
                store.createChild(element, "UNITS", -1, &field) == 0 &&
@@ -136,11 +139,27 @@ bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS&
   if (built) built = writeParameters(store, element, model);
   if (built) built = writeFamtable(store, element, model);
   if (built) built = hooksOf(model.type).write(store, element, model);
+  if (!built && element) (void)store.releaseNode(element);
+  return built ? element : nullptr;
+}
+
+}  // namespace
+
+bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS& model, std::string& error) {
+  const metaTreePtrT element = modelElement(store, model);
   int32_t written = 0;
-  if (built) built = store.writeFile(element, path.c_str(), 1, 1, &written) == 0 && written == 1;
+  const bool built = element && store.writeFile(element, path.c_str(), 1, 1, &written) == 0 && written == 1;
   if (element) (void)store.releaseNode(element);
   if (!built) error = "cannot be written";
   return built;
+}
+
+std::string modelText(IMetaTreeApi& store, const proMdlS& model) {
+  const metaTreePtrT element = modelElement(store, model);
+  std::string text;
+  if (element && store.writeString(element, &text, 1, 0) != 0) text.clear();
+  if (element) (void)store.releaseNode(element);
+  return text;
 }
 
 }  // namespace proe

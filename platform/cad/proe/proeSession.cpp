@@ -216,6 +216,7 @@ ProError ProMdlRetrieve(const char16_t* name, ProMdlType type, ProMdl* p_model) 
                           refused(path, error);
                           return PRO_TK_BAD_FILE;
                         }
+                        model->savedText = proe::modelText(*store, *model);
                         proMdlS* added = standin.add(std::move(model));
                         *p_model = added;
                         outputs = "-> " + standin.path(path);
@@ -243,6 +244,7 @@ ProError ProMdlSave(ProMdl model) {
     }
     found->folder = folder;
     found->version = version;
+    found->savedText = proe::modelText(*store, *found);
     outputs = "-> " + standin.path(path);
     return PRO_TK_NO_ERROR;
   });

@@ -310,6 +310,7 @@ void standinC::reset() {
   resetUser();
   resetPlacementDialog();
   resetPlacementOffset();
+  resetSelect();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -498,7 +499,7 @@ const proeControlS controlTable{
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
     setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog,
     offsetNextPlacement, controlSetAccuracyValidity, lastCreationOptions, liveSelections,
-    liveElementTrees};
+    liveElementTrees, addSelectAnswer, addOptionValue};
 // clang-format on
 
 }  // namespace

@@ -104,6 +104,8 @@ struct componentS {
 // and the values of the variable dimensions.
 struct udfRecordS {
   std::u16string file;
+  // The instance name the placement gave; empty: none.
+  std::u16string instance;
   std::vector<std::pair<std::u16string, selectionS>> references;
   std::vector<std::pair<std::u16string, double>> values;
 };
@@ -355,6 +357,9 @@ struct proMdlS {
   // Its family table, and for an instance model the generic it was made from (proeFamtable.cpp).
   proe::famtableS famtable;
   proMdlS* generic = nullptr;
+  // Its content (modelText) when it was last retrieved from or saved to a file; empty: never
+  // (ProMdlModificationVerify, proeInteractive.cpp).
+  std::string savedText;
 };
 
 // The handle of a geometry item (ProCsys, ProSurface, ...): the model, the item's type and id, and
@@ -492,6 +497,8 @@ std::string modelFilePath(const std::string& folder, std::u16string_view name, P
 bool readModelFile(IMetaTreeApi& store, const std::string& path, proMdlS& model, std::string& error);
 // Writes the model whole (beside the target, renamed over it); false with a message.
 bool writeModelFile(IMetaTreeApi& store, const std::string& path, const proMdlS& model, std::string& error);
+// The model's content as its file keeps it, in one line; empty when it cannot be built.
+std::string modelText(IMetaTreeApi& store, const proMdlS& model);
 
 // A toolkit array of n_objs objects, not journaled, for the stand-in's own answers (proeBasics.cpp).
 ProError arrayAlloc(int n_objs, int obj_size, int reallocation_size, ProArray* p_array);
@@ -709,6 +716,11 @@ void offsetNextPlacement(int32_t row, int32_t column, double delta);
 // has handed out and not yet freed (proeElements.cpp).
 int32_t liveSelections();
 int32_t liveElementTrees();
+// The user's selections the control queues (proeInteractive.cpp), none at reset, and further
+// values of a configuration option.
+void resetSelect();
+void addSelectAnswer(const ProModelitem* items, int32_t count);
+void addOptionValue(const char* name, const char* value);
 }  // namespace proe
 
 namespace proe {

@@ -21,6 +21,7 @@ struct proUdfvardimS {
 };
 struct proUdfdataS {
   std::u16string name;
+  std::u16string instance;
   std::vector<proUdfreferenceS> references;
   std::vector<proUdfvardimS> vardims;
   // The variable dimensions of the file handed out by ProUdfdataVardimsGet; the data owns them.
@@ -154,15 +155,35 @@ proMdlS* solidIn(ProMdl handle) {
   return model && (model->type == PRO_MDL_PART || model->type == PRO_MDL_ASSEMBLY) ? model : nullptr;
 }
 
+// The file "<base>.<n>" of the highest version n in its folder, else base.
+std::string definitionFile(const std::string& base) {
+  namespace fs = std::filesystem;
+  const fs::path basePath(base);
+  const std::string name = basePath.filename().string();
+  int highest = 0;
+  std::error_code failed;
+  for (fs::directory_iterator entry(basePath.parent_path(), failed), end; !failed && entry != end;
+       entry.increment(failed)) {
+    const std::string file = entry->path().filename().string();
+    if (file.size() <= name.size() + 1 || file.compare(0, name.size() + 1, name + ".") != 0) continue;
+    const std::string digits = file.substr(name.size() + 1);
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    highest = std::max(highest, std::atoi(digits.c_str()));
+  }
+  return highest > 0 ? base + "." + std::to_string(highest) : base;
+}
+
 // The UDF file the data names, read from the working directory: 0, -4 when there is none, -60
 // (named on standard error) when it is refused.
 ProError definitionOf(const proUdfdataS& data, udfFileS& file) {
   standinC& standin = standinC::get();
-  const std::string path = standin.workingDirectory() + utf8(data.name);
+  std::string path = standin.workingDirectory() + utf8(data.name);
   std::error_code failed;
-  if (data.name.empty() || data.name.find(u'/') != std::u16string::npos ||
-      !std::filesystem::is_regular_file(path, failed))
-    return PRO_TK_E_NOT_FOUND;
+  if (data.name.empty() || data.name.find(u'/') != std::u16string::npos) return PRO_TK_E_NOT_FOUND;
+  // A UDF name without extension that names no file names "<name>.gph", its highest version first.
+  if (data.name.find(u'.') == std::u16string::npos && !std::filesystem::is_regular_file(path, failed))
+    path = definitionFile(path + ".gph");
+  if (!std::filesystem::is_regular_file(path, failed)) return PRO_TK_E_NOT_FOUND;
   IMetaTreeApi* store = standin.store();
   if (!store) return PRO_TK_GENERAL_ERROR;
   std::string error;
@@ -185,6 +206,7 @@ ProError place(proMdlS& model, const proUdfdataS& data, ProGroup* p_group, std::
   if (const ProError status = definitionOf(data, file)) return status;
   udfRecordS record;
   record.file = data.name;
+  record.instance = data.instance;
   for (const std::u16string& prompt : file.prompts) {
     const proUdfreferenceS* given = nullptr;
     for (const proUdfreferenceS& reference : data.references)
@@ -254,7 +276,10 @@ bool readUdfRecord(IMetaTreeApi& store, metaTreePtrT node, featureS& feature,
     const std::string key = keyOf(store, field);
     value = firstOf(store, field);
     std::u16string name;
-    if (key == "REFERENCE") {
+    if (key == "INSTANCE") {
+      if (!readText(store, value, out.instance) || out.instance.empty() || nextOf(store, value))
+        return fail("UDF: INSTANCE holds one name");
+    } else if (key == "REFERENCE") {
       selectionS made;
       const metaTreePtrT kept = nextOf(store, value);
       if (!readText(store, value, name) || !kept || keyOf(store, kept) != "SELECTION" || nextOf(store, kept))
@@ -288,6 +313,7 @@ bool writeUdfRecord(IMetaTreeApi& store, metaTreePtrT element, const featureS& f
   bool good = add(element, "UDF");
   udf = field;
   good = good && add(udf, "FILE") && text(record.file);
+  if (!record.instance.empty()) good = good && add(udf, "INSTANCE") && text(record.instance);
   for (const auto& reference : record.references) {
     good = good && add(udf, "REFERENCE") && text(reference.first);
     if (good) selection(field, reference.second);
@@ -311,13 +337,16 @@ ProError ProUdfdataAlloc(ProUdfdata* p_data) {
   });
 }
 
-ProError ProUdfdataNameSet(ProUdfdata data, const char16_t* name, const char16_t*) {
+ProError ProUdfdataNameSet(ProUdfdata data, const char16_t* name, const char16_t* instance) {
   standinC& standin = standinC::get();
-  const std::u16string given = proe::wideArgument(name);
+  const std::u16string given = proe::wideArgument(name), instanceName = proe::wideArgument(instance);
+  // The journal shows the name only.
   return standin.call("ProUdfdataNameSet", standin.text(given), [&](std::string&) -> ProError {
-    if (!proe::handles().data.count(data) || given.empty() || given.size() >= std::size(ProName{}))
+    if (!proe::handles().data.count(data) || given.empty() || given.size() >= std::size(ProName{}) ||
+        instanceName.size() >= std::size(ProName{}))
       return PRO_TK_BAD_INPUTS;
     data->name = given;
+    data->instance = instanceName;
     return PRO_TK_NO_ERROR;
   });
 }

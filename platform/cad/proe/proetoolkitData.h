@@ -12,6 +12,9 @@ extern "C" {
 // answers PRO_TK_NOT_EXIST; a value has at most 80 characters.
 ProError ProConfigoptGet(const char16_t* option, ProLine value);
 ProError ProConfigoptSet(const char16_t* option, const char16_t* value);
+// Every value of the option in the order given (the control's addOptionValue gives an option
+// further values; ProConfigoptSet leaves it one): a ProArray the caller frees. Never set -23.
+ProError ProConfigoptArrayGet(const char16_t* option, ProPath** p_values);
 
 // Default layers by type (from 0). A type whose default layer was never set answers
 // PRO_TK_E_NOT_FOUND; a set type keeps its name, also an empty one.

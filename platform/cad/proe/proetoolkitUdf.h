@@ -17,7 +17,8 @@ enum { PROUDFVARTYPE_DIM = 0 };
 typedef int ProUdfCreateOption;
 
 ProError ProUdfdataAlloc(ProUdfdata* p_data);
-// The UDF file's name, extension included; the instance name is not read.
+// The UDF file's name (without extension and no such file: "<name>.gph", its highest version first) and the
+// instance name the placed features keep (null: none).
 ProError ProUdfdataNameSet(ProUdfdata data, const char16_t* name, const char16_t* instance);
 ProError ProUdfreferenceAlloc(const char16_t* prompt, ProSelection reference, ProBoolean external,
                               ProUdfreference* p_reference);

@@ -1,24 +1,10 @@
-// The toolkit layer's later operations before they are built: each writes the log line
-// "not built: " and its name as a logged call, leaves its outputs as they were and answers
-// PRO_TK_GENERAL_ERROR. A generator that reaches one fails the step that needed it. The built ones
-// answer with the toolkit layer's own operations.
-#include <string>
-
-#include "proe/nativeCheckin.h"
+// The toolkit layer's later operations behind the seam's declarations, every one of them built:
+// each answers with the toolkit layer's own operation. The native check-in's operations are the
+// library proenativecheckin's, which the seam links.
 #include "proe/tkMates.h"
 #include "proe/tkParameters.h"
 #include "proe/tkPatterns.h"
 #include "proe/tkProtrusion.h"
-
-namespace {
-
-ProError notBuilt(const char* operation, mzSourceLocation where = mzSourceLocation::current()) {
-  const std::string text = std::string("not built: ") + operation;
-  return tkLoggedCall(
-      text.c_str(), [] { return ProError{PRO_TK_GENERAL_ERROR}; }, where);
-}
-
-}  // namespace
 
 // The patterns are the toolkit layer's own.
 ProError CreateCoordinatePattern(ProMdl model, const ProFeature* cSysFeature,
@@ -145,9 +131,4 @@ ProError CreateRevolveFeatureTolerance(ProSelection context, ProMdl model, bool 
                                        ProFeature* feature) {
   return tkprotrusion::CreateRevolveFeatureTolerance(context, model, positiv, angle, side, angleExpr,
                                                      minAccuracy, maxAccuracy, sketch, axis, feature);
-}
-
-ProError ProENativeCheckin::WriteUdfShellDocFile(const mzComStringC&, const mzComStringC&,
-                                                 const mzComStringC&, ProGroup*) {
-  return notBuilt("ProENativeCheckin::WriteUdfShellDocFile");
 }

@@ -38,9 +38,39 @@ int ProcessFamilyTable(const pShellDocCheckinC& root, const pShellDocCheckinC& d
 int ProcessSection(const pShellDocCheckinC& doc, ProMdl model);
 // The hidden text variable PRONATPATH = fName, value and description appended. Always 0.
 int CreateHiddenPathVar(const pShellDocCheckinC& doc, const mzComStringC& fName);
-// The generator passes an empty instance name and no group; 0 on success.
+// The description of the UDF definition file udfPath written to fileName: identity (the UDF name
+// is the file name without its extension and without any ".gph"), the file listed, IDNR the
+// instance name (empty: the UDF name) and the UDF's variable dimensions; no previews and no
+// UNITBASE. The working directory is the file's folder for the call. The Wildfire 3 build maps
+// the dimensions of the placed group when one is given; the others do not read it. 0; -1 when the
+// mapping fails (no file) or the file cannot be written. The generator passes an empty instance
+// name and no group.
 ProError WriteUdfShellDocFile(const mzComStringC& udfPath, const mzComStringC& udfInstName,
                               const mzComStringC& fileName, ProGroup* pGroupFor3);
+// The definition file "<udfName>.gph" (its highest version, GetVersionedPath) in the working
+// folder, else in the first folder of the option "search_path" that holds it (a failing option read
+// counts as no folder): 0 with its path in udfPath, -23 when no folder holds it.
+int GetUdfSourceFile(const mzComStringC& udfName, mzComStringC& udfPath);
+// basePath.n for the highest n from 1 to 999 that exists (whatever the gaps), else basePath when it
+// exists: 0 with that path in versionedPath, else -23. Folders count as existing. The folder is
+// listed once.
+int GetVersionedPath(const mzComStringC& basePath, mzComStringC& versionedPath);
+
+// The interactive entries (source geomcore/nativeCheckinEntries): the document is written to
+// "%temp%/meta.psx" and handed to the catalog host's native check-in (QuilCadXchg::nativeCheckin).
+// The current model, saved first when it was modified: 0 when checked in or when there is no
+// current model; -1 when the modification query, the save, the document or the host's check-in
+// fails.
+int CheckinModel();
+// CheckinModel's status.
+int NativeCheckinModel();
+// The UDF group of the feature the user selects, told through the message area: 0 when checked in,
+// when the selection is cancelled, holds other than one item, gives no item or no group; -1 when the
+// group's UDF name cannot be read, no definition file is found (GetUdfSourceFile), the document
+// cannot be written or the host's check-in fails.
+int CheckinUDF();
+// CheckinUDF's status.
+int NativeCheckinUDF();
 
 // The dimensions of the solid: a description (VARTYPE "Z", VARPREC 9) in varSet for each symbol
 // it does not describe yet, and a value (the number text) appended to varValues for each readable

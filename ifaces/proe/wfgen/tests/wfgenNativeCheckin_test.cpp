@@ -3,6 +3,7 @@
 // STL settings from a host script on the simulated host: the description is written to
 // "%temp%/meta.psx" (TEMP a folder of the test's); a model that was not in session is erased
 // afterwards, one that was stays open, and a failing check-in ends the command with 0 and no file.
+// A user-defined feature's definition file is described without a session model.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "QuilCore/loader/mzComEngine.h"
@@ -101,6 +103,28 @@ TEST_F(wfgenNativeCheckin, AModelNotInSessionIsErasedOneInSessionStays) {
     EXPECT_EQ(fs::exists(metafile()), c.written) << c.what;
     EXPECT_EQ(inSession(), c.staysOpen) << c.what;
   }
+}
+
+TEST_F(wfgenNativeCheckin, AUserDefinedFeatureIsDescribedFromItsDefinitionFile) {
+  fresh();
+  fs::create_directories(root_ + "udf");
+  std::ofstream(root_ + "udf/bracket.gph.3")
+      << "PROEUDF( VARDIM(\"WIDTH\" 40.0 \"Width\") FEATURE(922 \"BRACKET\") )\n";
+  const mzComStringC udf = mzComStringC::fromLocal8Bit((root_ + "udf/bracket.gph.3").c_str());
+  ProEWildfireGenerator generator;
+  EXPECT_EQ(generator.ProcessUdf(udf), 1);
+  std::ifstream in(metafile());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = text.find(root_); at != std::string::npos; at = text.find(root_))
+    text.replace(at, root_.size(), "$ROOT/");
+  std::ofstream(root_ + "masked.psx") << text;
+  EXPECT_TRUE(proetest::sameTrees(root_ + "masked.psx", data + "udf-bracket.psx"));
+
+  // A mapping that fails (the size of the variable dimensions cannot be read) fails the step.
+  fresh();
+  quilProeControl()->addRule("ProArraySizeGet", 1, PRO_TK_GENERAL_ERROR);
+  EXPECT_EQ(generator.ProcessUdf(udf), 0);
+  EXPECT_FALSE(fs::exists(metafile()));
 }
 
 }  // namespace

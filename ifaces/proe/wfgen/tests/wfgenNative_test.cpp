@@ -1,7 +1,7 @@
 // The driver's native commands in process, with the scripted toolkit seam in place of the native
 // check-in and the Pro/TOOLKIT stand-in's session in a folder of the test's: a file that does not
-// open never reaches the check-in, a user-defined feature is described without a session model
-// (the model's check-in itself: wfgenNativeCheckin_test.cpp). The META3DV2 command on a neutral assembly: the
+// open never reaches the check-in (the model's and the user-defined feature's check-in itself:
+// wfgenNativeCheckin_test.cpp). The META3DV2 command on a neutral assembly: the
 // target folder as every document's PoolPath, and the session after a build that fails.
 #include <gtest/gtest.h>
 
@@ -74,13 +74,6 @@ TEST_F(wfgenNative, AFileThatDoesNotOpenEndsBeforeTheCheckin) {
   mzComStringC text;
   (void)metaObjectC(tkseamScript::calls(), false).saveToString(text, 1, 0);
   EXPECT_EQ(text.toStdString().find("WriteModelShellDocFile"), std::string::npos) << text.toStdString();
-}
-
-TEST_F(wfgenNative, AUserDefinedFeatureIsDescribedWithoutASessionModel) {
-  tkseamScript::answer("ProENativeCheckin::WriteUdfShellDocFile", PRO_TK_NO_ERROR);
-  ProEWildfireGenerator generator;
-  EXPECT_EQ(generator.ProcessUdf(mzComStringC("/udf/bracket.gph")), 1);
-  EXPECT_EQ(generator.ProcessUdf(mzComStringC("/udf/bracket.gph")), 0) << "the seam's queue is empty";
 }
 
 // The document text that the latest 3D build handed to the host with its root: the neutral
