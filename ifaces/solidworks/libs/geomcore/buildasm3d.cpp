@@ -163,10 +163,7 @@ void finishAssembly(metaReaderC& reader, metaTreePtrT node, swAssemblyC& wrapper
   int32_t saveResult = notSaved;
   // A call-back that saved the assembly leaves its file: nothing more is saved.
   if (!FileExists(target)) {
-    (void)call(document, &ISwModelDoc::DocumentCall240, VARIANT_TRUE);
-    rebuildAllConfigs(document);
-    showAndRebuild(document);
-    mzLogMessage("Save document");
+    rebuildBeforeSave(document);
     bool takenOver = false;
     saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC(), takenOver,
                                      eventSysobjE::eventValue);

@@ -183,10 +183,7 @@ void finishPart(metaReaderC& reader, metaTreePtrT node, swPartC& wrapper, creati
 
   int32_t saveResult = notSaved;
   if (!FileExists(target)) {
-    (void)call(document, &ISwModelDoc::DocumentCall240, VARIANT_TRUE);
-    rebuildAllConfigs(document);
-    showAndRebuild(document);
-    mzLogMessage("Save document");
+    rebuildBeforeSave(document);
     bool takenOver = false;
     saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC("Save part") + target,
                                      takenOver);
@@ -297,6 +294,13 @@ void swMeta3dPartC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
       endGuardedBlock(target);
     }
   });
+}
+
+void rebuildBeforeSave(ISwModelDoc* document) {
+  (void)call(document, &ISwModelDoc::DocumentCall240, VARIANT_TRUE);
+  rebuildAllConfigs(document);
+  showAndRebuild(document);
+  mzLogMessage("Save document");
 }
 
 void rebuildAllConfigs(ISwModelDoc* document) {

@@ -99,6 +99,43 @@ void describeColumns(const pShellVarDescSetBaseC& descriptions, const std::vecto
     if (!startsWithDollar(name)) describe(descriptions, name, "T");
 }
 
+// The configuration parameter source of a document and its configurations' names in the order
+// SolidWorks gives them.
+struct configurationsS {
+  swPtrC<ISwConfigurationParamSource> source;
+  std::vector<mzComStringC> names;
+};
+
+configurationsS configurationsOf(ISwModelDoc* document) {
+  configurationsS found;
+  ISwConfigurationParamSource* source = nullptr;
+  (void)call(document, &ISwModelDoc::ConfigurationParamSource, &source);
+  found.source = swPtrC<ISwConfigurationParamSource>(source);
+  _variant_t names;
+  (void)call(document, &ISwModelDoc::GetConfigurationNames, &names);
+  found.names = textsOf(names);
+  return found;
+}
+
+// One configuration's parameter names and values.
+void parametersOf(const configurationsS& configurations, const mzComStringC& configuration,
+                  std::vector<mzComStringC>& names, std::vector<mzComStringC>& values) {
+  _variant_t namesAnswer, texts;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  (void)call(configurations.source, &ISwConfigurationParamSource::GetConfigurationParams,
+             configuration.toBSTR().GetBSTR(), &namesAnswer, &texts, &found);
+  names = textsOf(namesAnswer);
+  values = textsOf(texts);
+}
+
+// A table line's IDNR (the configuration's name) and parameters not beginning with "$".
+void lineValues(const pShellVarTabLineC& line, const mzComStringC& configuration,
+                const std::vector<mzComStringC>& names, const std::vector<mzComStringC>& values) {
+  value(line, identificationNumber(), configuration);
+  for (size_t p = 0; p < names.size(); ++p)
+    if (!startsWithDollar(names[p])) value(line, names[p], p < values.size() ? values[p] : mzComStringC());
+}
+
 constexpr const char* summaryFields[10] = {"Title",   "Subject",    "Author",   "Keywords",    "Comment",
                                            "SavedBy", "CreateDate", "SaveDate", "CreateDate2", "SaveDate2"};
 
@@ -501,29 +538,17 @@ void swCheckinC::getParameters(ISwModelDoc* document, const pShellDocBaseC& entr
 }
 
 void swCheckinC::getConfigurationTable2007(ISwModelDoc* document, const pShellDocBaseC& entry) {
-  ISwConfigurationParamSource* source = nullptr;
-  (void)call(document, &ISwModelDoc::ConfigurationParamSource, &source);
-  const swPtrC<ISwConfigurationParamSource> parameters(source);
-  _variant_t namesAnswer;
-  (void)call(document, &ISwModelDoc::GetConfigurationNames, &namesAnswer);
-  const std::vector<mzComStringC> configurations = textsOf(namesAnswer);
+  const configurationsS configurations = configurationsOf(document);
   const pShellVariableSetC descriptions = entry.getVariables();
   const pShellVarTableC table = pShellVarTableC::create(true);
-  for (size_t k = 0; k < configurations.size(); ++k) {
-    const mzComStringC& configuration = configurations[k];
+  for (size_t k = 0; k < configurations.names.size(); ++k) {
+    const mzComStringC& configuration = configurations.names[k];
     const pShellVarTabLineC line = table.addItem();
-    _variant_t names, texts;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    (void)call(parameters, &ISwConfigurationParamSource::GetConfigurationParams,
-               configuration.toBSTR().GetBSTR(), &names, &texts, &found);
-    const std::vector<mzComStringC> parameterNames = textsOf(names);
-    const std::vector<mzComStringC> parameterValues = textsOf(texts);
+    std::vector<mzComStringC> parameterNames, parameterValues;
+    parametersOf(configurations, configuration, parameterNames, parameterValues);
     if (!parameterNames.empty() && !parameterValues.empty()) {
       if (k == 0) describeColumns(descriptions, parameterNames);
-      value(line, identificationNumber(), configuration);
-      for (size_t p = 0; p < parameterNames.size(); ++p)
-        if (!startsWithDollar(parameterNames[p]))
-          value(line, parameterNames[p], p < parameterValues.size() ? parameterValues[p] : mzComStringC());
+      lineValues(line, configuration, parameterNames, parameterValues);
     }
     // The custom properties and summary fields are described with the second configuration.
     checkInReverseVars(document, descriptions, line, k == 1 ? 1 : 0);
@@ -615,29 +640,17 @@ bool swCheckinC::getConfParameters(ISwModelDoc* document, const pShellDocBaseC& 
     pShellVarTableC table;
     pShellVariantsC variants;
     try {
-      ISwConfigurationParamSource* source = nullptr;
-      (void)call(document, &ISwModelDoc::ConfigurationParamSource, &source);
-      const swPtrC<ISwConfigurationParamSource> parameters(source);
-      _variant_t namesAnswer;
-      (void)call(document, &ISwModelDoc::GetConfigurationNames, &namesAnswer);
-      const std::vector<mzComStringC> configurations = textsOf(namesAnswer);
+      const configurationsS configurations = configurationsOf(document);
       const pShellVariableSetC descriptions = entry.getVariables();
       table = pShellVarTableC::create(true);
       variants = pShellVariantsC::create(true);
-      for (size_t k = 0; k < configurations.size(); ++k) {
-        const mzComStringC& configuration = configurations[k];
+      for (size_t k = 0; k < configurations.names.size(); ++k) {
+        const mzComStringC& configuration = configurations.names[k];
         const pShellVarTabLineC line = table.addItem();
-        _variant_t names, texts;
-        VARIANT_BOOL found = VARIANT_FALSE;
-        (void)call(parameters, &ISwConfigurationParamSource::GetConfigurationParams,
-                   configuration.toBSTR().GetBSTR(), &names, &texts, &found);
-        const std::vector<mzComStringC> parameterNames = textsOf(names);
-        const std::vector<mzComStringC> parameterValues = textsOf(texts);
+        std::vector<mzComStringC> parameterNames, parameterValues;
+        parametersOf(configurations, configuration, parameterNames, parameterValues);
         if (k == 0) creatColumnNames(descriptions, parameterNames);
-        value(line, identificationNumber(), configuration);
-        for (size_t p = 0; p < parameterNames.size(); ++p)
-          if (!startsWithDollar(parameterNames[p]))
-            value(line, parameterNames[p], p < parameterValues.size() ? parameterValues[p] : mzComStringC());
+        lineValues(line, configuration, parameterNames, parameterValues);
         checkInReverseVars(document, descriptions, line, k == 0 ? 1 : 0);
         VARIANT_BOOL shown = VARIANT_FALSE;
         (void)call(document, &ISwModelDoc::ShowConfiguration, configuration.toBSTR().GetBSTR(), &shown);

@@ -154,6 +154,31 @@ class natCheckinTest : public swtest::solidWorksTest {
     return all;
   }
 
+  // sizes.sldprt (into doc) checked in while the parameters of its second configuration fail, the
+  // messages logged: the record; the log's text into logged.
+  pShellHeaderC checkInFailingSecondConfiguration(heldC<ISwModelDoc>& doc, std::string& logged) {
+    void* slot = nullptr;
+    if (!getCoreProcAddress("quilcoreLogControl", &slot) || !slot) {
+      ADD_FAILURE() << "the core stand-in's log control";
+      return pShellHeaderC();
+    }
+    const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
+    const std::string path = at("checkin-" + std::to_string(getpid()) + ".log");
+    EXPECT_TRUE(log->setOutputFile(path.c_str()));
+    log->setMessages(true);
+    open("sizes.sldprt", 1, doc);
+    swtest::swControl().addRule("SwConfigurationParamSource", "GetConfigurationParams", 2,
+                                static_cast<int32_t>(E_FAIL));
+    std::optional<pShellHeaderC> record;
+    {
+      swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
+      record.emplace(checkin.start(doc.p, mzComStringC()));
+    }
+    log->reset();
+    logged = readText(path);
+    return *record;
+  }
+
   // Whether every preference has its value from before the check-in.
   ::testing::AssertionResult preferencesAsBefore() {
     for (LONG toggle : kToggles) {
@@ -307,25 +332,11 @@ TEST_F(natCheckinTest, AnotherDocumentTypeGivesAnEmptyDocument) {
 // A failure in the configuration path is logged and attaches no table and no variants; one
 // elsewhere leaves start as _com_error, and the object's end puts back all seven preferences.
 TEST_F(natCheckinTest, FailuresOfTheConfigurationPathAreLoggedAndOthersPassOutWithThePreferencesBack) {
-  void* slot = nullptr;
-  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
-  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
-  const std::string path = at("checkin-" + std::to_string(getpid()) + ".log");
-  ASSERT_TRUE(log->setOutputFile(path.c_str()));
-  log->setMessages(true);
   heldC<ISwModelDoc> doc;
-  open("sizes.sldprt", 1, doc);
-  swtest::swControl().addRule("SwConfigurationParamSource", "GetConfigurationParams", 2,
-                              static_cast<int32_t>(E_FAIL));
-  std::optional<pShellHeaderC> record;
-  {
-    swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
-    record.emplace(checkin.start(doc.p, mzComStringC()));
-  }
-  log->reset();
-  EXPECT_NE(readText(path).find("Exception:solidworks configurations could not be created"),
-            std::string::npos);
-  EXPECT_TRUE(isExpected(*record, "sizes-failed.psx"));
+  std::string logged;
+  const pShellHeaderC record = checkInFailingSecondConfiguration(doc, logged);
+  EXPECT_NE(logged.find("Exception:solidworks configurations could not be created"), std::string::npos);
+  EXPECT_TRUE(isExpected(record, "sizes-failed.psx"));
   EXPECT_TRUE(preferencesAsBefore());
 
   swtest::swControl().reset();
@@ -582,25 +593,11 @@ TEST_F(natCheckin2007Test, ThePreviewsComeFirstThroughTheirOwnOperations) {
 // An error on the configuration path is swallowed without a message: the single-configuration
 // path fills VARIABLES and CURVARSET, and no table is attached.
 TEST_F(natCheckin2007Test, AnErrorOfTheConfigurationPathFallsBackToTheSingleConfigurationPath) {
-  void* slot = nullptr;
-  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
-  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
-  const std::string path = at("checkin2007-" + std::to_string(getpid()) + ".log");
-  ASSERT_TRUE(log->setOutputFile(path.c_str()));
-  log->setMessages(true);
   heldC<ISwModelDoc> doc;
-  open("sizes.sldprt", 1, doc);
-  swtest::swControl().addRule("SwConfigurationParamSource", "GetConfigurationParams", 2,
-                              static_cast<int32_t>(E_FAIL));
-  std::optional<pShellHeaderC> record;
-  {
-    swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
-    record.emplace(checkin.start(doc.p, mzComStringC()));
-  }
-  log->reset();
-  EXPECT_EQ(readText(path).find("Exception:solidworks configurations could not be created"),
-            std::string::npos);
-  EXPECT_TRUE(isExpected(*record, "2007-sizes-failed.psx"));
+  std::string logged;
+  const pShellHeaderC record = checkInFailingSecondConfiguration(doc, logged);
+  EXPECT_EQ(logged.find("Exception:solidworks configurations could not be created"), std::string::npos);
+  EXPECT_TRUE(isExpected(record, "2007-sizes-failed.psx"));
   EXPECT_TRUE(preferencesAsBefore());
 }
 
