@@ -597,6 +597,7 @@ struct restart2007CaseS {
   int counter;                    // preset before the first job
   std::vector<const char*> jobs;  // of convert.psx, in order
   int killBefore;                 // the job (from 1) before which the serving program is killed; 0 none
+  const char* exit = "AFTER(0)";  // the stand-in's EXIT
 };
 
 void PrintTo(const restart2007CaseS& c, std::ostream* out) { *out << c.name; }
@@ -606,6 +607,7 @@ class swlinkRestart2007Test : public swlinkConvert2007Test,
 
 TEST_P(swlinkRestart2007Test, EachJobStartsRestartsOrKeepsSolidWorksAsTheCaseSays) {
   const restart2007CaseS& c = GetParam();
+  exit_ = std::string("EXIT( ") + c.exit + " )";
   presetCounter(c.counter);
   startHost(c.pieces);
   swlinktest::logCaptureC log(c.name, false, true);
@@ -647,6 +649,9 @@ const restart2007CaseS restart2007Cases[] = {
     {"Y2007_FAILED_CHECKIN", {"BASE", "XCHG"}, 0, {"JOB2007_CHECKIN", "JOB2007_UNOPENABLE"}, 0},
     // The program killed between jobs: the probe fails, the counter 0, a new one started first.
     {"Y2007_KILLED", {"BASE", "XCHG"}, 0, {"JOB2007_CHECKIN", "JOB2007_CHECKIN", "JOB2007_CHECKIN"}, 2},
+    // A SolidWorks that does not go: 60 looks with 59 waits, the counter 0, then the start, which
+    // the program still running answers.
+    {"Y2007_NEVER_EXITS", {"BASE", "XCHG"}, 10000, {"JOB2007_3D", "JOB2007_3D"}, 0, "NEVER"},
 };
 // clang-format on
 
