@@ -506,7 +506,7 @@ TEST_F(swlinkConvertTest, TheOperationsAreTracedWithTheirSignatures) {
 // run's program ends with the host.
 class swlinkConvertRunTest : public swlinkConvertTest {
  protected:
-  runS convertWithHost(const char* name) {
+  runS convertWithHost(const char* name, const std::string& module = "swlink2012") {
     fs::create_directories(dir_ / "temp");
     std::string script;
     for (const char* piece : {"BASE", "XCHG"})
@@ -520,7 +520,7 @@ class swlinkConvertRunTest : public swlinkConvertTest {
                                     << "\n";
     const std::string d = dir_.string();
     const runS run =
-        runHost("--module swlink2012 --host-script '" + d + "/host.psx' --convert '" + d + "/job.psx'",
+        runHost("--module " + module + " --host-script '" + d + "/host.psx' --convert '" + d + "/job.psx'",
                 "2>&1 >/dev/null");
     notePrograms();
     return run;
@@ -701,5 +701,25 @@ INSTANTIATE_TEST_SUITE_P(, swlinkBatchMode2007Test,
                          [](const ::testing::TestParamInfo<std::pair<const char*, size_t>>& info) {
                            return std::string(*info.param.first ? "Mode1" : "ModeAbsent");
                          });
+
+// The 2007 deliverable run through the host program: an internal build exits 0 and saves the same
+// part as the 2012 deliverable's; without "Batch"/"Mode" among the global options the part is
+// opened again afterwards (the journal's last OpenDocument names it).
+TEST_F(swlinkConvertRunTest, The2007DeliverableBuildsThePartAndShowsItWithoutABatchMode) {
+  const runS built = convertWithHost("JOB2007_BUILD", "swlink2007");
+  EXPECT_EQ(built.status, 0) << shown(built);
+  endPrograms();
+  ASSERT_TRUE(fs::is_regular_file(dir_ / "out/washer.sldprt")) << shown(built);
+  EXPECT_TRUE(
+      sameAsCase(parseTree("SAVED( " +
+                           canon(maskedTree(readTree(dir_ / "out/washer.sldprt").getThis()).getThis()) + " )")
+                     .getThis(),
+                 "BUILD_BATCH", "SAVED"));
+  EXPECT_TRUE(sameAsCase(
+      parseTree("RUNJOURNAL( " +
+                canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
+          .getThis(),
+      "BUILD_SHOWN", "RUNJOURNAL"));
+}
 
 }  // namespace
