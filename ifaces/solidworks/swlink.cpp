@@ -59,6 +59,14 @@ mzComStringC lastErrorDescription() {
   return text;
 }
 
+// A global option's value converted to an integer: a number as it is, a text as the number it
+// spells (0 when it spells none).
+int32_t optionNumber(const mzComVariantC& value) {
+  bool ok = false;
+  const int32_t spelled = value.toString().toInt(&ok);
+  return ok ? spelled : value.toInt();
+}
+
 }  // namespace
 
 PSWPlugin::PSWPlugin()
@@ -105,21 +113,26 @@ unsigned PSWPlugin::convert(const mDllIfaceExecuteIOC& options) {
       auto* made = new myAppProxy;
       proxy = mzComPtrC(made->getControllingObject());
     }
+    const int32_t build = swlink::is2007Build() ? 101256 : 102381;
     environmentLoaded =
-        QuilCadComm::loadEnvironment(proxy, cadInterface, QuilCadComm::formatVersionString(9, 0, 3, 102381))
+        QuilCadComm::loadEnvironment(proxy, cadInterface, QuilCadComm::formatVersionString(9, 0, 3, build))
             ? 1
             : 0;
     if (!environmentLoaded) return failed(options, "Cad-Umgebung defekt!");
   }
   (void)QuilCadWin::comThreadInit();
-  batchMode = mDllBatchExportPageC::getBatchMode(options.getCustomData().getOptions());
-  probeApplication();
-  restartIfDue(options);
-  if (!application) {
-    mzLogMessage("SW restart");
-    if (!LaunchSw()) return failed(options, "Cad System sollte gestartet werden.");
+  if (swlink::is2007Build()) {
+    if (!startFor2007(options)) return 1;
+  } else {
+    batchMode = mDllBatchExportPageC::getBatchMode(options.getCustomData().getOptions());
+    probeApplication();
+    restartIfDue(options);
+    if (!application) {
+      mzLogMessage("SW restart");
+      if (!LaunchSw()) return failed(options, "Cad System sollte gestartet werden.");
+    }
+    restartCounter.incrementExecutionCounter();
   }
-  restartCounter.incrementExecutionCounter();
   mzLogMessage("");
   const mzComStringC inName = options.getInName();
   const mzComStringC year = swlink::releaseYearText();
@@ -154,11 +167,54 @@ void PSWPlugin::restartIfDue(const mDllIfaceExecuteIOC& options) {
   application = stillRunning;
 }
 
+bool PSWPlugin::startFor2007(const mDllIfaceExecuteIOC& options) {
+  const auto global = QuilCadComm::getGlobalOptions(mzComStringC(cadInterface));
+  batchMode = optionNumber(
+      QuilCadComm::getGlobalOption(global, mzComStringC("Batch"), mzComStringC("Mode"), mzComVariantC()));
+  if (application) {
+    VARIANT_BOOL visible = VARIANT_FALSE;
+    // A SolidWorks that has gone is started again at once.
+    if (FAILED(application->GetVisible(&visible))) {
+      application.reset();
+      restartCounter.setExecutionCounter(0);
+      (void)LaunchSw();
+    }
+  }
+  // A job that is no file conversion never restarts SolidWorks; it only needs one.
+  if (options.getInMode() != 0) {
+    if (application || LaunchSw()) return true;
+    (void)failed(options, "Cad System sollte gestartet werden.");
+    return false;
+  }
+  if (!application) {
+    if (LaunchSw()) return true;
+    restartCounter.setExecutionCounter(0);
+    (void)failed(options, "Cad System sollte gestartet werden.");
+    return false;
+  }
+  const int32_t limit = optionNumber(QuilCadComm::getGlobalOption(
+      global, mzComStringC("Batch"), mzComStringC("RestartCounter"), mzComVariantC("10000")));
+  if (restartCounter.getExecutionCounter() < limit) return true;
+  // The limit is reached, whatever the batch mode: SolidWorks is asked to exit, awaited (60 looks,
+  // a wait between two) and started again.
+  restartCounter.setExecutionCounter(0);
+  swcom::call(application, &ISwApplication::ExitApp);
+  application.reset();
+  for (int look = 1; look <= waitPasses; ++look) {
+    application.reset(runningApplication());
+    if (!application || look == waitPasses) break;
+    (void)mzComProcessEvents(waitMs, 0, 0);
+  }
+  (void)LaunchSw();
+  return true;
+}
+
 int32_t PSWPlugin::LaunchSw() {
   return mzComTraceOperation("LaunchSw()", [&]() -> int32_t {
     CLSID clsid{};
     const HRESULT found = CLSIDFromProgID(applicationProgId, &clsid);
-    restartCounter.setExecutionCounter(0);
+    // The 2007 build resets the counter where its restart decides, not at each start.
+    if (!swlink::is2007Build()) restartCounter.setExecutionCounter(0);
     application.reset();
     if (FAILED(found)) return 0;
     IUnknown* created = nullptr;
@@ -189,6 +245,8 @@ int32_t PSWPlugin::VerifyOnlinePluginRunning() {
 }
 
 unsigned PSWPlugin::checkIn(const mDllIfaceExecuteIOC& options) {
+  // Without SolidWorks (a start that failed in a restart) there is nothing to check in from.
+  if (!application) return failed(options, "Cad System sollte gestartet werden.");
   const mzComStringC fileName =
       mzComPathC(mDllIfaceFileNameC(options.getInputData(), false).getName()).native();
   // A document the user had open before the job stays open afterwards, with whatever is unsaved.
@@ -216,12 +274,15 @@ unsigned PSWPlugin::checkIn(const mDllIfaceExecuteIOC& options) {
   const _bstr_t pathName(path, false);
   document.reset();
   if (!openBefore) swcom::call(application, &ISwApplication::CloseDocument, pathName.GetBSTR());
+  // The 2007 build counts successful check-ins only.
+  if (swlink::is2007Build()) restartCounter.incrementExecutionCounter();
   return 0;
 }
 
 unsigned PSWPlugin::build3d(const mDllIfaceExecuteIOC& options) {
   const m3dDocumentC model(options.getInputData(), false);
   if (!model.isValidObj()) return 1;
+  if (!application) return failed(options, "Cad System sollte gestartet werden.");
   const mzComStringC target = options.getOutputLocation();
   if (VerifyOnlinePluginRunning()) {
     // The tree goes to the add-in as "meta.psx" in a folder of this job's own, which goes when the

@@ -63,7 +63,7 @@ class PSWPlugin final : public translatorPluginT<PSWPlugin, mzITranslatorPluginV
 
   // Starts SolidWorks as a local server and runs it: 1, with the application held, its window
   // visible and under the user's control; 0 when it cannot be created. The restart counter is set
-  // to 0 first. A failure of the two settings raises _com_error.
+  // to 0 first (not in the 2007 build). A failure of the two settings raises _com_error.
   int32_t LaunchSw();
   // 1 when the SolidWorks-side add-in ("zkttools.solidworks" and the year) is among the engine's
   // running objects, which the add-in reference then holds; else 0, the reference empty.
@@ -80,6 +80,10 @@ class PSWPlugin final : public translatorPluginT<PSWPlugin, mzITranslatorPluginV
   // In batch mode with the counter at the job's limit: the exit request and the wait for the
   // application to go.
   void restartIfDue(const mDllIfaceExecuteIOC& options);
+  // The 2007 build's start and restart: batch mode and restart limit from the global options of
+  // "swiface" ("Batch"/"Mode", "Batch"/"RestartCounter", default 10000), a restart check only for
+  // a job of INMODE 0; false with the response set when no SolidWorks could be started.
+  bool startFor2007(const mDllIfaceExecuteIOC& options);
   unsigned checkIn(const mDllIfaceExecuteIOC& options);
   unsigned build3d(const mDllIfaceExecuteIOC& options);
 

@@ -18,7 +18,8 @@ namespace {
 
 // The deliverable's year, given to the model builders when the library is loaded.
 [[maybe_unused]] const bool yearGiven = (swcom::setLinkReleaseYear(SWLINK_RELEASE_YEAR), true);
-bool current2007 = SWLINK_2007 != 0;
+// The deliverable's 2007 flag, likewise.
+[[maybe_unused]] const bool flagGiven = (swcom::setLinkIs2007(SWLINK_2007 != 0), true);
 // The pattern builder's 2007 form follows the flag from the start.
 const bool patternFormSet = (swMeta3dPatternC::set2007Form(SWLINK_2007 != 0), true);
 
@@ -40,12 +41,12 @@ int32_t releaseYear() { return swcom::linkReleaseYear(); }
 
 mzComStringC releaseYearText() { return mzComStringC::number(releaseYear(), 10); }
 
-bool is2007Build() { return current2007; }
+bool is2007Build() { return swcom::linkIs2007(); }
 
 void setReleaseYear(int32_t year) { swcom::setLinkReleaseYear(year); }
 
 void set2007Build(bool is2007) {
-  current2007 = is2007;
+  swcom::setLinkIs2007(is2007);
   swMeta3dPatternC::set2007Form(is2007);
 }
 

@@ -43,12 +43,14 @@ TEST_F(swlinkYearTest, TheBuildsYearIs2012AndNot2007AndBothReadingsFollowWhatATe
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2012");
   EXPECT_FALSE(swlink::is2007Build());
   EXPECT_FALSE(swMeta3dPatternC::is2007Form());
+  EXPECT_FALSE(swcom::linkIs2007());
   swlink::setReleaseYear(2007);
   swlink::set2007Build(true);
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2007");
   EXPECT_TRUE(swlink::is2007Build());
   // the model builders read the same year
   EXPECT_EQ(swcom::linkReleaseYear(), 2007);
+  EXPECT_TRUE(swcom::linkIs2007());
   swlink::setReleaseYear(2009);
   EXPECT_EQ(swcom::linkReleaseYear(), 2009);
   // The pattern builder's sketch-driven form follows the flag.

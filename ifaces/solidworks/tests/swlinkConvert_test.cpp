@@ -506,7 +506,7 @@ TEST_F(swlinkConvertTest, TheOperationsAreTracedWithTheirSignatures) {
 // run's program ends with the host.
 class swlinkConvertRunTest : public swlinkConvertTest {
  protected:
-  runS convertWithHost(const char* name) {
+  runS convertWithHost(const char* name, const std::string& module = "swlink2012") {
     fs::create_directories(dir_ / "temp");
     std::string script;
     for (const char* piece : {"BASE", "XCHG"})
@@ -520,7 +520,7 @@ class swlinkConvertRunTest : public swlinkConvertTest {
                                     << "\n";
     const std::string d = dir_.string();
     const runS run =
-        runHost("--module swlink2012 --host-script '" + d + "/host.psx' --convert '" + d + "/job.psx'",
+        runHost("--module " + module + " --host-script '" + d + "/host.psx' --convert '" + d + "/job.psx'",
                 "2>&1 >/dev/null");
     notePrograms();
     return run;
@@ -556,6 +556,170 @@ TEST_F(swlinkConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsRe
                       "zentrova: response text: setupMetaCreationOptions failed"),
             broken.lines.end())
       << shown(broken);
+}
+
+// ---- the 2007 build (its flag and year set for the test) ----
+
+class swlinkConvert2007Test : public swlinkConvertTest {
+ protected:
+  void SetUp() override {
+    swlinkConvertTest::SetUp();
+    swlink::setReleaseYear(2007);
+    swlink::set2007Build(true);
+  }
+  void TearDown() override {
+    swlinkConvertTest::TearDown();
+    swlink::set2007Build(false);
+    swlink::setReleaseYear(2012);
+  }
+  // The restart counter as a job finds it.
+  void presetCounter(int value) const {
+    std::ofstream(dir_ / "user/swiface.cfg") << "[Batchhost]\nRestartCounter=" << value << "\n";
+  }
+  // The calls of the member in a program's journal.
+  size_t callsIn(int job, const char* member) const {
+    const std::string text =
+        canon(readTree(dir_ / ("solidworks-" + std::to_string(job) + ".journal")).getThis());
+    size_t found = 0;
+    const std::string wanted = std::string("MEMBER(\"") + member + "\")";
+    for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) ++found;
+    return found;
+  }
+};
+
+// The 2007 restart table: the jobs of a case one after another on one plug-in, the counter preset,
+// the program killed before a job where the case says so. Each job's record (status, response,
+// counter after it, the engine's waits and which program served it) is compared with the case's
+// RUN; no job logs "SW restart" or "wait close".
+struct restart2007CaseS {
+  const char* name;  // the case of convert.psx
+  std::vector<const char*> pieces;
+  int counter;                    // preset before the first job
+  std::vector<const char*> jobs;  // of convert.psx, in order
+  int killBefore;                 // the job (from 1) before which the serving program is killed; 0 none
+  const char* exit = "AFTER(0)";  // the stand-in's EXIT
+};
+
+void PrintTo(const restart2007CaseS& c, std::ostream* out) { *out << c.name; }
+
+class swlinkRestart2007Test : public swlinkConvert2007Test,
+                              public ::testing::WithParamInterface<restart2007CaseS> {};
+
+TEST_P(swlinkRestart2007Test, EachJobStartsRestartsOrKeepsSolidWorksAsTheCaseSays) {
+  const restart2007CaseS& c = GetParam();
+  exit_ = std::string("EXIT( ") + c.exit + " )";
+  presetCounter(c.counter);
+  startHost(c.pieces);
+  swlinktest::logCaptureC log(c.name, false, true);
+  std::string run = "RUN(";
+  for (size_t k = 1; k <= c.jobs.size(); ++k) {
+    if (static_cast<int>(k) == c.killBefore) {
+      ASSERT_FALSE(programs_.empty());
+      ::kill(programs_.back(), SIGKILL);
+      ASSERT_TRUE(processGone(programs_.back()));
+    }
+    const size_t events = host_.control()->processEventsCalls();
+    metaObjectC job;
+    const unsigned status = convert(c.jobs[k - 1], job, static_cast<int>(k));
+    long pid = 0;
+    std::ifstream(dir_ / "solidworks.pid") >> pid;
+    const auto program = std::find(programs_.begin(), programs_.end(), static_cast<pid_t>(pid));
+    const std::string response = mDllIfaceExecuteIOC(job.getThis(), false).getResponseText().toStdString();
+    run += " JOB( STATUS(" + std::to_string(status) + ") RESPONSE(\"" + masked(response) + "\") COUNTER(" +
+           std::to_string(counter()) + ") EVENTS(" +
+           std::to_string(host_.control()->processEventsCalls() - events) + ") PROGRAM(" +
+           std::to_string(program - programs_.begin() + 1) + ") )";
+  }
+  EXPECT_EQ(log.linesWith({"swlink.cpp", ": SW restart"}), 0u);
+  EXPECT_EQ(log.linesWith({"swlink.cpp", ": wait close"}), 0u);
+  EXPECT_TRUE(sameAsCase(parseTree(run + " )").getThis(), c.name, "RUN"));
+}
+
+// clang-format off
+const restart2007CaseS restart2007Cases[] = {
+    // A 3D job at 10000 without a configured limit: started, then restarted even in batch mode 0
+    // (no "Batch"/"Mode"), the counter 0; a 3D job does not count.
+    {"Y2007_3D_AT_LIMIT", {"BASE", "XCHG"}, 10000, {"JOB2007_3D", "JOB2007_3D", "JOB2007_3D"}, 0},
+    // A check-in of INMODE 1 never restarts, whatever the counter; each success counts.
+    {"Y2007_INMODE_1", {"BASE", "XCHG"}, 10000, {"JOB2007_CHECKIN_INMODE1", "JOB2007_CHECKIN_INMODE1"}, 0},
+    // Limit 2: two check-ins counted, the third restarts first and counts again.
+    {"Y2007_LIMIT_2", {"BASE", "XCHG", "GLOBAL_LIMIT_2"}, 0,
+     {"JOB2007_CHECKIN", "JOB2007_CHECKIN", "JOB2007_CHECKIN"}, 0},
+    // A failed check-in leaves the counter.
+    {"Y2007_FAILED_CHECKIN", {"BASE", "XCHG"}, 0, {"JOB2007_CHECKIN", "JOB2007_UNOPENABLE"}, 0},
+    // The program killed between jobs: the probe fails, the counter 0, a new one started first.
+    {"Y2007_KILLED", {"BASE", "XCHG"}, 0, {"JOB2007_CHECKIN", "JOB2007_CHECKIN", "JOB2007_CHECKIN"}, 2},
+    // A SolidWorks that does not go: 60 looks with 59 waits, the counter 0, then the start, which
+    // the program still running answers.
+    {"Y2007_NEVER_EXITS", {"BASE", "XCHG"}, 10000, {"JOB2007_3D", "JOB2007_3D"}, 0, "NEVER"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(, swlinkRestart2007Test, ::testing::ValuesIn(restart2007Cases),
+                         [](const ::testing::TestParamInfo<restart2007CaseS>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A restart whose start fails: the check-in finds no SolidWorks and answers so; the counter stays 0.
+TEST_F(swlinkConvert2007Test, ACheckInAfterARestartWhoseStartFailedAnswersThatSolidWorksShouldRun) {
+  presetCounter(10000);
+  startHost({"BASE", "XCHG"});
+  metaObjectC job;
+  ASSERT_EQ(convert("JOB2007_CHECKIN", job), 0u) << canon(job.getThis());
+  EXPECT_EQ(counter(), 10001);
+  quilwin32SetOleRunResult(E_FAIL);
+  EXPECT_EQ(convert("JOB2007_CHECKIN", job, 2), 1u);
+  EXPECT_EQ(mDllIfaceExecuteIOC(job.getThis(), false).getResponseText().toStdString(),
+            "Cad System sollte gestartet werden.");
+  EXPECT_EQ(childNamed(job.getThis(), "OUTPUTDATA"), nullptr);
+  EXPECT_EQ(counter(), 0);
+  EXPECT_EQ(callsIn(1, "ExitApp"), 1u);
+}
+
+// The batch mode is the global option "Batch"/"Mode": absent, a successful internal build opens its
+// last document; 1, it does not. The environment names the 2007 build's version.
+class swlinkBatchMode2007Test : public swlinkConvert2007Test,
+                                public ::testing::WithParamInterface<std::pair<const char*, size_t>> {};
+
+TEST_P(swlinkBatchMode2007Test, TheGlobalBatchModeDecidesWhetherTheBuiltDocumentIsShown) {
+  const auto& [modePiece, opened] = GetParam();
+  std::vector<const char*> pieces{"BASE", "XCHG"};
+  if (*modePiece) pieces.push_back(modePiece);
+  startHost(pieces);
+  plugin_->setBuildCommands(&recordingCommands());
+  metaObjectC job;
+  EXPECT_EQ(convert("JOB2007_BUILD", job), 0u) << canon(job.getThis());
+  EXPECT_EQ(builtParts, std::vector<std::string>{(dir_ / "out").string() + " washer"});
+  EXPECT_NE(canon(host_.simulation()->journalTree()).find("9.0.3 Build 101256"), std::string::npos)
+      << "the environment's version";
+  endPrograms();
+  EXPECT_EQ(callsIn(1, "OpenDocument"), opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(, swlinkBatchMode2007Test,
+                         ::testing::Values(std::pair{"", size_t{1}}, std::pair{"GLOBAL_MODE_1", size_t{0}}),
+                         [](const ::testing::TestParamInfo<std::pair<const char*, size_t>>& info) {
+                           return std::string(*info.param.first ? "Mode1" : "ModeAbsent");
+                         });
+
+// The 2007 deliverable run through the host program: an internal build exits 0 and saves the same
+// part as the 2012 deliverable's; without "Batch"/"Mode" among the global options the part is
+// opened again afterwards (the journal's last OpenDocument names it).
+TEST_F(swlinkConvertRunTest, The2007DeliverableBuildsThePartAndShowsItWithoutABatchMode) {
+  const runS built = convertWithHost("JOB2007_BUILD", "swlink2007");
+  EXPECT_EQ(built.status, 0) << shown(built);
+  endPrograms();
+  ASSERT_TRUE(fs::is_regular_file(dir_ / "out/washer.sldprt")) << shown(built);
+  EXPECT_TRUE(
+      sameAsCase(parseTree("SAVED( " +
+                           canon(maskedTree(readTree(dir_ / "out/washer.sldprt").getThis()).getThis()) + " )")
+                     .getThis(),
+                 "BUILD_BATCH", "SAVED"));
+  EXPECT_TRUE(sameAsCase(
+      parseTree("RUNJOURNAL( " +
+                canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
+          .getThis(),
+      "BUILD_SHOWN", "RUNJOURNAL"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "swlinkTestSupport.h"
 
@@ -21,8 +22,8 @@ class swlinkRunTest : public ::testing::Test {
     std::filesystem::create_directories(user_);
   }
   void TearDown() override { std::filesystem::remove_all(user_); }
-  runS caps() const {
-    return runHost("--module swlink2012 --caps PSWPlugin", "2>/dev/null",
+  runS caps(const std::string& module = "swlink2012") const {
+    return runHost("--module " + module + " --caps PSWPlugin", "2>/dev/null",
                    "env TAVORIN_USER='" + user_.string() + "'");
   }
   std::filesystem::path user_;
@@ -36,15 +37,20 @@ long positionIn(const runS& run, const std::string& text) {
   return -1L;
 }
 
+// Each deliverable describes the formats of its release year.
 TEST_F(swlinkRunTest, CapsPrintsTheExpectedDescription) {
   metaFixtureC fixture(swlinkData, "caps.psx");
-  const runS run = caps();
-  ASSERT_EQ(run.status, 0) << shown(run);
-  metaTreePtrT root = nullptr;
-  ASSERT_EQ(store().parseString(printed(run), &root), 0u) << shown(run);
-  const metaObjectC description(root, true);
-  (void)maskStamp(root);
-  EXPECT_TRUE(sameTree(root, fixture.expected("CAPS")));
+  for (const auto& [module, expected] :
+       {std::pair{"swlink2012", "CAPS"}, std::pair{"swlink2007", "CAPS2007"}}) {
+    SCOPED_TRACE(module);
+    const runS run = caps(module);
+    ASSERT_EQ(run.status, 0) << shown(run);
+    metaTreePtrT root = nullptr;
+    ASSERT_EQ(store().parseString(printed(run), &root), 0u) << shown(run);
+    const metaObjectC description(root, true);
+    (void)maskStamp(root);
+    EXPECT_TRUE(sameTree(root, fixture.expected(expected)));
+  }
 }
 
 TEST_F(swlinkRunTest, TheProxyFactoryComesBeforeThePluginAndThePluginGoesFirstAtStop) {

@@ -412,4 +412,8 @@ std::vector<cadauto::autoFieldS> patternFeatureFields();
 std::vector<cadauto::autoMemberS> sweepMembers();
 cadauto::autoMemberS threeDSketchMember();
 
+// The application's open document whose file name, or full path, is the name; the null object
+// when none is (ISwApplication 922, swDocumentByName.cpp).
+cadauto::autoMemberS documentByNameMember();
+
 }  // namespace swstandin

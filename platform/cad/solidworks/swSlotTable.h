@@ -287,4 +287,5 @@
   X(ISwPatternData, 873, SetSkippedItems, true)                    \
   X(ISwPatternData, 874, GetSkippedItemCount, true)                \
   X(ISwFeatureManager, 22, InsertProtrusionSwept, false)           \
-  X(ISwFeatureManager, 23, InsertCutSwept, false)
+  X(ISwFeatureManager, 23, InsertCutSwept, false)                  \
+  X(ISwApplication, 922, GetOpenDocumentByName, true)

@@ -906,7 +906,7 @@ const autoClassS& applicationClassDescription() {
                      }),
           mathUtilityMember(), attributeDefinitionMember(), documentPathMembers(), activeDocumentMember(),
           foreignFileMembers(), partBuildApplicationMembers(), launchApplicationMembers(),
-          assemblyBuildApplicationMember(),
+          assemblyBuildApplicationMember(), documentByNameMember(),
           // A new document from the template file at path; the null object for a path that holds
           // no template. The paper size and sheet size are taken and not used (no drawings).
           slotMember(app, u"NewDocument", {VT_BSTR, VT_I4, VT_R8, VT_R8}, 4,

@@ -62,6 +62,9 @@ class SwApplicationViewC final : public cadauto::autoViewC<ISwApplication> {
   HRESULT SetUserControl(VARIANT_BOOL control) override {
     return slot(982, static_cast<void*>(nullptr), control);
   }
+  HRESULT GetOpenDocumentByName(BSTR name, IDispatch** document) override {
+    return slot(922, document, name);
+  }
 };
 
 class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {

@@ -19,7 +19,9 @@
 #include "solidworks/swBuildSteps.h"
 #include "solidworks/swComponentOps.h"
 #include "solidworks/swConnPoints.h"
+#include "solidworks/swDocuments.h"
 #include "solidworks/swPart.h"
+#include "solidworks/swReleaseYear.h"
 #include "solidworks/swToolAliases.h"
 #include "solidworks/swgeomtools.h"
 
@@ -149,27 +151,63 @@ void closeMemberDocuments(const swAssemblyC& wrapper, creation3dS& context) {
   }
 }
 
+// The closing steps from "DocAfterCreate" on: the save with its events unless the target's file
+// exists, the close of a saved document, "DocAfterSave" and the path added.
+void finishAssembly(metaReaderC& reader, metaTreePtrT node, swAssemblyC& wrapper, creation3dS& context,
+                    const mzComStringC& target, mzComVariantC& eventValue) {
+  ISwApplication* application = context.application.get();
+  ISwModelDoc* document = wrapper.modelDoc.get();
+  reader.updateNodeClass(node);
+  raiseDocumentEvent("DocAfterCreate", "Stop in DocAfterCreate", node, eventValue);
+
+  int32_t saveResult = notSaved;
+  // A call-back that saved the assembly leaves its file: nothing more is saved.
+  if (!FileExists(target)) {
+    rebuildBeforeSave(document);
+    bool takenOver = false;
+    saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC(), takenOver,
+                                     eventSysobjE::eventValue);
+    if (takenOver)
+      saveResult = eventValue.toInt();
+    else
+      eventValue = saveResult;
+    wrapper.resetState();
+    if (saveResult == saved) {
+      mzLogMessage("Close document");
+      (void)call(application, &ISwApplication::CloseDocument, target.toBSTR().GetBSTR());
+    }
+  }
+  raiseAfterSave(node, eventValue, saveResult, target, "error on SaveAs", eventSysobjE::eventValue);
+  addProducedPath(context, target);
+}
+
 void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) {
   creation3dS& context = *build.context;
   ISwApplication* application = context.application.get();
   swAssemblyC wrapper{m3dAsmC(node, false)};
   const mDocumentCreationOptionsC options = wrapper.getCreationOptions();
+  const bool is2007 = swcom::linkIs2007();
+  // The 2007 build makes the pool folder first, also for a build that ends before its target.
+  const mzComPathC folder = mzComPathC(Resolve(settingText(options, "poolPath"))).normalized();
+  if (is2007) (void)folder.makeDirectory();
   build.assemblyMark = 1;
   mzComVariantC eventValue;
 
   const mzComStringC fileName = settingText(options, "FileName");
-  mzComStringC open = openDocumentPath(application, fileName);
-  if (!open.isEmpty()) return produceOpenDocument(context, open);
+  if (foundOpenDocument(context, fileName)) return;
   raiseDocumentEvent("DocOnOpen", "part on open abort", node, eventValue);
-  open = openDocumentPath(application, fileName);
-  if (!open.isEmpty()) return produceOpenDocument(context, open);
+  if (foundOpenDocument(context, fileName)) return;
 
-  const mzComPathC folder = mzComPathC(Resolve(settingText(options, "poolPath"))).normalized();
-  (void)folder.makeDirectory();
+  if (!is2007) (void)folder.makeDirectory();
   if (!fileName.isEmpty() && !mzIsPlainFileName(fileName))
     throw errorC(mzComStringC("file name leaves the pool folder: ") + fileName);
   const mzComStringC target = folder.append(fileName).native();
-  if (FileExists(target)) return addProducedPath(context, target);
+  if (is2007 && isFileLoadedOrPresent(application, target)) {
+    // Not created: the closing steps run on the file, or on the document open at the target.
+    if (!FileExists(target)) wrapper.modelDoc = documentOpenAt(application, target);
+    return finishAssembly(reader, node, wrapper, context, target, eventValue);
+  }
+  if (!is2007 && FileExists(target)) return addProducedPath(context, target);
 
   const auto [unit, fraction] = unitCodes(wrapper.getAsmPrefs());
   const builtMembersS members = buildMembers(reader, wrapper, context);
@@ -209,31 +247,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build) 
   if (options.getSetting(mzComStringC("CreateLOD"), 0).getValueInt() != 0)
     wrapper.applyLevelOfDetail(options.getSettings());
   switchDisplay(document, true);
-  reader.updateNodeClass(node);
-  raiseDocumentEvent("DocAfterCreate", "Stop in DocAfterCreate", node, eventValue);
-
-  int32_t saveResult = notSaved;
-  // A call-back that saved the assembly leaves its file: nothing more is saved.
-  if (!FileExists(target)) {
-    (void)call(document, &ISwModelDoc::DocumentCall240, VARIANT_TRUE);
-    rebuildAllConfigs(document);
-    showAndRebuild(document);
-    mzLogMessage("Save document");
-    bool takenOver = false;
-    saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC(), takenOver,
-                                     eventSysobjE::eventValue);
-    if (takenOver)
-      saveResult = eventValue.toInt();
-    else
-      eventValue = saveResult;
-    wrapper.resetState();
-    if (saveResult == saved) {
-      mzLogMessage("Close document");
-      (void)call(application, &ISwApplication::CloseDocument, target.toBSTR().GetBSTR());
-    }
-  }
-  raiseAfterSave(node, eventValue, saveResult, target, "error on SaveAs", eventSysobjE::eventValue);
-  addProducedPath(context, target);
+  finishAssembly(reader, node, wrapper, context, target, eventValue);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "solidworks/swDocuments.h"
 #include "solidworks/swGeometry.h"
 #include "solidworks/swPart.h"
+#include "solidworks/swReleaseYear.h"
 #include "solidworks/swSettingsGuard.h"
 #include "solidworks/swToolAliases.h"
 #include "win32/atlsafe.h"
@@ -171,6 +172,33 @@ void setMaterial(ISwModelDoc* document, const mDocumentCreationOptionsC& options
   }
 }
 
+// The closing steps from "DocAfterCreate" on: the save with its events unless the target's file
+// exists, the wrapper reset, the close of a saved document and the path added.
+void finishPart(metaReaderC& reader, metaTreePtrT node, swPartC& wrapper, creation3dS& context,
+                const mzComStringC& target, mzComVariantC& eventValue) {
+  ISwApplication* application = context.application.get();
+  ISwModelDoc* document = wrapper.modelDoc.get();
+  reader.updateNodeClass(node);
+  raiseDocumentEvent("DocAfterCreate", "Stop in DocAfterCreate", node, mzIDispatchC(), eventValue);
+
+  int32_t saveResult = notSaved;
+  if (!FileExists(target)) {
+    rebuildBeforeSave(document);
+    bool takenOver = false;
+    saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC("Save part") + target,
+                                     takenOver);
+    raiseAfterSave(node, eventValue, saveResult, target, "part not saved");
+  }
+  mzLogMessage("Detach all COm objects");
+  wrapper.resetState();
+  if (saveResult == saved) {
+    mzLogMessage("Close document");
+    (void)call(application, &ISwApplication::CloseDocument, comText(target).GetBSTR());
+  }
+  mzLogMessage(mzComStringC("Add part to collection: ") + target);
+  addProducedPath(context, target);
+}
+
 // The build of execute, inside its guarded block; target gets the part file's path as soon as it
 // is known.
 void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzComStringC& target) {
@@ -180,12 +208,11 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
   const mDocumentCreationOptionsC options = wrapper.getCreationOptions();
   mzComVariantC eventValue;
 
+  const bool is2007 = swcom::linkIs2007();
   const mzComStringC fileName = settingText(options, "FileName");
-  mzComStringC open = openDocumentPath(application, fileName);
-  if (!open.isEmpty()) return produceOpenDocument(context, open);
+  if (foundOpenDocument(context, fileName)) return;
   raiseDocumentEvent("DocOnOpen", "part on open abort", node, mzIDispatchC(), eventValue);
-  open = openDocumentPath(application, fileName);
-  if (!open.isEmpty()) return produceOpenDocument(context, open);
+  if (foundOpenDocument(context, fileName)) return;
 
   const mzComPathC folder = mzComPathC(Resolve(settingText(options, "poolPath"))).normalized();
   (void)folder.makeDirectory();
@@ -193,7 +220,12 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
     throw errorC(mzComStringC("file name leaves the pool folder: ") + fileName);
   target = folder.append(fileName).native();
   mzLogMessage(mzComStringC("Partname from callback: ") + target);
-  if (FileExists(target)) return addProducedPath(context, target);
+  if (is2007 && isFileLoadedOrPresent(application, target)) {
+    // Not created: the closing steps run on the file, or on the document open at the target.
+    if (!FileExists(target)) wrapper.modelDoc = documentOpenAt(application, target);
+    return finishPart(reader, node, wrapper, context, target, eventValue);
+  }
+  if (!is2007 && FileExists(target)) return addProducedPath(context, target);
   mzLogMessage("Part not found");
 
   const auto [unit, fraction] = unitCodes(wrapper.getPartPrefs());
@@ -234,28 +266,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, swBuildDataS& build, mzCo
     }
     switchDisplay(document, true);
   }
-  reader.updateNodeClass(node);
-  raiseDocumentEvent("DocAfterCreate", "Stop in DocAfterCreate", node, mzIDispatchC(), eventValue);
-
-  int32_t saveResult = notSaved;
-  if (!FileExists(target)) {
-    (void)call(document, &ISwModelDoc::DocumentCall240, VARIANT_TRUE);
-    rebuildAllConfigs(document);
-    showAndRebuild(document);
-    mzLogMessage("Save document");
-    bool takenOver = false;
-    saveResult = saveUnlessTakenOver(document, node, eventValue, target, mzComStringC("Save part") + target,
-                                     takenOver);
-    raiseAfterSave(node, eventValue, saveResult, target, "part not saved");
-  }
-  mzLogMessage("Detach all COm objects");
-  wrapper.resetState();
-  if (saveResult == saved) {
-    mzLogMessage("Close document");
-    (void)call(application, &ISwApplication::CloseDocument, comText(target).GetBSTR());
-  }
-  mzLogMessage(mzComStringC("Add part to collection: ") + target);
-  addProducedPath(context, target);
+  finishPart(reader, node, wrapper, context, target, eventValue);
 }
 
 // The end of the guarded block after an error: dropped when the part's file was written (the
@@ -283,6 +294,13 @@ void swMeta3dPartC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
       endGuardedBlock(target);
     }
   });
+}
+
+void rebuildBeforeSave(ISwModelDoc* document) {
+  (void)call(document, &ISwModelDoc::DocumentCall240, VARIANT_TRUE);
+  rebuildAllConfigs(document);
+  showAndRebuild(document);
+  mzLogMessage("Save document");
 }
 
 void rebuildAllConfigs(ISwModelDoc* document) {

@@ -22,3 +22,6 @@ class swMeta3dPartC : public metaComC {
 // rebuilt (the rebuild that answers a flag, then the forced one), then the configuration that was
 // active at the start activated again. Nothing with one configuration or none.
 void rebuildAllConfigs(ISwModelDoc* document);
+// The steps before a builder's save: the document call 240 (true), every configuration rebuilt,
+// the isometric view, zoom and the rebuilds, then "Save document" logged.
+void rebuildBeforeSave(ISwModelDoc* document);

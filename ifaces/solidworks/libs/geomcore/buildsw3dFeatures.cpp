@@ -23,6 +23,7 @@
 #include "solidworks/swFeatures.h"
 #include "solidworks/swGeometry.h"
 #include "solidworks/swPart.h"
+#include "solidworks/swReleaseYear.h"
 #include "solidworks/swSketch.h"
 
 using swcom::swPtrC;
@@ -83,9 +84,9 @@ bool isBelow(metaTreePtrT node, const char* kind) {
 }
 
 // The name a body feature's new SolidWorks feature gets: its own, but for a cut of a drilling's
-// history that of the nearest drilling above it.
+// history that of the nearest drilling above it. The 2007 build names every cut after itself.
 mzComStringC builtName(metaTreePtrT node, const mzComStringC& own, bool isCut) {
-  if (!isCut) return own;
+  if (!isCut || swcom::linkIs2007()) return own;
   bool inHistory = false;
   for (metaTreePtrT above = metaops::parentOf(node); above; above = metaops::parentOf(above)) {
     if (isBelow(above, m3dFeatDrillingHistoryC::classKey)) inHistory = true;

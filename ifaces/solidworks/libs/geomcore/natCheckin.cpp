@@ -9,6 +9,7 @@
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/metaObjContainer.h"
 #include "solidworks/swGeometry.h"
+#include "solidworks/swReleaseYear.h"
 
 namespace {
 
@@ -91,6 +92,50 @@ void describeIdentificationNumber(const pShellVarDescSetBaseC& descriptions) {
   description.setVarDesc(mzComStringC("Identification number"));
 }
 
+// The variable table's column descriptions: IDNR, then each name not beginning with "$".
+void describeColumns(const pShellVarDescSetBaseC& descriptions, const std::vector<mzComStringC>& names) {
+  describeIdentificationNumber(descriptions);
+  for (const mzComStringC& name : names)
+    if (!startsWithDollar(name)) describe(descriptions, name, "T");
+}
+
+// The configuration parameter source of a document and its configurations' names in the order
+// SolidWorks gives them.
+struct configurationsS {
+  swPtrC<ISwConfigurationParamSource> source;
+  std::vector<mzComStringC> names;
+};
+
+configurationsS configurationsOf(ISwModelDoc* document) {
+  configurationsS found;
+  ISwConfigurationParamSource* source = nullptr;
+  (void)call(document, &ISwModelDoc::ConfigurationParamSource, &source);
+  found.source = swPtrC<ISwConfigurationParamSource>(source);
+  _variant_t names;
+  (void)call(document, &ISwModelDoc::GetConfigurationNames, &names);
+  found.names = textsOf(names);
+  return found;
+}
+
+// One configuration's parameter names and values.
+void parametersOf(const configurationsS& configurations, const mzComStringC& configuration,
+                  std::vector<mzComStringC>& names, std::vector<mzComStringC>& values) {
+  _variant_t namesAnswer, texts;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  (void)call(configurations.source, &ISwConfigurationParamSource::GetConfigurationParams,
+             configuration.toBSTR().GetBSTR(), &namesAnswer, &texts, &found);
+  names = textsOf(namesAnswer);
+  values = textsOf(texts);
+}
+
+// A table line's IDNR (the configuration's name) and parameters not beginning with "$".
+void lineValues(const pShellVarTabLineC& line, const mzComStringC& configuration,
+                const std::vector<mzComStringC>& names, const std::vector<mzComStringC>& values) {
+  value(line, identificationNumber(), configuration);
+  for (size_t p = 0; p < names.size(); ++p)
+    if (!startsWithDollar(names[p])) value(line, names[p], p < values.size() ? values[p] : mzComStringC());
+}
+
 constexpr const char* summaryFields[10] = {"Title",   "Subject",    "Author",   "Keywords",    "Comment",
                                            "SavedBy", "CreateDate", "SaveDate", "CreateDate2", "SaveDate2"};
 
@@ -106,7 +151,7 @@ void restoreStep(const char* what, Step&& step) noexcept {
 }  // namespace
 
 swCheckinC::swCheckinC(ISwApplication* application, const mzComStringC& key, int32_t preview3dFormat)
-    : key_(key), preview3dFormat_(preview3dFormat) {
+    : key_(key), preview3dFormat_(preview3dFormat), is2007_(swcom::linkIs2007()) {
   mzComTraceOperation("swCheckinC::swCheckinC", [&] {
     if (!application) _com_issue_error(E_POINTER);
     application->AddRef();
@@ -189,8 +234,87 @@ pShellHeaderC swCheckinC::start(const mzComStringC& folder) {
 void swCheckinC::getPartData(ISwModelDoc* document, const pShellDocBaseC& entry) {
   mzComTraceOperation("swCheckinC::getPartData", [&] {
     getUnitBases(document);
-    getDocumentData(document, entry);
+    if (!is2007_) {
+      getDocumentData(document, entry);
+      getParameters(document, entry);
+      return;
+    }
+    // A library feature part keeps its own extension, compared without regard to case.
+    const bool library = mzComPathC(pathOf(document)).getExtension().toLowerCase() == mzComStringC("sldlfp");
+    startEntry2007(document, entry, mzComStringC(library ? ".sldlfp" : ".sldprt"));
+    mzComStringC bitmap, preview3d;
+    writePreviews2007(document, bitmap, preview3d);
+    enterPreviews2007(entry, bitmap, preview3d);
     getParameters(document, entry);
+    finishEntry2007(entry, document);
+  });
+}
+
+void swCheckinC::startEntry2007(ISwModelDoc* document, const pShellDocBaseC& entry,
+                                const mzComStringC& extension) {
+  const mzComPathC path(pathOf(document));
+  entry.setExtension(extension);
+  appendTo<pShellDocUsedFilesC>(entry, path.toString());
+  appendTo<pShellDocWantFilesC>(entry, path.getName());
+}
+
+void swCheckinC::writePreviews2007(ISwModelDoc* document, mzComStringC& bitmap, mzComStringC& preview3d) {
+  if (preview3dFormat_ != previewNone) {
+    const char* extension = preview3dFormat_ == previewSat    ? ".sat"
+                            : preview3dFormat_ == previewStep ? ".step"
+                                                              : ".stl";
+    createPreview3D(preview3d, mzComStringC(extension), document);
+  }
+  createPreview2D(bitmap, mzComStringC(".bmp"), document);
+}
+
+void swCheckinC::enterPreviews2007(const pShellDocBaseC& entry, const mzComStringC& bitmap,
+                                   const mzComStringC& preview3d) {
+  if (!bitmap.isEmpty() && FileExists(bitmap)) {
+    appendTo<pShellDocUsedFilesC>(entry, bitmap);
+    appendTo<pShellDocBitmapsFilesC>(entry, bitmap);
+    entry.setPreview(bitmap);
+    appendTo<pShellDocViewNamesC>(entry, mzComStringC("2D"));
+  }
+  if (!preview3d.isEmpty() && FileExists(preview3d)) {
+    appendTo<pShellDocUsedFilesC>(entry, preview3d);
+    appendTo<pShellDocBitmapsFilesC>(entry, preview3d);
+    entry.setPreview3d(preview3d);
+    entry.setShow3d(1);
+    appendTo<pShellDocViewNamesC>(entry, mzComStringC("3D"));
+  }
+}
+
+void swCheckinC::finishEntry2007(const pShellDocBaseC& entry, ISwModelDoc* document) {
+  entry.setUnitBase(unitBase_);
+  entry.setCadIdent(mzComPathC(pathOf(document)).getName());
+  entry.setDefaultNb(mzComStringC("$IDNR."));
+  entry.setCadSystem(key_);
+}
+
+void swCheckinC::createPreview3D(mzComStringC& path, const mzComStringC& extension, ISwModelDoc* document) {
+  mzComTraceOperation("swCheckinC::createPreview3D", [&] {
+    if (path.isEmpty()) {
+      mzComPathC made;
+      made.makeTempFileName(mzComStringC("tmp"), extension);
+      path = made.toString();
+    } else {
+      path += extension;
+    }
+    VARIANT_BOOL set = VARIANT_FALSE, saved = VARIANT_FALSE;
+    (void)call(application_, &ISwApplication::SetUserPreferenceIntegerValue, 211L,
+               unitOf(document, &ISwModelDoc::GetLengthUnits) == 3 ? 3L : 0L, &set);
+    (void)call(document, &ISwModelDoc::SaveCopyAs, path.toBSTR().GetBSTR(), -1L, &saved);
+  });
+}
+
+void swCheckinC::createPreview2D(mzComStringC& path, const mzComStringC& extension, ISwModelDoc* document) {
+  mzComTraceOperation("swCheckinC::createPreview2D", [&] {
+    mzComPathC made;
+    made.makeTempFileName(mzComStringC("tmp"), extension);
+    path = made.toString();
+    VARIANT_BOOL saved = VARIANT_FALSE;
+    (void)call(document, &ISwModelDoc::SaveBitmap, path.toBSTR().GetBSTR(), 300L, 300L, &saved);
   });
 }
 
@@ -203,12 +327,29 @@ void swCheckinC::getAsmData(ISwModelDoc* document, const pShellDocBaseC& entry) 
 
 void swCheckinC::describeAssembly(ISwModelDoc* document, const pShellDocBaseC& entry, memberIndexT& index) {
   getUnitBases(document);
-  getDocumentData(document, entry);
-  (void)index.emplace(entry.getCadIdent().toStdString(), entry);
-  const pShellMemberSetC members = entry.getMembers();
   // The assembly's own variables are read with its own units, not its last member's.
   const double unitBase = unitBase_;
   const mzComStringC lengthUnit = lengthUnit_, angleUnit = angleUnit_;
+  mzComStringC bitmap, preview3d;
+  if (is2007_) {
+    // The previews are written before any member is opened, and entered after the members.
+    startEntry2007(document, entry, mzComStringC(".sldasm"));
+    writePreviews2007(document, bitmap, preview3d);
+    finishEntry2007(entry, document);
+  } else {
+    getDocumentData(document, entry);
+  }
+  (void)index.emplace(entry.getCadIdent().toStdString(), entry);
+  describeMembers(document, entry, index);
+  unitBase_ = unitBase;
+  lengthUnit_ = lengthUnit;
+  angleUnit_ = angleUnit;
+  if (is2007_) enterPreviews2007(entry, bitmap, preview3d);
+  getParameters(document, entry);
+}
+
+void swCheckinC::describeMembers(ISwModelDoc* document, const pShellDocBaseC& entry, memberIndexT& index) {
+  const pShellMemberSetC members = entry.getMembers();
   ISwConfiguration* active = nullptr;
   (void)call(document, &ISwModelDoc::GetActiveConfiguration, &active);
   const swPtrC<ISwConfiguration> configuration(active);
@@ -283,10 +424,6 @@ void swCheckinC::describeAssembly(ISwModelDoc* document, const pShellDocBaseC& e
       appendTo<pShellDocWantFilesC>(entry, name);
     }
   }
-  unitBase_ = unitBase;
-  lengthUnit_ = lengthUnit;
-  angleUnit_ = angleUnit;
-  getParameters(document, entry);
 }
 
 void swCheckinC::getUnitBases(ISwModelDoc* document) {
@@ -379,40 +516,75 @@ bool swCheckinC::hasDescription(const pShellVarDescSetBaseC& descriptions, const
 
 void swCheckinC::getParameters(ISwModelDoc* document, const pShellDocBaseC& entry) {
   mzComTraceOperation("swCheckinC::getParameters", [&] {
+    if (is2007_) {
+      // Every error of the configuration path is swallowed; the single-configuration path then
+      // runs (what VARIABLES got stays; no table is attached).
+      try {
+        LONG configurations = 0;
+        (void)call(document, &ISwModelDoc::GetConfigurationCount, &configurations);
+        if (configurations >= 2) return getConfigurationTable2007(document, entry);
+      } catch (...) {
+      }
+      return getSingleParameters(document, entry);
+    }
     LONG configurations = 0;
     (void)call(document, &ISwModelDoc::GetConfigurationCount, &configurations);
     if (configurations >= 2) {
       (void)getConfParameters(document, entry);
       return;
     }
-    const mzCLocaleScopeC numbers;
-    const pShellVariableSetC descriptions = entry.getVariables();
-    const pShellCurVarSetC values = entry.getCurVarSet();
-    variableNames_ = varDescIndexC(descriptions);
-    describeIdentificationNumber(descriptions);
-    variableNames_.add(identificationNumber());
-    value(values, identificationNumber(), mzComPathC(pathOf(document)).getBaseName());
-    ISwFeature* first = nullptr;
-    (void)call(document, &ISwModelDoc::FirstFeature, &first);
-    for (swPtrC<ISwFeature> feature(first); feature;) {
-      BSTR typeName = nullptr;
-      (void)call(feature, &ISwFeature::GetTypeName, &typeName);
-      if (!(mzComStringC(_bstr_t(typeName, false)) == mzComStringC("MateGroup")))
-        collectParameters(document, feature.get(), descriptions, values);
-      ISwFeature* sub = nullptr;
-      (void)call(feature, &ISwFeature::GetFirstSubFeature, &sub);
-      for (swPtrC<ISwFeature> subFeature(sub); subFeature;) {
-        collectParameters(document, subFeature.get(), descriptions, values);
-        ISwFeature* nextSub = nullptr;
-        (void)call(subFeature, &ISwFeature::GetNextSubFeature, &nextSub);
-        subFeature = swPtrC<ISwFeature>(nextSub);
-      }
-      ISwFeature* next = nullptr;
-      (void)call(feature, &ISwFeature::GetNextFeature, &next);
-      feature = swPtrC<ISwFeature>(next);
-    }
-    checkInReverseVars(document, descriptions, values, 1);
+    getSingleParameters(document, entry);
   });
+}
+
+void swCheckinC::getConfigurationTable2007(ISwModelDoc* document, const pShellDocBaseC& entry) {
+  const configurationsS configurations = configurationsOf(document);
+  const pShellVariableSetC descriptions = entry.getVariables();
+  const pShellVarTableC table = pShellVarTableC::create(true);
+  for (size_t k = 0; k < configurations.names.size(); ++k) {
+    const mzComStringC& configuration = configurations.names[k];
+    const pShellVarTabLineC line = table.addItem();
+    std::vector<mzComStringC> parameterNames, parameterValues;
+    parametersOf(configurations, configuration, parameterNames, parameterValues);
+    if (!parameterNames.empty() && !parameterValues.empty()) {
+      if (k == 0) describeColumns(descriptions, parameterNames);
+      lineValues(line, configuration, parameterNames, parameterValues);
+    }
+    // The custom properties and summary fields are described with the second configuration.
+    checkInReverseVars(document, descriptions, line, k == 1 ? 1 : 0);
+  }
+  entry.setDefaultNb(mzComStringC("$IDNR."));
+  entry.setVarTable(table);
+}
+
+void swCheckinC::getSingleParameters(ISwModelDoc* document, const pShellDocBaseC& entry) {
+  const mzCLocaleScopeC numbers;
+  const pShellVariableSetC descriptions = entry.getVariables();
+  const pShellCurVarSetC values = entry.getCurVarSet();
+  variableNames_ = varDescIndexC(descriptions);
+  describeIdentificationNumber(descriptions);
+  variableNames_.add(identificationNumber());
+  value(values, identificationNumber(), mzComPathC(pathOf(document)).getBaseName());
+  ISwFeature* first = nullptr;
+  (void)call(document, &ISwModelDoc::FirstFeature, &first);
+  for (swPtrC<ISwFeature> feature(first); feature;) {
+    BSTR typeName = nullptr;
+    (void)call(feature, &ISwFeature::GetTypeName, &typeName);
+    if (!(mzComStringC(_bstr_t(typeName, false)) == mzComStringC("MateGroup")))
+      collectParameters(document, feature.get(), descriptions, values);
+    ISwFeature* sub = nullptr;
+    (void)call(feature, &ISwFeature::GetFirstSubFeature, &sub);
+    for (swPtrC<ISwFeature> subFeature(sub); subFeature;) {
+      collectParameters(document, subFeature.get(), descriptions, values);
+      ISwFeature* nextSub = nullptr;
+      (void)call(subFeature, &ISwFeature::GetNextSubFeature, &nextSub);
+      subFeature = swPtrC<ISwFeature>(nextSub);
+    }
+    ISwFeature* next = nullptr;
+    (void)call(feature, &ISwFeature::GetNextFeature, &next);
+    feature = swPtrC<ISwFeature>(next);
+  }
+  checkInReverseVars(document, descriptions, values, 1);
 }
 
 void swCheckinC::collectParameters(ISwModelDoc* document, ISwFeature* feature,
@@ -468,29 +640,17 @@ bool swCheckinC::getConfParameters(ISwModelDoc* document, const pShellDocBaseC& 
     pShellVarTableC table;
     pShellVariantsC variants;
     try {
-      ISwConfigurationParamSource* source = nullptr;
-      (void)call(document, &ISwModelDoc::ConfigurationParamSource, &source);
-      const swPtrC<ISwConfigurationParamSource> parameters(source);
-      _variant_t namesAnswer;
-      (void)call(document, &ISwModelDoc::GetConfigurationNames, &namesAnswer);
-      const std::vector<mzComStringC> configurations = textsOf(namesAnswer);
+      const configurationsS configurations = configurationsOf(document);
       const pShellVariableSetC descriptions = entry.getVariables();
       table = pShellVarTableC::create(true);
       variants = pShellVariantsC::create(true);
-      for (size_t k = 0; k < configurations.size(); ++k) {
-        const mzComStringC& configuration = configurations[k];
+      for (size_t k = 0; k < configurations.names.size(); ++k) {
+        const mzComStringC& configuration = configurations.names[k];
         const pShellVarTabLineC line = table.addItem();
-        _variant_t names, texts;
-        VARIANT_BOOL found = VARIANT_FALSE;
-        (void)call(parameters, &ISwConfigurationParamSource::GetConfigurationParams,
-                   configuration.toBSTR().GetBSTR(), &names, &texts, &found);
-        const std::vector<mzComStringC> parameterNames = textsOf(names);
-        const std::vector<mzComStringC> parameterValues = textsOf(texts);
+        std::vector<mzComStringC> parameterNames, parameterValues;
+        parametersOf(configurations, configuration, parameterNames, parameterValues);
         if (k == 0) creatColumnNames(descriptions, parameterNames);
-        value(line, identificationNumber(), configuration);
-        for (size_t p = 0; p < parameterNames.size(); ++p)
-          if (!startsWithDollar(parameterNames[p]))
-            value(line, parameterNames[p], p < parameterValues.size() ? parameterValues[p] : mzComStringC());
+        lineValues(line, configuration, parameterNames, parameterValues);
         checkInReverseVars(document, descriptions, line, k == 0 ? 1 : 0);
         VARIANT_BOOL shown = VARIANT_FALSE;
         (void)call(document, &ISwModelDoc::ShowConfiguration, configuration.toBSTR().GetBSTR(), &shown);
@@ -525,11 +685,7 @@ bool swCheckinC::getConfParameters(ISwModelDoc* document, const pShellDocBaseC& 
 
 void swCheckinC::creatColumnNames(const pShellVarDescSetBaseC& descriptions,
                                   const std::vector<mzComStringC>& names) {
-  mzComTraceOperation("swCheckinC::creatColumnNames", [&] {
-    describeIdentificationNumber(descriptions);
-    for (const mzComStringC& name : names)
-      if (!startsWithDollar(name)) describe(descriptions, name, "T");
-  });
+  mzComTraceOperation("swCheckinC::creatColumnNames", [&] { describeColumns(descriptions, names); });
 }
 
 void swCheckinC::checkInReverseVars(ISwModelDoc* document, const pShellVarDescSetBaseC& descriptions,

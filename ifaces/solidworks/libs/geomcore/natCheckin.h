@@ -23,11 +23,15 @@
 // preferences 5 = 8, 192 = 0, 75 = 203 and 142 = 0; preference 211 is switched for each 3D preview.
 class swCheckinC {
  public:
-  // The 3D preview file's format: 1 STL, 2 SAT, 3 STEP.
-  enum : int32_t { previewStl = 1, previewSat = 2, previewStep = 3 };
+  // The 3D preview file's format: 1 STL, 2 SAT, 3 STEP; in the 2007 build 0 makes no 3D preview.
+  // Any other code makes an STL file.
+  enum : int32_t { previewNone = 0, previewStl = 1, previewSat = 2, previewStep = 3 };
 
   // Saves and switches the preferences (a failure puts back what was switched and passes on). A
-  // null application raises E_POINTER.
+  // null application raises E_POINTER. The object takes the 2007 build's form when the link's 2007
+  // flag (swcom::linkIs2007) is set at its creation: the previews by createPreview3D and
+  // createPreview2D with full paths in the entries, the extension text of getPartData and
+  // getAsmData, and the configuration path of getParameters without variants.
   swCheckinC(ISwApplication* application, const mzComStringC& key, int32_t preview3dFormat = previewStl);
   // Puts back boolean preferences 69 and 72, integer preferences 5, 192, 75, 142 and 211, in this
   // order; each on its own (a failure is logged, the others go on).
@@ -53,8 +57,16 @@ class swCheckinC {
   // ("preview", reserved for the caller) that the caller learns through it.
   void createDocumentPreviews(ISwModelDoc* document, mzComStringC& bitmap, mzComStringC& preview3d);
 
+  // The 2007 form's previews, each into a temporary file whose name begins with "tmp": the 3D
+  // preview file (an empty path becomes a new name; the extension is appended) and the bitmap
+  // (always a new name with the extension). The path gets the file's name.
+  void createPreview3D(mzComStringC& path, const mzComStringC& extension, ISwModelDoc* document);
+  void createPreview2D(mzComStringC& path, const mzComStringC& extension, ISwModelDoc* document);
+
   // VARIABLES and CURVARSET of a single-configuration document, or the configurations' table and
-  // variants (getConfParameters) of one with two or more.
+  // variants (getConfParameters) of one with two or more. In the 2007 form the configurations
+  // give a table without variants, and an error on that path (not logged) falls back to the
+  // single-configuration path.
   void getParameters(ISwModelDoc* document, const pShellDocBaseC& entry);
   // The display dimensions of one feature as variables.
   void collectParameters(ISwModelDoc* document, ISwFeature* feature,
@@ -85,6 +97,18 @@ class swCheckinC {
   // The member entries of an assembly walk by CADIDENT, the first in document order of each name.
   using memberIndexT = std::unordered_map<std::string, pShellDocBaseC>;
   void describeAssembly(ISwModelDoc* document, const pShellDocBaseC& entry, memberIndexT& index);
+  // The member entries of the assembly's components (each new document opened, described and
+  // closed).
+  void describeMembers(ISwModelDoc* document, const pShellDocBaseC& entry, memberIndexT& index);
+  // The 2007 form: the entry's path, extension and file lists; its two previews written (the
+  // 3D preview unless the format is 0), and entered when they exist.
+  void startEntry2007(ISwModelDoc* document, const pShellDocBaseC& entry, const mzComStringC& extension);
+  void writePreviews2007(ISwModelDoc* document, mzComStringC& bitmap, mzComStringC& preview3d);
+  void enterPreviews2007(const pShellDocBaseC& entry, const mzComStringC& bitmap,
+                         const mzComStringC& preview3d);
+  void finishEntry2007(const pShellDocBaseC& entry, ISwModelDoc* document);
+  void getSingleParameters(ISwModelDoc* document, const pShellDocBaseC& entry);
+  void getConfigurationTable2007(ISwModelDoc* document, const pShellDocBaseC& entry);
   bool hasDescription(const pShellVarDescSetBaseC& descriptions, const mzComStringC& name) const;
 
   swcom::swPtrC<ISwApplication> application_;
@@ -97,6 +121,7 @@ class swCheckinC {
   mzComStringC lengthUnit_;
   mzComStringC angleUnit_;
   bool linearSearches_ = false;
+  bool is2007_ = false;
   // The variable names of the VARIABLES being filled.
   varDescIndexC variableNames_;
 };

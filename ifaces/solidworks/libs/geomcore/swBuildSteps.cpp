@@ -10,6 +10,7 @@
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/metaObjValue.h"
 #include "solidworks/swDocuments.h"
+#include "solidworks/swReleaseYear.h"
 #include "solidworks/swtools.h"
 
 using swcom::call;
@@ -95,6 +96,42 @@ bool wasOpenBefore(const creation3dS& context, const mzComStringC& path) {
   for (uint32_t k = 0; k < context.openBefore.count(); ++k)
     if (context.openBefore[k] == path) return true;
   return false;
+}
+
+bool closeOpenDocumentByName(creation3dS& context, const mzComStringC& name) {
+  try {
+    ISwApplication* application = context.application.get();
+    const swcom::swPtrC<IDispatch> found = swcom::answerOf<IDispatch>(
+        application, &ISwApplication::GetOpenDocumentByName, name.toBSTR().GetBSTR());
+    if (!found) return false;
+    ISwModelDoc* typed = nullptr;
+    if (FAILED(found->QueryInterface(ISwModelDoc::iid, reinterpret_cast<void**>(&typed))) || !typed)
+      return false;
+    const swcom::swPtrC<ISwModelDoc> document(typed);
+    BSTR pathText = nullptr;
+    (void)call(document, &ISwModelDoc::GetPathName, &pathText);
+    const _bstr_t path(pathText, false);
+    mzLogMessage("file has already been loaded");
+    (void)call(application, &ISwApplication::CloseDocument, path.GetBSTR());
+    addProducedPath(context, mzComStringC(path));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool foundOpenDocument(creation3dS& context, const mzComStringC& fileName) {
+  if (swcom::linkIs2007()) return closeOpenDocumentByName(context, fileName);
+  const mzComStringC open = openDocumentPath(context.application.get(), fileName);
+  if (open.isEmpty()) return false;
+  produceOpenDocument(context, open);
+  return true;
+}
+
+swcom::swPtrC<ISwModelDoc> documentOpenAt(ISwApplication* application, const mzComStringC& target) {
+  swcom::swPtrC<ISwModelDoc> document = openDocumentAt(application, target);
+  if (!document) _com_issue_error(E_POINTER);
+  return document;
 }
 
 std::pair<LONG, LONG> unitCodes(const mDocumentPrefsC& prefs) {

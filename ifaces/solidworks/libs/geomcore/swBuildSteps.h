@@ -48,6 +48,21 @@ void produceOpenDocument(creation3dS& context, const mzComStringC& path);
 // Whether the document of path was found open by a builder's already-open road.
 bool wasOpenBefore(const creation3dS& context, const mzComStringC& path);
 
+// The 2007 builds' already-open road: the application asked for the open document of the file
+// name (an object that is no model document counts as none); when there is one, "file has already
+// been loaded" is logged, the document of its full path closed and that path produced: true. No
+// document, or any failure on the way (discarded), answers false and the build goes on.
+bool closeOpenDocumentByName(creation3dS& context, const mzComStringC& name);
+
+// The already-open road of the build: the 2012 build's walk of the open documents (the document
+// found is produced and left open, produceOpenDocument), or the 2007 build's look-up by name
+// (closeOpenDocumentByName); true when it produced the path.
+bool foundOpenDocument(creation3dS& context, const mzComStringC& fileName);
+
+// The document the 2007 builds take over when the target is open under its full path while no
+// file is there: that open document (the closing steps then save it); E_POINTER when none is.
+swcom::swPtrC<ISwModelDoc> documentOpenAt(ISwApplication* application, const mzComStringC& target);
+
 // Unit and fraction code from the preferences' "DESIGNUNITBASE": inch (3, 2) within 0.0001 of
 // 25.4 mm, else millimetre (0, 1), also when it is missing.
 std::pair<LONG, LONG> unitCodes(const mDocumentPrefsC& prefs);

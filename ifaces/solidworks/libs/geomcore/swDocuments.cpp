@@ -55,8 +55,12 @@ int32_t findOpenDocumentPath(ISwApplication* application, mzComStringC& name) {
   return 1;
 }
 
+swcom::swPtrC<ISwModelDoc> openDocumentAt(ISwApplication* application, const mzComStringC& path) {
+  return firstOpenDocument(application, [&](const mzComStringC& open) { return open == path; });
+}
+
 int32_t isDocumentOpen(ISwApplication* application, const mzComStringC& path) {
-  return firstOpenDocument(application, [&](const mzComStringC& open) { return open == path; }) ? 1 : 0;
+  return openDocumentAt(application, path) ? 1 : 0;
 }
 
 int32_t isFileLoadedOrPresent(ISwApplication* application, const mzComStringC& path) {

@@ -16,6 +16,8 @@
 int32_t findOpenDocumentPath(ISwApplication* application, mzComStringC& name);
 // 1 when an open document's full path is path, else 0.
 int32_t isDocumentOpen(ISwApplication* application, const mzComStringC& path);
+// The open document whose full path is path; none when no document is.
+swcom::swPtrC<ISwModelDoc> openDocumentAt(ISwApplication* application, const mzComStringC& path);
 // 1 when an open document's full path is path or, when none is, a file exists at path; else 0.
 int32_t isFileLoadedOrPresent(ISwApplication* application, const mzComStringC& path);
 // The same; the document slot is not read.

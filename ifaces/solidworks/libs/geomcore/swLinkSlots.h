@@ -399,6 +399,8 @@ inline constexpr linkSlotS linkSlots[] = {
     // The sweep builder.
     SW_LINK_SLOT(ISwFeatureManager, 22, InsertProtrusionSwept),
     SW_LINK_SLOT(ISwFeatureManager, 23, InsertCutSwept),
+    // The 2007 builders' look-up of an open document by its file name.
+    SW_LINK_SLOT(ISwApplication, 922, GetOpenDocumentByName),
 };
 
 }  // namespace swcom

@@ -143,7 +143,11 @@ SW_INTERFACES(SW_FORWARD)
   M(905, SetUserPreferenceStringValue, (LONG preference, BSTR value, VARIANT_BOOL* done), \
     (, preference, value, done)) \
   M(906, GetMaterialDataBases, (VARIANT* databases), (, databases)) \
-  U(907) U(908) U(909) U10(91) U10(92) U10(93) U10(94) U10(95) U10(96) U10(97) \
+  U(907) U(908) U(909) U10(91) U(920) U(921) \
+  /* role-only: the open document whose file name (or full path) is name; the null object when \
+     none is */ \
+  M(922, GetOpenDocumentByName, (BSTR name, IDispatch** document), (, name, document)) \
+  U(923) U(924) U(925) U(926) U(927) U(928) U(929) U10(93) U10(94) U10(95) U10(96) U10(97) \
   /* role-only: the window's visibility (read as the liveness probe) and the user's control, both \
      set at start */ \
   M(980, GetVisible, (VARIANT_BOOL* visible), (, visible)) \

@@ -21,6 +21,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "solidworks/buildsw3d.h"
 #include "solidworks/swPart.h"
+#include "swBlockSketch.h"
 #include "swLinkTestSupport.h"
 #include "swLogCapture.h"
 #include "zentrova/tests/hostTestSupport.h"
@@ -38,26 +39,6 @@ const metaFixtureC& fixture() {
 }
 
 bool recording() { return std::getenv("QUIL_RECORD_EXPECTED") != nullptr; }
-
-// A sketch of the part's items stands for its features: a block of 10 x 20 x 5 attached to the
-// part's document (the last one opened), found through the wrapper the part builder hands its
-// items, so that the built part has faces to name.
-class blockSketchC : public metaComC {
- public:
-  blockSketchC() : metaComC(mzComStringC("SKETCH")) {}
-  void execute(metaReaderC&, metaTreePtrT, void* data) override {
-    const swPartC* part = static_cast<const swPartC*>(data);
-    ASSERT_TRUE(part && part->modelDoc) << "the part's wrapper with its document";
-    const double values[] = {10, 20, 5};
-    EXPECT_EQ(swtest::swControl().attachSolid(swtest::swControl().documentCount(), "", "block", values, 3),
-              0);
-  }
-};
-
-metaComC* makeBlockSketch() { return new blockSketchC(); }
-
-// The built-in table with the block sketch in the sketch's row.
-swBuild3dCommandTableT partTable() { return withRows(swBuild3dCommands(), {{4, makeBlockSketch}}); }
 
 const char partError[] = "Beim Erzeugen eines Bauteils ist ein Fehler aufgetreten.";
 
@@ -279,7 +260,7 @@ TEST_P(swPartValueTest, SavesThePartWithItsValues) {
                                     .getVal();
   const std::string target = pool_ + "/" + fileName.toUtf8();
   swlinktest::logCaptureC log(std::string("values-") + c.name, false, true);
-  EXPECT_EQ(createSWDocument(document.getThis(), context, partTable()), 1);
+  EXPECT_EQ(createSWDocument(document.getThis(), context, swlinktest::partTable()), 1);
   EXPECT_EQ(context.errorText, mzComStringC());
   ASSERT_EQ(context.producedPaths.count(), 1u);
   EXPECT_EQ(context.producedPaths[0], mzComStringC(target.c_str()));

@@ -23,6 +23,7 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "solidworks/buildsw3d.h"
 #include "solidworks/swPart.h"
+#include "solidworks/swReleaseYear.h"
 #include "solidworks/swSketch.h"
 #include "swLinkDocs.h"
 #include "swLogCapture.h"
@@ -354,6 +355,25 @@ TEST_F(swFeatureBuildTest, ADrillingIsANativeHoleOnlyIntoAPlanarFaceItStartsOn) 
     if (c.hole || std::string(c.name) == "DRILL_OFF") {
       EXPECT_TRUE(writtenAsCase(c.name));
     }
+  }
+}
+
+// The 2012 build names the cut of a drilling's history after the drilling, the 2007 build after
+// the cut itself.
+TEST_F(swFeatureBuildTest, TheCutOfADrillingHistoryIsNamedAfterTheDrillingOnlyOutsideThe2007Build) {
+  struct flagKept {
+    ~flagKept() { swcom::setLinkIs2007(false); }
+  } kept;
+  for (const bool is2007 : {false, true}) {
+    SCOPED_TRACE(is2007);
+    swcom::setLinkIs2007(is2007);
+    swtest::swControl().closeDocuments();
+    swtest::swControl().reset();
+    setup.shape = "block";
+    setup.values = {20, 20, 10};
+    EXPECT_EQ(build("DRILL_OFF"), 1);
+    EXPECT_EQ(static_cast<bool>(feature(u"historyCut", u"Cut")), is2007);
+    EXPECT_EQ(static_cast<bool>(feature(u"bore", u"Cut")), !is2007);
   }
 }
 

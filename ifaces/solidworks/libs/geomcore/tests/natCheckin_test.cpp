@@ -26,6 +26,7 @@
 #include "QuilMetaApi/metaObject.h"
 #include "QuilMetaApi/metaTreeApi.h"
 #include "quilcore/quilcoreLogControl.h"
+#include "solidworks/swReleaseYear.h"
 #include "swLinkTestSupport.h"
 #include "viewFileReaders.h"
 
@@ -109,7 +110,8 @@ class natCheckinTest : public swtest::solidWorksTest {
                                         std::pair{dir_.string(), std::string("$DIR")}})
       for (size_t found = written.find(folder); found != std::string::npos; found = written.find(folder))
         written.replace(found, folder.size(), shown);
-    return std::regex_replace(written, std::regex("preview[A-Za-z0-9]{6}\\."), "preview#.");
+    written = std::regex_replace(written, std::regex("preview[A-Za-z0-9]{6}\\."), "preview#.");
+    return std::regex_replace(written, std::regex("tmp[A-Za-z0-9]{6}\\."), "tmp#.");
   }
   ::testing::AssertionResult isExpected(const pShellHeaderC& record, const std::string& expected) const {
     const std::string text = masked(record);
@@ -150,6 +152,31 @@ class natCheckinTest : public swtest::solidWorksTest {
     }
     (void)swtest::store().releaseNode(root);
     return all;
+  }
+
+  // sizes.sldprt (into doc) checked in while the parameters of its second configuration fail, the
+  // messages logged: the record; the log's text into logged.
+  pShellHeaderC checkInFailingSecondConfiguration(heldC<ISwModelDoc>& doc, std::string& logged) {
+    void* slot = nullptr;
+    if (!getCoreProcAddress("quilcoreLogControl", &slot) || !slot) {
+      ADD_FAILURE() << "the core stand-in's log control";
+      return pShellHeaderC();
+    }
+    const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
+    const std::string path = at("checkin-" + std::to_string(getpid()) + ".log");
+    EXPECT_TRUE(log->setOutputFile(path.c_str()));
+    log->setMessages(true);
+    open("sizes.sldprt", 1, doc);
+    swtest::swControl().addRule("SwConfigurationParamSource", "GetConfigurationParams", 2,
+                                static_cast<int32_t>(E_FAIL));
+    std::optional<pShellHeaderC> record;
+    {
+      swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
+      record.emplace(checkin.start(doc.p, mzComStringC()));
+    }
+    log->reset();
+    logged = readText(path);
+    return *record;
   }
 
   // Whether every preference has its value from before the check-in.
@@ -305,25 +332,11 @@ TEST_F(natCheckinTest, AnotherDocumentTypeGivesAnEmptyDocument) {
 // A failure in the configuration path is logged and attaches no table and no variants; one
 // elsewhere leaves start as _com_error, and the object's end puts back all seven preferences.
 TEST_F(natCheckinTest, FailuresOfTheConfigurationPathAreLoggedAndOthersPassOutWithThePreferencesBack) {
-  void* slot = nullptr;
-  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
-  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
-  const std::string path = at("checkin-" + std::to_string(getpid()) + ".log");
-  ASSERT_TRUE(log->setOutputFile(path.c_str()));
-  log->setMessages(true);
   heldC<ISwModelDoc> doc;
-  open("sizes.sldprt", 1, doc);
-  swtest::swControl().addRule("SwConfigurationParamSource", "GetConfigurationParams", 2,
-                              static_cast<int32_t>(E_FAIL));
-  std::optional<pShellHeaderC> record;
-  {
-    swCheckinC checkin(app_.p, mzComStringC("SolidWorks"));
-    record.emplace(checkin.start(doc.p, mzComStringC()));
-  }
-  log->reset();
-  EXPECT_NE(readText(path).find("Exception:solidworks configurations could not be created"),
-            std::string::npos);
-  EXPECT_TRUE(isExpected(*record, "sizes-failed.psx"));
+  std::string logged;
+  const pShellHeaderC record = checkInFailingSecondConfiguration(doc, logged);
+  EXPECT_NE(logged.find("Exception:solidworks configurations could not be created"), std::string::npos);
+  EXPECT_TRUE(isExpected(record, "sizes-failed.psx"));
   EXPECT_TRUE(preferencesAsBefore());
 
   swtest::swControl().reset();
@@ -458,6 +471,16 @@ TEST_F(natCheckinTest, UnitBasesCountMillimetresPerDocumentUnit) {
   }
 }
 
+// The trace entries of the signature under the source natCheckin.
+size_t tracedEntries(const std::string& traced, const char* signature) {
+  size_t entries = 0;
+  std::istringstream lines(traced);
+  for (std::string line; std::getline(lines, line);)
+    entries += line.rfind("[trace]", 0) == 0 && line.find(signature) != std::string::npos &&
+               line.find("natCheckin") != std::string::npos;
+  return entries;
+}
+
 // Each operation the Parts name writes its trace entries under its signature; the second form of
 // start describes the application's active document.
 TEST_F(natCheckinTest, TheOperationsAreTracedAndTheActiveDocumentIsCheckedIn) {
@@ -487,13 +510,115 @@ TEST_F(natCheckinTest, TheOperationsAreTracedAndTheActiveDocumentIsCheckedIn) {
         "swCheckinC::getAsmData", "swCheckinC::getUnitBases", "swCheckinC::createDocumentPreviews",
         "swCheckinC::getParameters", "swCheckinC::getConfParameters", "swCheckinC::creatColumnNames",
         "swCheckinC::checkInReverseVars"}) {
-    size_t entries = 0;
-    std::istringstream lines(traced);
-    for (std::string line; std::getline(lines, line);)
-      entries += line.rfind("[trace]", 0) == 0 && line.find(signature) != std::string::npos &&
-                 line.find("natCheckin") != std::string::npos;
-    EXPECT_GE(entries, 1u) << signature << ": its entry under the source natCheckin";
+    EXPECT_GE(tracedEntries(traced, signature), 1u) << signature << ": its entry under the source natCheckin";
   }
+}
+
+// ---- the 2007 form (the link's 2007 flag set when the object is made) ----
+
+class natCheckin2007Test : public natCheckinTest {
+ protected:
+  void SetUp() override {
+    natCheckinTest::SetUp();
+    swcom::setLinkIs2007(true);
+  }
+  void TearDown() override {
+    swcom::setLinkIs2007(false);
+    natCheckinTest::TearDown();
+  }
+  pShellHeaderC checkIn(const std::string& file, LONG type, int32_t format = swCheckinC::previewStl) {
+    heldC<ISwModelDoc> doc;
+    open(file, type, doc);
+    swtest::swControl().reset();
+    swCheckinC checkin(app_.p, mzComStringC("SolidWorks"), format);
+    return checkin.start(doc.p, mzComStringC());
+  }
+};
+
+// Full "tmp" preview paths in PREVIEW, PREVIEW3D and BITMAPS, the fixed extension texts, an
+// assembly's previews after its members, the configurations' table without variants.
+TEST_F(natCheckin2007Test, RecordsOfTheFormAreTheirExpectedTrees) {
+  struct caseS {
+    const char* name;
+    std::function<void()> prepare;
+    const char* file;
+    LONG type;
+    int32_t format;
+    const char* expected;
+  };
+  const caseS cases[] = {
+      {"millimetres", [this] { fs::copy_file(dir_ / "bracket.sldprt", dir_ / "bracket.SLDPRT"); },
+       "bracket.SLDPRT", 1, swCheckinC::previewStl, "2007-bracket-mm.psx"},
+      {"library feature part", [this] { fs::copy_file(dir_ / "bracket.sldprt", dir_ / "bracket.SLDLFP"); },
+       "bracket.SLDLFP", 1, swCheckinC::previewStl, "2007-library.psx"},
+      // bracket twice and angles: two new members; the second bracket is the first one's entry
+      {"two members", [] {}, "two.sldasm", 2, swCheckinC::previewStl, "2007-two.psx"},
+      {"no 3D preview", [] {}, "bracket.sldprt", 1, swCheckinC::previewNone, "2007-bracket-2d.psx"},
+      {"unknown format as STL", [] {}, "bracket.sldprt", 1, 7, "2007-bracket-unknown.psx"},
+      {"three configurations", [] {}, "sizes.sldprt", 1, swCheckinC::previewStl, "2007-sizes.psx"},
+      {"first configuration without parameters",
+       [this] {
+         variant("sizes.sldprt", "bare.sldprt",
+                 "PARAMNAMES( ARRAY(\"$PARTNUMBER\" \"Length\") ) PARAMVALUES( ARRAY(\"S\" \"20\") )", "");
+       },
+       "bare.sldprt", 1, swCheckinC::previewStl, "2007-bare.psx"},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.name);
+    swtest::swControl().closeDocuments();
+    c.prepare();
+    const pShellHeaderC record = checkIn(c.file, c.type, c.format);
+    EXPECT_TRUE(isExpected(record, c.expected));
+    EXPECT_TRUE(preferencesAsBefore());
+    // The configurations are read without showing one.
+    for (const callS& call : calls()) EXPECT_NE(call.member, "ShowConfiguration") << call.args;
+  }
+}
+
+// The previews are written before the variables are read and, for an assembly, before its first
+// member is opened; each by its own traced operation.
+TEST_F(natCheckin2007Test, ThePreviewsComeFirstThroughTheirOwnOperations) {
+  const pShellHeaderC record = checkIn("two.sldasm", 2);
+  std::vector<std::string> order;
+  for (const callS& call : calls())
+    if (call.member == "SaveBitmap" || call.member == "SaveCopyAs" || call.member == "OpenDocument" ||
+        call.member == "GetConfigurationCount")
+      order.push_back(call.member);
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
+            (std::vector<std::string>{"SaveCopyAs", "SaveBitmap", "OpenDocument"}));
+  EXPECT_EQ(order.back(), "GetConfigurationCount") << "the assembly's variables last";
+}
+
+// An error on the configuration path is swallowed without a message: the single-configuration
+// path fills VARIABLES and CURVARSET, and no table is attached.
+TEST_F(natCheckin2007Test, AnErrorOfTheConfigurationPathFallsBackToTheSingleConfigurationPath) {
+  heldC<ISwModelDoc> doc;
+  std::string logged;
+  const pShellHeaderC record = checkInFailingSecondConfiguration(doc, logged);
+  EXPECT_EQ(logged.find("Exception:solidworks configurations could not be created"), std::string::npos);
+  EXPECT_TRUE(isExpected(record, "2007-sizes-failed.psx"));
+  EXPECT_TRUE(preferencesAsBefore());
+}
+
+// The two preview operations are traced; the 2012 form's preview, configuration and column
+// operations do not run.
+TEST_F(natCheckin2007Test, ThePreviewOperationsAreTracedInPlaceOfThe2012Ones) {
+  void* slot = nullptr;
+  ASSERT_TRUE(getCoreProcAddress("quilcoreLogControl", &slot) && slot) << "the core stand-in's log control";
+  const quilcoreLogControlS* log = reinterpret_cast<quilcoreLogControlF>(slot)();
+  const std::string path = at("trace2007-" + std::to_string(getpid()) + ".log");
+  ASSERT_TRUE(log->setOutputFile(path.c_str()));
+  log->setTracing(true);
+  (void)checkIn("sizes.sldprt", 1);
+  log->reset();
+  const std::string traced = readText(path);
+  for (const char* signature : {"swCheckinC::createPreview3D", "swCheckinC::createPreview2D",
+                                "swCheckinC::getParameters", "swCheckinC::checkInReverseVars"})
+    EXPECT_GE(tracedEntries(traced, signature), 1u) << signature;
+  for (const char* signature : {"swCheckinC::createDocumentPreviews", "swCheckinC::getConfParameters",
+                                "swCheckinC::creatColumnNames"})
+    EXPECT_EQ(tracedEntries(traced, signature), 0u) << signature;
 }
 
 }  // namespace

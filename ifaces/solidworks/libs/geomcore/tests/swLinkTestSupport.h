@@ -34,11 +34,11 @@ inline swcom::swPtrC<ISwFeature> featureWhere(
   return swcom::swPtrC<ISwFeature>(feature);
 }
 
-// Visits the first argument node (null for none) of each call of member in the journal, written
-// to path, in call order; the store reads the nodes.
-inline void visitJournalArguments(const std::string& path, const std::string& member,
-                                  const std::function<void(IMetaTreeApi& store, metaTreePtrT first)>& visit) {
-  EXPECT_EQ(swtest::swControl().writeJournal(path.c_str()), 0);
+// The same over a journal file of the store's form that is already written (the simulated host's
+// journal too).
+inline void visitJournalFileArguments(
+    const std::string& path, const std::string& member,
+    const std::function<void(IMetaTreeApi& store, metaTreePtrT first)>& visit) {
   IMetaTreeApi& store = swtest::store();
   metaTreePtrT root = nullptr;
   EXPECT_EQ(store.readFile(path.c_str(), &root), 0u);
@@ -56,6 +56,14 @@ inline void visitJournalArguments(const std::string& path, const std::string& me
     }
   }
   (void)store.releaseNode(root);
+}
+
+// Visits the first argument node (null for none) of each call of member in the journal, written
+// to path, in call order; the store reads the nodes.
+inline void visitJournalArguments(const std::string& path, const std::string& member,
+                                  const std::function<void(IMetaTreeApi& store, metaTreePtrT first)>& visit) {
+  EXPECT_EQ(swtest::swControl().writeJournal(path.c_str()), 0);
+  visitJournalFileArguments(path, member, visit);
 }
 
 // The argument at index (from 0) of each call of member in the journal, written to path: a text
