@@ -24,6 +24,8 @@
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "solidworks/buildsw3d.h"
 #include "solidworks/natCheckin.h"
+#include "solidworks/swDimensionWalk.h"
+#include "solidworks/swGeometry.h"
 #include "swLinkTestSupport.h"
 #include "swLogCapture.h"
 #include "zentrova/tests/hostTestSupport.h"
@@ -492,5 +494,150 @@ INSTANTIATE_TEST_SUITE_P(roads, swCheckoutRoadTest, ::testing::ValuesIn(roads),
                          [](const ::testing::TestParamInfo<roadS>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- the configuration of an entry ----
+
+struct variablesS {
+  const char* name;
+  const char* document;  // in the pool
+  const char* entry;     // the case of records.psx
+  int32_t deleteOthers;
+  std::vector<std::string> configurations;  // the document's afterwards, in order
+  const char* shown;
+};
+
+void PrintTo(const variablesS& c, std::ostream* out) { *out << c.name; }
+
+const variablesS variableCases[] = {
+    // set, shown and saved
+    {"existing", "configured.sldprt", "EXISTING", 0, {"A", "B", "C"}, "B"},
+    // a new configuration with the parameters, not saved
+    {"missingWithoutTable", "configured.sldprt", "MISSING", 0, {"A", "B", "C", "D"}, "D"},
+    // a row of the values in their order, made a configuration by the update; none added by name
+    {"missingWithTable", "designed.sldprt", "MISSING", 0, {"A", "B", "C", "D"}, "D"},
+    {"deleteOthers", "configured.sldprt", "EXISTING", 1, {"B"}, "B"},
+};
+
+class swApplyVariablesTest : public swCheckoutTest, public ::testing::WithParamInterface<variablesS> {};
+
+TEST_P(swApplyVariablesTest, TheNamedConfigurationIsBroughtInAndShown) {
+  const variablesS& c = GetParam();
+  heldC<ISwModelDoc> doc;
+  open(inPool(c.document), 1, doc);
+  swtest::swControl().reset();
+  swCheckoutC checkout(app_.p);
+  checkout.applyVariables(doc.p, pShellDocBaseC(records().part(c.entry, "IN"), false), c.deleteOthers);
+  _variant_t names;
+  ASSERT_EQ(doc->GetConfigurationNames(&names), S_OK);
+  std::vector<std::string> configurations;
+  for (const mzComStringC& name : swcom::textsOf(names)) configurations.push_back(name.toStdString());
+  EXPECT_EQ(configurations, c.configurations);
+  heldC<ISwConfiguration> active;
+  ASSERT_EQ(doc->GetActiveConfiguration(active.out()), S_OK);
+  BSTR shown = nullptr;
+  ASSERT_EQ(active->GetName(&shown), S_OK);
+  EXPECT_EQ(swtest::text(shown), std::u16string(_bstr_t(c.shown)));
+  SysFreeString(shown);
+  EXPECT_TRUE(standinJournalIs(std::string("variables-") + c.name + ".journal"));
+  const std::string written = at("written.sldprt");
+  ASSERT_EQ(swtest::swControl().writeDocument(1, written.c_str()), 0);
+  EXPECT_TRUE(savedAs(written, std::string("variables-") + c.name + ".sldprt")) << "the parameters";
+}
+
+INSTANTIATE_TEST_SUITE_P(configurations, swApplyVariablesTest, ::testing::ValuesIn(variableCases),
+                         [](const ::testing::TestParamInfo<variablesS>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- one dimension ----
+
+struct dimensionS {
+  const char* name;
+  const char* values;  // the case of records.psx
+  int dimension;       // of Revolve1 in angles.sldprt: 0 A1 (angular), 1 L1
+  bool setFails;
+  int32_t answer;
+  double after;  // the dimension's value afterwards
+  size_t sets;   // SetSystemValue calls
+};
+
+void PrintTo(const dimensionS& c, std::ostream* out) { *out << c.name; }
+
+const dimensionS dimensionCases[] = {
+    {"withinTolerance", "NEAR", 1, false, 0, 0.02, 0},
+    {"angleByPreference", "ANGLE", 0, false, 1, 3.141592653589793 / 2, 1},
+    // the first variable of the name; its comma read as a point
+    {"comma", "COMMA", 1, false, 1, 0.03, 1},
+    // names compared exactly, after the dimension's own is cut at its "@"
+    {"noVariable", "NOVARIABLE", 1, false, 0, 0.02, 0},
+    {"failingSetCounts", "COMMA", 1, true, 1, 0.02, 1},
+};
+
+class swDimensionValueTest : public swCheckoutTest, public ::testing::WithParamInterface<dimensionS> {};
+
+TEST_P(swDimensionValueTest, TheVariableOfTheDimensionsNameIsWrittenWhenItDiffers) {
+  const dimensionS& c = GetParam();
+  heldC<ISwModelDoc> doc;
+  open(inPool("angles.sldprt"), 1, doc);
+  const swcom::swPtrC<ISwFeature> feature = swlinktest::featureWhere(
+      doc.p, [](const std::u16string& name, const std::u16string&) { return name == u"Revolve1"; });
+  ASSERT_TRUE(feature);
+  std::vector<swcom::swPtrC<ISwDimension>> dimensions;
+  swcom::forEachDimension(feature.get(), [&](ISwDimension* dimension) {
+    dimension->AddRef();
+    dimensions.emplace_back(dimension);
+  });
+  ASSERT_EQ(dimensions.size(), 2u);
+  swtest::swControl().reset();
+  if (c.setFails)
+    swtest::swControl().addRule("SwDisplayDimension", "SetSystemValue", 0, static_cast<int32_t>(E_FAIL));
+  swCheckoutC checkout(app_.p);
+  const pShellVarValueSetBaseC values(records().part(c.values, "IN"), false);
+  EXPECT_EQ(checkout.setDimensionValue(doc.p, dimensions[static_cast<size_t>(c.dimension)].get(), values),
+            c.answer);
+  EXPECT_EQ(firstArguments("SetSystemValue").size(), c.sets);
+  swtest::swControl().reset();
+  double after = 0;
+  ASSERT_EQ(dimensions[static_cast<size_t>(c.dimension)]->GetSystemValue(&after), S_OK);
+  EXPECT_NEAR(after, c.after, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(dimensions, swDimensionValueTest, ::testing::ValuesIn(dimensionCases),
+                         [](const ::testing::TestParamInfo<dimensionS>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- traces and the save ----
+
+TEST_F(swCheckoutTest, TheCheckoutTracesItsOperationsUnderItsSource) {
+  const std::string file = recordFile("PART");
+  startHost("host.psx");
+  const swlinktest::logCaptureC log("checkout-traces", true, false);
+  {
+    swCheckoutC checkout(app_.p);
+    (void)checkout.start(mzComStringC(file.c_str()));
+    heldC<ISwModelDoc> doc;
+    open(inPool("clamp.sldasm"), 2, doc);
+    checkout.setAsmData(doc.p, pShellDocBaseC(records().part("EXISTING", "IN"), false));
+  }
+  for (const char* signature : {"swCheckoutC::swCheckoutC", "swCheckoutC::start", "swCheckoutC::setPartData",
+                                "swCheckoutC::setParameter", "swCheckoutC::setAsmData"})
+    EXPECT_GE(log.linesWith({"[trace]", signature, "natCheckout"}), 1u) << signature;
+}
+
+// A save SolidWorks reports as not done ends the check-out; it is not reported as checked out.
+TEST_F(swCheckoutTest, ASaveThatIsNotDoneIsAnError) {
+  const std::string file = recordFile("ONSAVE");
+  startHost("host.psx");
+  swtest::swControl().addResultRule("SwPart", "Save3", 0, 0);
+  swCheckoutC checkout(app_.p);
+  try {
+    (void)checkout.start(mzComStringC(file.c_str()));
+    ADD_FAILURE() << "no error";
+  } catch (const _com_error& failed) {
+    EXPECT_EQ(failed.Error(), E_FAIL);
+  }
+  EXPECT_EQ(callbacks(), (std::vector<std::string>{"beforeSave", "onSave"}));
+}
 
 }  // namespace
