@@ -20,6 +20,9 @@ using swcom::call;
 using swcom::swPtrC;
 using swlink::errorC;
 
+// Whether openDocument runs in its 2007 form.
+bool checkout2007Form = false;
+
 // The document types OpenDocument takes.
 constexpr LONG partType = 1;
 constexpr LONG assemblyType = 2;
@@ -143,6 +146,14 @@ mzComStringC swCheckoutC::openDocument(const pShellDocBaseC& entry, const mzComS
           : partType;
   const mzComStringC name = mzComPathC(target).getName();
   ISwApplication* application = application_.get();
+  const bool form2007 = checkout2007Form;
+  // The value step: the 2007 form gives an assembly its values through setAsmData.
+  const auto applyValues = [&](ISwModelDoc* document) {
+    if (form2007 && type == assemblyType)
+      setAsmData(document, entry);
+    else
+      setPartData(document, values, entry);
+  };
 
   // Only finding, opening and activating the target are guarded: once the document is open, an
   // error (a refusing save event, a failing save) ends the check-out and the target file is left
@@ -151,8 +162,11 @@ mzComStringC swCheckoutC::openDocument(const pShellDocBaseC& entry, const mzComS
   mzComStringC answer;
   bool wasOpen = false;
   try {
-    mzComStringC openPath = name;
-    if (findOpenDocumentPath(application, openPath)) {
+    // The 2012 form takes a document open under the target's file name from any folder; the 2007
+    // form only one open under the target's full path.
+    mzComStringC openPath = form2007 ? target : name;
+    if (form2007 ? isDocumentOpen(application, target) != 0
+                 : findOpenDocumentPath(application, openPath) != 0) {
       mzLogMessage(mzComStringC("file") + name + mzComStringC("has already been loaded"));
       document = swcom::answerOf<ISwModelDoc>(application, &ISwApplication::GetOpenDocumentByName,
                                               openPath.toBSTR().GetBSTR());
@@ -171,7 +185,7 @@ mzComStringC swCheckoutC::openDocument(const pShellDocBaseC& entry, const mzComS
   }
   if (document) {
     if (configurationCount(document.get()) > 1) applyVariables(document.get(), entry, 0);
-    setPartData(document.get(), values, entry);
+    applyValues(document.get());
     if (!wasOpen) closeDocument(application, target);
     return answer;
   }
@@ -181,7 +195,7 @@ mzComStringC swCheckoutC::openDocument(const pShellDocBaseC& entry, const mzComS
   fireCreateEvents(sourceDocument.get(), target, entry);
   const swPtrC<ISwModelDoc> newDocument = openAs(application, target, type);
   if (configurationCount(newDocument.get()) > 1) applyVariables(newDocument.get(), entry, 1);
-  setPartData(newDocument.get(), values, entry);
+  applyValues(newDocument.get());
   closeDocument(application, target);
   closeDocument(application, source);
   return target;
@@ -326,3 +340,7 @@ void swCheckoutC::raiseEvent(const char* setting, const char* stopText, const pS
   if (!QuilCadXchg::executeCallback(callback, entry.getThis(), mzIDispatchC(), result))
     throw errorC(mzComStringC(stopText));
 }
+
+void swCheckoutC::set2007Form(bool is2007) { checkout2007Form = is2007; }
+
+bool swCheckoutC::is2007Form() { return checkout2007Form; }

@@ -65,6 +65,12 @@ class swCheckoutC {
 
   const mzComStringC& poolPath() const { return poolPath_; }
 
+  // The 2007 form of openDocument: a target counts as already loaded only when a document is open
+  // under its full path, and an assembly target takes its values through setAsmData. The
+  // deliverable sets it from its 2007 flag (also through swlink::set2007Build), tests directly.
+  static void set2007Form(bool is2007);
+  static bool is2007Form();
+
  private:
   // The event of the setting with the entry as meta object; false raises errorC of the text.
   void raiseEvent(const char* setting, const char* stopText, const pShellDocBaseC& entry,

@@ -84,6 +84,7 @@ class swCheckoutTest : public swtest::solidWorksTest {
     for (const char* name : {"TMP", "TEMP", "TMPDIR"}) ASSERT_EQ(setenv(name, at("temp").c_str(), 1), 0);
   }
   void TearDown() override {
+    swCheckoutC::set2007Form(false);
     host_.stop();
     host_.unloadModules();
     (void)unsetenv("QUIL_CHECKOUT_POOL");
@@ -300,6 +301,7 @@ struct roadS {
   std::vector<std::string> copies;  // SaveAsCopy's paths, by file name
   int32_t leftOpen;
   const char* expected;  // the answer's file against this expected file ("" none)
+  bool form2007 = false;
 };
 
 void PrintTo(const roadS& road, std::ostream* out) { *out << road.name; }
@@ -430,6 +432,49 @@ const roadS roads[] = {
      0,
      "configured-b.sldprt"},
     {"notARecord", "NOTRECORD", "host.psx", setupE::none, "", "", "", {}, 0, {}, {}, 0, ""},
+    // the 2007 form: loaded only when open under the target's full path
+    {"targetOpen2007",
+     "PART",
+     "host.psx",
+     setupE::targetOpen,
+     "target.sldprt",
+     "",
+     "filetarget.sldprthas already been loaded",
+     allSaveEvents,
+     1,
+     {},
+     {},
+     1,
+     "target-d1.sldprt",
+     true},
+    {"openElsewhere2007",
+     "PART",
+     "host.psx",
+     setupE::openElsewhere,
+     "target.sldprt",
+     "",
+     "",
+     {"beforeCreate", "afterCreate", "beforeSave", "onSave", "afterSave"},
+     1,
+     {"bracket.sldprt", "target.sldprt"},
+     {"target.sldprt"},
+     1,
+     "target-d1.sldprt",
+     true},
+    {"assembly2007",
+     "CLAMP",
+     "host.psx",
+     setupE::none,
+     "clamp.sldasm",
+     "",
+     "",
+     {"beforeSave", "beforeSave", "beforeSave"},
+     3,
+     {"jaw.sldprt", "pin.sldprt", "clamp.sldasm"},
+     {},
+     2,
+     "clamp-checkedout.sldasm",
+     true},
 };
 
 class swCheckoutRoadTest : public swCheckoutTest, public ::testing::WithParamInterface<roadS> {};
@@ -457,7 +502,8 @@ TEST_P(swCheckoutRoadTest, TheEntryIsCheckedOutAsItsRoadSays) {
   const std::string file = recordFile(road.record);
   swtest::swControl().reset();
   startHost(road.script);
-  const swlinktest::logCaptureC log(std::string("checkout-") + road.name, false, true);
+  const swlinktest::logCaptureC log(std::string("checkout-") + road.name, true, true);
+  swCheckoutC::set2007Form(road.form2007);
   std::string answer = "-";
   std::string error;
   {
@@ -484,6 +530,18 @@ TEST_P(swCheckoutRoadTest, TheEntryIsCheckedOutAsItsRoadSays) {
   EXPECT_EQ(swtest::swControl().documentCount(), road.leftOpen);
   if (road.expected[0]) {
     EXPECT_TRUE(savedAs(inPool(road.answer), road.expected));
+  }
+  if (road.form2007 || std::string(road.record) == "CLAMP") {
+    // the assembly's values go through setAsmData in the 2007 form only (the members are parts)
+    const bool assembly = std::string(road.record) == "CLAMP";
+    EXPECT_EQ(log.linesWith({"[trace]", "swCheckoutC::setAsmData"}) > 0, assembly && road.form2007);
+    EXPECT_EQ(log.linesWith({"[trace]", "swCheckoutC::setPartData"}),
+              assembly ? (road.form2007 ? 2u : 3u) : 1u);
+  }
+  if (road.name == std::string("openElsewhere2007")) {
+    EXPECT_EQ(log.linesWith({"has already been loaded"}), 0u);
+    EXPECT_TRUE(cadtest::sameTreeAsFile(inPool("other/target.sldprt"), dataFolder + "/bracket.sldprt"))
+        << "the document open elsewhere is not used";
   }
   if (std::string(road.name) == "onSaveRefuses" || std::string(road.name) == "nothingChanged") {
     EXPECT_EQ(readAll(inPool("bracket.sldprt")), unchanged) << "the target file is as it was";
