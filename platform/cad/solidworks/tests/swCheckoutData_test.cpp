@@ -22,12 +22,21 @@ class swCheckoutDataTest : public solidWorksTest {
  protected:
   void SetUp() override {
     solidWorksTest::SetUp();
-    const std::string file = std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/designtable.sldprt";
+    const std::string file =
+        std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/designtable.sldprt";
     LONG errors = -1, warnings = -1;
     ASSERT_EQ(app_->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(), &errors,
                                  &warnings, doc_.out()),
               S_OK);
     ASSERT_TRUE(doc_);
+  }
+  // Whether AddConfiguration3 makes a configuration of the name.
+  bool addConfiguration(const char16_t* name) {
+    heldC<ISwConfiguration> made;
+    EXPECT_EQ(doc_->AddConfiguration3(_bstr_t(name).GetBSTR(), _bstr_t(u"").GetBSTR(), _bstr_t(u"").GetBSTR(),
+                                      0, made.out()),
+              S_OK);
+    return static_cast<bool>(made);
   }
   bool unsaved() {
     VARIANT_BOOL flag = 0;
@@ -54,16 +63,9 @@ class swCheckoutDataTest : public solidWorksTest {
 
 TEST_F(swCheckoutDataTest, ConfigurationsAreRefusedForANameTheDocumentHasAndTheShownOneIsNotDeleted) {
   EXPECT_FALSE(unsaved()) << "a document read from its file";
-  heldC<ISwConfiguration> made;
-  ASSERT_EQ(doc_->AddConfiguration3(_bstr_t(u"Default").GetBSTR(), _bstr_t(u"").GetBSTR(), _bstr_t(u"").GetBSTR(),
-                                    0, made.out()),
-            S_OK);
-  EXPECT_FALSE(made) << "a name the document has";
+  EXPECT_FALSE(addConfiguration(u"Default")) << "a name the document has";
   EXPECT_FALSE(unsaved());
-  ASSERT_EQ(doc_->AddConfiguration3(_bstr_t(u"Other").GetBSTR(), _bstr_t(u"").GetBSTR(), _bstr_t(u"").GetBSTR(), 0,
-                                    made.out()),
-            S_OK);
-  EXPECT_TRUE(made);
+  EXPECT_TRUE(addConfiguration(u"Other"));
   EXPECT_TRUE(unsaved());
   VARIANT_BOOL deleted = -1;
   ASSERT_EQ(doc_->DeleteConfiguration2(_bstr_t(u"Default").GetBSTR(), &deleted), S_OK);
@@ -72,7 +74,8 @@ TEST_F(swCheckoutDataTest, ConfigurationsAreRefusedForANameTheDocumentHasAndTheS
   EXPECT_EQ(deleted, 0);
   EXPECT_EQ(configurations(), (std::vector<std::u16string>{u"Default", u"Other"}));
   VARIANT_BOOL done = -1;
-  ASSERT_EQ(doc_->SetConfigurationParams(_bstr_t(u"Missing").GetBSTR(), texts({u"a"}), texts({u"1"}), &done), S_OK);
+  ASSERT_EQ(doc_->SetConfigurationParams(_bstr_t(u"Missing").GetBSTR(), texts({u"a"}), texts({u"1"}), &done),
+            S_OK);
   EXPECT_EQ(done, 0);
 }
 
@@ -102,10 +105,7 @@ TEST_F(swCheckoutDataTest, TheSaveClearsTheFlagACopyLeavesItAndADocumentWithoutP
   LONG errors = -1, warnings = -1;
   VARIANT_BOOL saved = 0;
   ASSERT_EQ(doc_->SaveAs4(_bstr_t(file.c_str()).GetBSTR(), 0, 1, &errors, &warnings, &saved), S_OK);
-  heldC<ISwConfiguration> made;
-  ASSERT_EQ(doc_->AddConfiguration3(_bstr_t(u"Other").GetBSTR(), _bstr_t(u"").GetBSTR(), _bstr_t(u"").GetBSTR(), 0,
-                                    made.out()),
-            S_OK);
+  ASSERT_TRUE(addConfiguration(u"Other"));
   ASSERT_EQ(doc_->SaveAsCopy(_bstr_t(at("copy.sldprt").c_str()).GetBSTR(), 0, 3, &saved), S_OK);
   EXPECT_NE(saved, 0);
   EXPECT_TRUE(unsaved()) << "a copy leaves the flag";
