@@ -132,9 +132,11 @@ mzComStringC swCheckoutC::start(const mzComStringC& recordFile) {
 
 mzComStringC swCheckoutC::openDocument(const pShellDocBaseC& entry, const mzComStringC& target,
                                        const mzComStringC& source) {
-  // Members first; the count is read again after each, as a member may change the entry.
-  const pShellMemberSetC members = entry.getMembers();
-  for (int32_t i = 0; i < members.countItemsOfClass(mzComStringC(pShellDocBaseC::classKey)); ++i) {
+  // Members first; the count is read again after each, as a member may change the entry. An
+  // entry without MEMBERS is not given one.
+  const pShellMemberSetC members(entry.findAttr(mzComStringC(pShellMemberSetC::classKey)), false);
+  for (int32_t i = 0;
+       members.isValidObj() && i < members.countItemsOfClass(mzComStringC(pShellDocBaseC::classKey)); ++i) {
     const pShellDocBaseC member = members.getItem(i);
     const mzComStringC path = joined(poolPath_, member.getCadIdent());
     (void)openDocument(member, path, path);
