@@ -1,6 +1,7 @@
 // The build's release year and 2007 flag, and the plug-in's description made from them.
 #include "QuilMetaApi/dlliface/mDllInterface.h"
 #include "solidworks/buildsw3dPattern.h"
+#include "solidworks/natCheckout.h"
 #include "solidworks/swReleaseYear.h"
 #include "swlink.h"
 #include "translator/translatorIoPairs.h"
@@ -22,6 +23,8 @@ namespace {
 [[maybe_unused]] const bool flagGiven = (swcom::setLinkIs2007(SWLINK_2007 != 0), true);
 // The pattern builder's 2007 form follows the flag from the start.
 const bool patternFormSet = (swMeta3dPatternC::set2007Form(SWLINK_2007 != 0), true);
+// So does the native check-out's.
+[[maybe_unused]] const bool checkoutFormSet = (swCheckoutC::set2007Form(SWLINK_2007 != 0), true);
 
 constexpr const char* swDesc = "Solidworks ";
 
@@ -48,6 +51,7 @@ void setReleaseYear(int32_t year) { swcom::setLinkReleaseYear(year); }
 void set2007Build(bool is2007) {
   swcom::setLinkIs2007(is2007);
   swMeta3dPatternC::set2007Form(is2007);
+  swCheckoutC::set2007Form(is2007);
 }
 
 metaTreePtrT describePlugin(const char* dateStamp) {

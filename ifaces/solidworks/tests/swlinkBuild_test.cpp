@@ -18,6 +18,7 @@
 #include "myAppProxy.h"
 #include "quilcore/quilcoreLogControl.h"
 #include "solidworks/buildsw3dPattern.h"
+#include "solidworks/natCheckout.h"
 #include "solidworks/swReleaseYear.h"
 #include "swlink.h"
 #include "swlinkTestSupport.h"
@@ -44,6 +45,7 @@ TEST_F(swlinkYearTest, TheBuildsYearIs2012AndNot2007AndBothReadingsFollowWhatATe
   EXPECT_FALSE(swlink::is2007Build());
   EXPECT_FALSE(swMeta3dPatternC::is2007Form());
   EXPECT_FALSE(swcom::linkIs2007());
+  EXPECT_FALSE(swCheckoutC::is2007Form());
   swlink::setReleaseYear(2007);
   swlink::set2007Build(true);
   EXPECT_EQ(metaops::utf8(swlink::releaseYearText()), "2007");
@@ -55,6 +57,8 @@ TEST_F(swlinkYearTest, TheBuildsYearIs2012AndNot2007AndBothReadingsFollowWhatATe
   EXPECT_EQ(swcom::linkReleaseYear(), 2009);
   // The pattern builder's sketch-driven form follows the flag.
   EXPECT_TRUE(swMeta3dPatternC::is2007Form());
+  // So does the native check-out's document opening.
+  EXPECT_TRUE(swCheckoutC::is2007Form());
 }
 
 TEST_F(swlinkYearTest, TheDescriptionOfEachYearEqualsItsExpectedOne) {

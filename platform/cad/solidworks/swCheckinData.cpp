@@ -191,7 +191,8 @@ const autoClassS& dimensionClass() {
                                                const _variant_t type = call.object().property("Type");
                                                call.setResult(_variant_t(type.vt == VT_I4 ? type.lVal : 2L));
                                                return S_OK;
-                                             })),
+                                             }),
+                                  dimensionValueMember()),
       .onCreate =
           [](autoObjectC& dimension) {
             cadauto::attachView<SwDisplayDimensionViewC>(dimension);

@@ -305,4 +305,6 @@ std::vector<autoFieldS> componentStateFields() {
           {.kind = autoFieldS::property, .key = "CONFIGURATION", .name = "Configuration", .optional = true}};
 }
 
+std::vector<_variant_t> textItems(const VARIANT& value) { return textsOf(value); }
+
 }  // namespace swstandin

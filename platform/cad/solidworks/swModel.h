@@ -415,5 +415,21 @@ cadauto::autoMemberS threeDSketchMember();
 // The application's open document whose file name, or full path, is the name; the null object
 // when none is (ISwApplication 922, swDocumentByName.cpp).
 cadauto::autoMemberS documentByNameMember();
+// ---- a native check-out: configurations by name, the design table, saves, dimension values
+// (swCheckoutData.cpp)
+// ----
+
+// The texts of an array of texts or of VARIANTs holding them (swConfigurations.cpp); none for
+// anything else.
+std::vector<_variant_t> textItems(const VARIANT& value);
+// The document form's optional DESIGNTABLE (the design table's column names); the model
+// document's configuration by name, new and deleted configurations, configuration parameters,
+// design table, save, native copy, unsaved-changes flag and the two operations around the change
+// test (ISwModelDoc 936 to 945); the extension's design-table test (ISwModelDocExtension 936); the
+// dimension's value set (ISwDimension 936).
+std::vector<cadauto::autoFieldS> checkoutDocumentFields();
+std::vector<cadauto::autoMemberS> checkoutDocumentMembers();
+cadauto::autoMemberS designTablePresenceMember();
+cadauto::autoMemberS dimensionValueMember();
 
 }  // namespace swstandin

@@ -288,4 +288,19 @@
   X(ISwPatternData, 874, GetSkippedItemCount, true)                \
   X(ISwFeatureManager, 22, InsertProtrusionSwept, false)           \
   X(ISwFeatureManager, 23, InsertCutSwept, false)                  \
-  X(ISwApplication, 922, GetOpenDocumentByName, true)
+  X(ISwApplication, 922, GetOpenDocumentByName, true)              \
+  X(ISwModelDoc, 936, GetConfigurationByName, true)                \
+  X(ISwModelDoc, 937, AddConfiguration3, true)                     \
+  X(ISwModelDoc, 938, DeleteConfiguration2, true)                  \
+  X(ISwModelDoc, 939, SetConfigurationParams, true)                \
+  X(ISwModelDoc, 940, GetDesignTable, true)                        \
+  X(ISwModelDoc, 941, Save3, true)                                 \
+  X(ISwModelDoc, 942, SaveAsCopy, true)                            \
+  X(ISwModelDoc, 943, GetSaveFlag, true)                           \
+  X(ISwModelDoc, 944, DocumentCall944, true)                       \
+  X(ISwModelDoc, 945, DocumentCall945, true)                       \
+  X(ISwModelDocExtension, 936, HasDesignTable, true)               \
+  X(ISwDimension, 936, SetSystemValue, true)                       \
+  X(ISwDesignTable, 936, DesignTableCall, true)                    \
+  X(ISwDesignTable, 937, AddRow, true)                             \
+  X(ISwDesignTable, 938, UpdateTable, true)

@@ -567,7 +567,7 @@ const autoClassS& extensionClass() {
                        call.setResult(call.object().child("measure"));
                        return S_OK;
                      }),
-          propertyManagerMember(), massPropertyMember()),
+          propertyManagerMember(), massPropertyMember(), designTablePresenceMember()),
       .onCreate =
           [](autoObjectC& extension) {
             cadauto::attachView<SwModelDocExtensionViewC>(extension);
@@ -745,7 +745,7 @@ std::vector<autoMemberS> documentMembers() {
                  [](autoCallC& call) { return selectByName(call, false); }),
       slotMember(doc, u"SelectByNameAdding", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) { return selectByName(call, true); }),
-      patternDocumentMembers(), threeDSketchMember());
+      patternDocumentMembers(), threeDSketchMember(), checkoutDocumentMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -782,6 +782,7 @@ cadauto::autoSchemaS documentSchema(std::string key, autoFieldS own) {
   schema.fields.push_back(summaryField());
   schema.fields.push_back(documentBoxField());
   for (autoFieldS& field : partBuildFields()) schema.fields.push_back(std::move(field));
+  for (autoFieldS& field : checkoutDocumentFields()) schema.fields.push_back(std::move(field));
   return schema;
 }
 

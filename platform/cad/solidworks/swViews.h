@@ -249,6 +249,28 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
   HRESULT Sketch3DSwitch(VARIANT_BOOL value) override {
     return slot(656, static_cast<void*>(nullptr), value);
   }
+  HRESULT GetConfigurationByName(BSTR name, ISwConfiguration** configuration) override {
+    return slot(936, configuration, name);
+  }
+  HRESULT AddConfiguration3(BSTR name, BSTR comment, BSTR alternateName, LONG options,
+                            ISwConfiguration** configuration) override {
+    return slot(937, configuration, name, comment, alternateName, options);
+  }
+  HRESULT DeleteConfiguration2(BSTR name, VARIANT_BOOL* deleted) override { return slot(938, deleted, name); }
+  HRESULT SetConfigurationParams(BSTR configuration, VARIANT names, VARIANT values,
+                                 VARIANT_BOOL* done) override {
+    return slot(939, done, configuration, names, values);
+  }
+  HRESULT GetDesignTable(ISwDesignTable** table) override { return slot(940, table); }
+  HRESULT Save3(LONG options, LONG* errors, LONG* warnings, VARIANT_BOOL* saved) override {
+    return slot(941, saved, options, errors, warnings);
+  }
+  HRESULT SaveAsCopy(BSTR path, LONG version, LONG options, VARIANT_BOOL* saved) override {
+    return slot(942, saved, path, version, options);
+  }
+  HRESULT GetSaveFlag(VARIANT_BOOL* unsaved) override { return slot(943, unsaved); }
+  HRESULT DocumentCall944() override { return slot(944, static_cast<void*>(nullptr)); }
+  HRESULT DocumentCall945(LONG value) override { return slot(945, static_cast<void*>(nullptr), value); }
 };
 
 class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExtension> {
@@ -263,6 +285,7 @@ class SwModelDocExtensionViewC final : public cadauto::autoViewC<ISwModelDocExte
     return slot(150, manager, configuration);
   }
   HRESULT CreateMassProperty(ISwMassProperty** properties) override { return slot(903, properties); }
+  HRESULT HasDesignTable(VARIANT_BOOL* has) override { return slot(936, has); }
 };
 
 class SwMeasureViewC final : public cadauto::autoViewC<ISwMeasure> {
@@ -647,6 +670,9 @@ class SwDimensionViewC final : public cadauto::autoViewC<ISwDimension> {
   HRESULT GetFullName(BSTR* name) override { return slot(7, name); }
   HRESULT GetSystemValue(double* value) override { return slot(8, value); }
   HRESULT GetDimensionType(LONG* type) override { return slot(9, type); }
+  HRESULT SetSystemValue(double value, LONG option, LONG* status) override {
+    return slot(936, status, value, option);
+  }
 };
 
 class SwConfigurationParamSourceViewC final : public cadauto::autoViewC<ISwConfigurationParamSource> {
@@ -746,6 +772,16 @@ class SwPatternDataViewC final : public cadauto::autoViewC<ISwPatternData> {
     return slot(873, static_cast<void*>(nullptr), indices);
   }
   HRESULT GetSkippedItemCount(LONG* count) override { return slot(874, count); }
+};
+
+class SwDesignTableViewC final : public cadauto::autoViewC<ISwDesignTable> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT DesignTableCall(LONG value, IDispatch** answer) override { return slot(936, answer, value); }
+  HRESULT AddRow(VARIANT values, VARIANT_BOOL* added) override { return slot(937, added, values); }
+  HRESULT UpdateTable(LONG mode, VARIANT_BOOL rebuild, VARIANT_BOOL* updated) override {
+    return slot(938, updated, mode, rebuild);
+  }
 };
 
 }  // namespace swstandin

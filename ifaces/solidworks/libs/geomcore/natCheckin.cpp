@@ -8,6 +8,7 @@
 #include "QuilCore/loader/mzComLog.h"
 #include "QuilCore/loader/mzComPath.h"
 #include "QuilMetaApi/metaObjContainer.h"
+#include "solidworks/swDimensionWalk.h"
 #include "solidworks/swGeometry.h"
 #include "solidworks/swReleaseYear.h"
 
@@ -565,53 +566,23 @@ void swCheckinC::getSingleParameters(ISwModelDoc* document, const pShellDocBaseC
   describeIdentificationNumber(descriptions);
   variableNames_.add(identificationNumber());
   value(values, identificationNumber(), mzComPathC(pathOf(document)).getBaseName());
-  ISwFeature* first = nullptr;
-  (void)call(document, &ISwModelDoc::FirstFeature, &first);
-  for (swPtrC<ISwFeature> feature(first); feature;) {
-    BSTR typeName = nullptr;
-    (void)call(feature, &ISwFeature::GetTypeName, &typeName);
-    if (!(mzComStringC(_bstr_t(typeName, false)) == mzComStringC("MateGroup")))
-      collectParameters(document, feature.get(), descriptions, values);
-    ISwFeature* sub = nullptr;
-    (void)call(feature, &ISwFeature::GetFirstSubFeature, &sub);
-    for (swPtrC<ISwFeature> subFeature(sub); subFeature;) {
-      collectParameters(document, subFeature.get(), descriptions, values);
-      ISwFeature* nextSub = nullptr;
-      (void)call(subFeature, &ISwFeature::GetNextSubFeature, &nextSub);
-      subFeature = swPtrC<ISwFeature>(nextSub);
-    }
-    ISwFeature* next = nullptr;
-    (void)call(feature, &ISwFeature::GetNextFeature, &next);
-    feature = swPtrC<ISwFeature>(next);
-  }
+  swcom::forEachDimensionedFeature(
+      document, [&](ISwFeature* feature) { collectParameters(document, feature, descriptions, values); });
   checkInReverseVars(document, descriptions, values, 1);
 }
 
 void swCheckinC::collectParameters(ISwModelDoc* document, ISwFeature* feature,
                                    const pShellVarDescSetBaseC& descriptions,
                                    const pShellVarValueSetBaseC& values) {
-  IDispatch* first = nullptr;
-  (void)call(feature, &ISwFeature::GetFirstDisplayDimension, &first);
-  for (swPtrC<IDispatch> display(first); display;) {
-    const swPtrC<ISwDisplayDimension> shown = swcom::queryAs<ISwDisplayDimension>(display.get());
-    ISwDimension* dimension = nullptr;
-    (void)call(shown, &ISwDisplayDimension::GetDimension, &dimension);
-    const swPtrC<ISwDimension> held(dimension);
-    if (held) addDimensionVariable(document, held.get(), descriptions, values);
-    IDispatch* next = nullptr;
-    (void)call(feature, &ISwFeature::GetNextDisplayDimension, display.get(), &next);
-    display = swPtrC<IDispatch>(next);
-  }
+  swcom::forEachDimension(feature, [&](ISwDimension* dimension) {
+    addDimensionVariable(document, dimension, descriptions, values);
+  });
 }
 
 void swCheckinC::addDimensionVariable(ISwModelDoc* document, ISwDimension* dimension,
                                       const pShellVarDescSetBaseC& descriptions,
                                       const pShellVarValueSetBaseC& values) {
-  BSTR fullName = nullptr;
-  (void)call(dimension, &ISwDimension::GetFullName, &fullName);
-  std::u16string name(fullName ? fullName : u"");
-  SysFreeString(fullName);
-  if (const size_t at = name.rfind(u'@'); at != std::u16string::npos) name.resize(at);
+  const mzComStringC variable = swcom::dimensionVariableName(dimension);
   double number = 0;
   (void)call(dimension, &ISwDimension::GetSystemValue, &number);
   LONG type = 0;
@@ -624,7 +595,6 @@ void swCheckinC::addDimensionVariable(ISwModelDoc* document, ISwDimension* dimen
     if (display == 1) number /= 60;
     if (display == 3) number = number * 180 / 3.141592653589793;
   }
-  const mzComStringC variable(_bstr_t(name.c_str()));
   if (hasDescription(descriptions, variable)) return;
   value(values, variable, checkinNumberText(number));
   const pShellVarDescC description = descriptions.addItem();

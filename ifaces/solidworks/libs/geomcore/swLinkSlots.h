@@ -401,6 +401,22 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwFeatureManager, 23, InsertCutSwept),
     // The 2007 builders' look-up of an open document by its file name.
     SW_LINK_SLOT(ISwApplication, 922, GetOpenDocumentByName),
+    // The native check-out.
+    SW_LINK_SLOT(ISwModelDoc, 936, GetConfigurationByName),
+    SW_LINK_SLOT(ISwModelDoc, 937, AddConfiguration3),
+    SW_LINK_SLOT(ISwModelDoc, 938, DeleteConfiguration2),
+    SW_LINK_SLOT(ISwModelDoc, 939, SetConfigurationParams),
+    SW_LINK_SLOT(ISwModelDoc, 940, GetDesignTable),
+    SW_LINK_SLOT(ISwModelDoc, 941, Save3),
+    SW_LINK_SLOT(ISwModelDoc, 942, SaveAsCopy),
+    SW_LINK_SLOT(ISwModelDoc, 943, GetSaveFlag),
+    SW_LINK_SLOT(ISwModelDoc, 944, DocumentCall944),
+    SW_LINK_SLOT(ISwModelDoc, 945, DocumentCall945),
+    SW_LINK_SLOT(ISwModelDocExtension, 936, HasDesignTable),
+    SW_LINK_SLOT(ISwDimension, 936, SetSystemValue),
+    SW_LINK_SLOT(ISwDesignTable, 936, DesignTableCall),
+    SW_LINK_SLOT(ISwDesignTable, 937, AddRow),
+    SW_LINK_SLOT(ISwDesignTable, 938, UpdateTable),
 };
 
 }  // namespace swcom

@@ -65,7 +65,8 @@
   X(ISwSheet)                    \
   X(ISwSheetObject)              \
   X(ISwMassProperty)             \
-  X(ISwPatternData)
+  X(ISwPatternData)              \
+  X(ISwDesignTable)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -367,7 +368,27 @@ struct ISwApplication : IDispatch {
      (flip 1) the other; answers the new plane, the null object when none is made */ \
   M(920, CreateOffsetPlane, (double distance, LONG flip, VARIANT_BOOL last, IDispatch** plane), \
     (, distance, flip, last, plane)) \
-  U(921) U(922) U(923) U(924) U(925) U(926) U(927) U(928) U(929) U10(93) U10(94) \
+  U(921) U(922) U(923) U(924) U(925) U(926) U(927) U(928) U(929) U(930) U(931) U(932) U(933) U(934) U(935) \
+  /* role-only: a check-out's calls: the configuration of that name (the null object for none), a \
+     new configuration (released at once), the deletion of one, the parameters of one set from \
+     arrays of names and values, the design table (the null object without one), the save to the \
+     document's own path, a native copy under another path (the document keeps its own), the \
+     unsaved-changes flag, the operation before the change test and the one before a save */ \
+  M(936, GetConfigurationByName, (BSTR name, ISwConfiguration** configuration), (, name, configuration)) \
+  M(937, AddConfiguration3, (BSTR name, BSTR comment, BSTR alternateName, LONG options, \
+    ISwConfiguration** configuration), (, name, comment, alternateName, options, configuration)) \
+  M(938, DeleteConfiguration2, (BSTR name, VARIANT_BOOL* deleted), (, name, deleted)) \
+  M(939, SetConfigurationParams, (BSTR configuration, VARIANT names, VARIANT values, VARIANT_BOOL* done), \
+    (, configuration, names, values, done)) \
+  M(940, GetDesignTable, (ISwDesignTable** table), (, table)) \
+  M(941, Save3, (LONG options, LONG* errors, LONG* warnings, VARIANT_BOOL* saved), \
+    (, options, errors, warnings, saved)) \
+  M(942, SaveAsCopy, (BSTR path, LONG version, LONG options, VARIANT_BOOL* saved), \
+    (, path, version, options, saved)) \
+  M(943, GetSaveFlag, (VARIANT_BOOL* unsaved), (, unsaved)) \
+  M(944, DocumentCall944, (), ()) \
+  M(945, DocumentCall945, (LONG value), (, value)) \
+  U(946) U(947) U(948) U(949) \
   /* role-only: the selection by ray with an integer before the flag (every entity of the type */ \
   /* the ray meets, with its component and pick point), the deletion of the selection and the */ \
   /* parameterless call that follows it */ \
@@ -403,7 +424,10 @@ struct ISwModelDoc : IDispatch {
   U(151) U(152) U(153) U(154) U(155) U(156) U(157) U(158) U(159) U10(16) U10(17) U10(18) U10(19) \
   U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U(900) U(901) U(902) \
   /* role-only: the document's mass properties */ \
-  M(903, CreateMassProperty, (ISwMassProperty** properties), (, properties))
+  M(903, CreateMassProperty, (ISwMassProperty** properties), (, properties)) \
+  U(904) U(905) U(906) U(907) U(908) U(909) U10(91) U10(92) U(930) U(931) U(932) U(933) U(934) U(935) \
+  /* role-only: whether the document has a design table */ \
+  M(936, HasDesignTable, (VARIANT_BOOL* has), (, has))
 // clang-format on
 struct ISwModelDocExtension : IDispatch {
   static constexpr IID iid{0x99F4D4AF, 0xF268, 0x4EE1, {0x8C, 0x55, 0x04, 0x1F, 0x7B, 0xEC, 0xF8, 0x79}};
@@ -1058,7 +1082,12 @@ struct ISwDisplayDimension : IDispatch {
 #define SW_METHODS_ISwDimension(M, U, U10, U100) \
   M(7, GetFullName, (BSTR* name), (, name)) \
   M(8, GetSystemValue, (double* value), (, value)) \
-  M(9, GetDimensionType, (LONG* type), (, type))
+  M(9, GetDimensionType, (LONG* type), (, type)) \
+  U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) \
+  U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) U10(92) \
+  U(930) U(931) U(932) U(933) U(934) U(935) \
+  /* role-only: the value set (metres or radians) with the option; the status out */ \
+  M(936, SetSystemValue, (double value, LONG option, LONG* status), (, value, option, status))
 // clang-format on
 struct ISwDimension : IDispatch {
   static constexpr IID iid{0x83A33D3A, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
@@ -1222,6 +1251,23 @@ struct ISwMassProperty : IDispatch {
 struct ISwPatternData : IDispatch {
   static constexpr IID iid{0x5C0E7A5C, 0x3D4B, 0x4E6F, {0x8A, 0x90, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x9C}};
   SW_METHODS_ISwPatternData(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A document's design table: one row per configuration, made into configurations by the update.
+// clang-format off
+#define SW_METHODS_ISwDesignTable(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) \
+  U100(1) U100(2) U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) U10(92) \
+  U(930) U(931) U(932) U(933) U(934) U(935) \
+  /* role-only: the call made before a row is added (answers an object the caller releases), a \
+     row of value texts added (the first the configuration's name), and the update */ \
+  M(936, DesignTableCall, (LONG value, IDispatch** answer), (, value, answer)) \
+  M(937, AddRow, (VARIANT values, VARIANT_BOOL* added), (, values, added)) \
+  M(938, UpdateTable, (LONG mode, VARIANT_BOOL rebuild, VARIANT_BOOL* updated), (, mode, rebuild, updated))
+// clang-format on
+struct ISwDesignTable : IDispatch {
+  static constexpr IID iid{0xCE1EAA88, 0x25AD, 0x11D3, {0xAE, 0x91, 0x00, 0xC0, 0x4F, 0x68, 0x3C, 0xBA}};
+  SW_METHODS_ISwDesignTable(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

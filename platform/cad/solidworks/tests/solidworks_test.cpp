@@ -261,6 +261,17 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   ASSERT_EQ(dimensioned->ConfigurationParamSource(parameterSource.out()), S_OK);
   heldC<ISwCustomPropertyManager> propertyManager;
   ASSERT_EQ(extension->CustomPropertyManager(_bstr_t(u"").GetBSTR(), propertyManager.out()), S_OK);
+  // The design table of a document that has one.
+  heldC<ISwModelDoc> designed;
+  const std::string designedFile =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/designtable.sldprt";
+  ASSERT_EQ(app_->OpenDocument(_bstr_t(designedFile.c_str()).GetBSTR(), 1, 1, _bstr_t(u"").GetBSTR(),
+                               &openErrors, &openWarnings, designed.out()),
+            S_OK);
+  ASSERT_TRUE(designed);
+  heldC<ISwDesignTable> designTable;
+  ASSERT_EQ(designed->GetDesignTable(designTable.out()), S_OK);
+  ASSERT_TRUE(designTable);
   // The segment enumeration of the sketch.
   heldC<ISwSketchSegmentEnum> segmentEnumeration;
   ASSERT_EQ(sketch->EnumSketchSegments(segmentEnumeration.out()), S_OK);
@@ -375,7 +386,8 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwEntity::iid, edges[0].get()},
                                                        {ISwSketchSegmentEnum::iid, segmentEnumeration.p},
                                                        {ISwMassProperty::iid, massProperty.p},
-                                                       {ISwPatternData::iid, patternData.p}};
+                                                       {ISwPatternData::iid, patternData.p},
+                                                       {ISwDesignTable::iid, designTable.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
