@@ -295,20 +295,30 @@ std::vector<autoMemberS> mateDocumentMembers() {
       // selection is emptied. True when one was deleted.
       slotMember(doc, u"DeleteSelection", {}, 0,
                  [](autoCallC& call) {
-                   autoObjectC& document = call.object();
-                   autoObjectC& selection = *document.child("selection");
-                   bool deleted = false;
-                   for (const std::u16string& entry : selectionEntries(selection)) {
-                     autoObjectC* object =
-                         pickOf(document, entry) ? nullptr : selectionEntryObject(document, entry);
-                     if (object && object->parent() == document.child("features"))
-                       deleted = document.child("features")->removeItem(object) || deleted;
-                   }
-                   selection.setProperty("Selected", _variant_t(u""));
-                   call.setResult(_variant_t(deleted));
+                   call.setResult(_variant_t(deleteSelectedFeatures(call.object())));
                    return S_OK;
                  }),
       slotMember(doc, u"DeleteFollowUpCall", {}, 0, [](autoCallC&) { return S_OK; }));
+}
+
+bool deleteSelectedFeatures(autoObjectC& document) {
+  autoObjectC& selection = *document.child("selection");
+  bool deleted = false;
+  for (const std::u16string& entry : selectionEntries(selection)) {
+    autoObjectC* object = pickOf(document, entry) ? nullptr : selectionEntryObject(document, entry);
+    if (object && object->parent() == document.child("features"))
+      deleted = document.child("features")->removeItem(object) || deleted;
+  }
+  selection.setProperty("Selected", _variant_t(u""));
+  return deleted;
+}
+
+HRESULT putComponentTransform(autoObjectC& component, const VARIANT& transform) {
+  std::vector<double> values = cadauto::doublesOf(transform);
+  if (values.size() < 12) return E_INVALIDARG;
+  values.resize(16, 0.0);
+  component.setProperty("Transform", doubleArray(values));
+  return S_OK;
 }
 
 HRESULT addComponentsCall(autoCallC& call, bool strict) {
@@ -407,13 +417,8 @@ std::vector<autoMemberS> mateAssemblyMembers() {
 autoMemberS componentTransformMember() {
   // At least 12 numbers become the component's TRANSFORM (16 values, the missing ones 0);
   // anything else E_INVALIDARG.
-  return slotMember(ISwComponent::iid, u"SetTransform", {VT_VARIANT}, 1, [](autoCallC& call) {
-    std::vector<double> values = cadauto::doublesOf(call.argument(0));
-    if (values.size() < 12) return E_INVALIDARG;
-    values.resize(16, 0.0);
-    call.object().setProperty("Transform", doubleArray(values));
-    return S_OK;
-  });
+  return slotMember(ISwComponent::iid, u"SetTransform", {VT_VARIANT}, 1,
+                    [](autoCallC& call) { return putComponentTransform(call.object(), call.argument(0)); });
 }
 
 std::vector<autoMemberS> mateReferenceMembers() {

@@ -287,4 +287,15 @@
   X(ISwPatternData, 873, SetSkippedItems, true)                    \
   X(ISwPatternData, 874, GetSkippedItemCount, true)                \
   X(ISwFeatureManager, 22, InsertProtrusionSwept, false)           \
-  X(ISwFeatureManager, 23, InsertCutSwept, false)
+  X(ISwFeatureManager, 23, InsertCutSwept, false)                  \
+  X(ISwModelDoc, 82, ResetSelection, false)                        \
+  X(ISwModelDoc, 285, DeleteSelectionWithOption, false)            \
+  X(ISwAssemblyDoc, 108, AddMate3, false)                          \
+  X(ISwAssemblyDoc, 126, GetComponents, false)                     \
+  X(ISwComponent, 28, PutTransform, false)                         \
+  X(ISwComponent, 32, IsFixed, false)                              \
+  X(ISwComponent, 61, GetSolveState, false)                        \
+  X(ISwFeature, 875, SetFeatureState, true)                        \
+  X(ISwFeature, 876, GetReferencedComponent, true)                 \
+  X(ISwModelDocOlder, 280, FirstFeature, false)                    \
+  X(ISwMate, 16, SetFlag, false)
