@@ -13,8 +13,10 @@
 
 namespace swlinktest {
 
+// The calls of the members in kept, and with classes given only those on objects of those classes.
 inline ::testing::AssertionResult journalCutAs(const std::string& written, const std::set<std::string>& kept,
-                                               const std::string& expected) {
+                                               const std::string& expected,
+                                               const std::set<std::string>& classes = {}) {
   const std::string whole = written + ".whole";
   if (swtest::swControl().writeJournal(whole.c_str()) != 0)
     return ::testing::AssertionFailure() << "journal not written";
@@ -26,7 +28,7 @@ inline ::testing::AssertionResult journalCutAs(const std::string& written, const
   while (entry) {
     metaTreePtrT next = nullptr;
     (void)store.getNextSibling(entry, &next);
-    bool keep = false;
+    bool keep = false, ofClass = classes.empty();
     metaTreePtrT field = nullptr;
     for ((void)store.getFirstChild(entry, &field); field; (void)store.getNextSibling(field, &field)) {
       std::string key, text;
@@ -34,8 +36,10 @@ inline ::testing::AssertionResult journalCutAs(const std::string& written, const
       metaTreePtrT value = nullptr;
       (void)store.getFirstChild(field, &value);
       if (key == "MEMBER" && store.getStringText(value, &text) == 0) keep = kept.count(text) > 0;
+      if (key == "CLASS" && store.getStringText(value, &text) == 0)
+        ofClass = ofClass || classes.count(text) > 0;
     }
-    if (!keep) {
+    if (!keep || !ofClass) {
       metaTreePtrT detached = nullptr;
       (void)store.unlinkNode(entry, &detached);
       (void)store.releaseNode(detached);
