@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/automation/autoEarly.h"
@@ -76,11 +77,22 @@ void collectComponents(const autoObjectC* list, bool topOnly, std::vector<autoOb
   }
 }
 
+void collectNames(const autoObjectC* features, std::unordered_set<std::u16string>& names) {
+  for (autoObjectC* feature : itemsOf(features)) {
+    names.insert(text(feature->property("Name")));
+    collectNames(feature->child("subFeatures"), names);
+  }
+}
+
+// "Mate" and the first number from 1 that no feature of the list or below it is named by (the
+// names read once, so that an assembly of many mates names its next one in one pass).
 std::u16string freeMateName(autoObjectC& features) {
+  std::unordered_set<std::u16string> taken;
+  collectNames(&features, taken);
   for (long k = 1;; ++k) {
     const std::string number = "Mate" + std::to_string(k);
     const std::u16string name(number.begin(), number.end());
-    if (!featureWithName(features, name)) return name;
+    if (!taken.count(name)) return name;
   }
 }
 
