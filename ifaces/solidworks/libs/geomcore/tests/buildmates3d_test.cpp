@@ -286,6 +286,31 @@ TEST_F(swMatePrimitivesTest, AMissingComponentDocumentOrAssemblyInterfaceRaisesE
             E_POINTER);
 }
 
+// The extension's selection reached late-bound with eight arguments (the option left out) and
+// with nine: the same member selects the same plane.
+TEST_F(swMatePrimitivesTest, TheExtensionSelectionTakesItsOptionAsOptional) {
+  heldC<ISwModelDocExtension> extension;
+  ASSERT_EQ(doc_->Extension(extension.out()), S_OK);
+  OLECHAR* name = const_cast<OLECHAR*>(u"SelectByID2");
+  DISPID id = 0;
+  ASSERT_EQ(extension->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+  for (const bool withOption : {false, true}) {
+    SCOPED_TRACE(withOption);
+    _variant_t result;
+    const _variant_t plane(u"CP1 XY@Part-1@Top"), type(u"PLANE"), zero(0.0), replace(false), mark(1L),
+        callout(static_cast<IDispatch*>(nullptr)), option(0L);
+    const HRESULT status =
+        withOption ? QuilCadWin::callByIdStatus(extension.p, id, DISPATCH_METHOD,
+                                                {plane, type, zero, zero, zero, replace, mark, callout, option},
+                                                result)
+                   : QuilCadWin::callByIdStatus(extension.p, id, DISPATCH_METHOD,
+                                                {plane, type, zero, zero, zero, replace, mark, callout}, result);
+    EXPECT_EQ(status, S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_NE(result.boolVal, VARIANT_FALSE);
+  }
+}
+
 TEST(swMateHelpers, VectorAnglesAndTransformComparisons) {
   struct angleS {
     vectorC3d<double> a, b;
