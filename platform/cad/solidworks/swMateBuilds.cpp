@@ -7,7 +7,6 @@
 
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "cad/automation/autoEarly.h"
@@ -77,25 +76,6 @@ void collectComponents(const autoObjectC* list, bool topOnly, std::vector<autoOb
   }
 }
 
-void collectNames(const autoObjectC* features, std::unordered_set<std::u16string>& names) {
-  for (autoObjectC* feature : itemsOf(features)) {
-    names.insert(text(feature->property("Name")));
-    collectNames(feature->child("subFeatures"), names);
-  }
-}
-
-// "Mate" and the first number from 1 that no feature of the list or below it is named by (the
-// names read once, so that an assembly of many mates names its next one in one pass).
-std::u16string freeMateName(autoObjectC& features) {
-  std::unordered_set<std::u16string> taken;
-  collectNames(&features, taken);
-  for (long k = 1;; ++k) {
-    const std::string number = "Mate" + std::to_string(k);
-    const std::u16string name(number.begin(), number.end());
-    if (!taken.count(name)) return name;
-  }
-}
-
 // The placement of the call-th mate: every component of the assembly reports the solving state 2,
 // then each rule of the call moves its component (16 values) and sets its state.
 void applyPlacementRules(autoObjectC& assembly, long number) {
@@ -142,21 +122,8 @@ std::vector<autoMemberS> mateBuildAssemblyMembers() {
             std::lock_guard<std::recursive_mutex> guard(control()->lock());
             autoObjectC& document = call.object();
             const long number = ++placementRules().calls;
-            if (selectionEntries(*document.child("selection")).size() != 2) {
-              call.setOut(11, _variant_t(0L));
-              call.setResult(static_cast<autoObjectC*>(nullptr));
-              return S_OK;
-            }
-            autoObjectC& features = *document.child("features");
-            const std::u16string name = freeMateName(features);
-            autoObjectC* mate = features.addItem(featureItemClass());
-            mate->setProperty("Name", _variant_t(name.c_str()));
-            mate->setProperty("TypeName", _variant_t(u"Mate"));
-            std::vector<double> parameters{static_cast<double>(call.argument(0).lVal),
-                                           static_cast<double>(call.argument(1).lVal),
-                                           call.argument(2).boolVal != VARIANT_FALSE ? 1.0 : 0.0};
-            for (size_t k = 3; k < 11; ++k) parameters.push_back(call.argument(k).dblVal);
-            mate->setProperty("Parameters", doubleArray(parameters));
+            autoObjectC* mate = addSelectedMate(call, 8);
+            if (!mate) return S_OK;
             cadauto::attachView<SwMateViewC>(*mate);
             applyPlacementRules(document, number);
             call.setOut(11, _variant_t(1L));

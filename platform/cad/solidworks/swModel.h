@@ -434,6 +434,11 @@ void resetPlacementRules();
 // The selected features of the document (picks excepted) leave its features and the selection is
 // emptied; true when one was deleted (ISwModelDoc 951 and 285).
 bool deleteSelectedFeatures(cadauto::autoObjectC& document);
+// With two entries of the document's selection: a new "Mate" feature "Mate1", ... (the first free
+// number) at the end of the features, its PARAMETERS the call's first argument, its second, its
+// third as 1 or 0 and the values doubles from the fourth on. With fewer or more entries: no mate,
+// the call's result the null object and its out argument 11 0, null (ISwAssemblyDoc 1000, 108).
+cadauto::autoObjectC* addSelectedMate(cadauto::autoCallC& call, size_t values);
 // At least 12 numbers become the component's TRANSFORM (16 values, the missing ones 0); anything
 // else E_INVALIDARG (ISwComponent 1000 and 28).
 HRESULT putComponentTransform(cadauto::autoObjectC& component, const VARIANT& transform);
