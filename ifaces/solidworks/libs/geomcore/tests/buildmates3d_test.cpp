@@ -300,11 +300,12 @@ TEST_F(swMatePrimitivesTest, TheExtensionSelectionTakesItsOptionAsOptional) {
     const _variant_t plane(u"CP1 XY@Part-1@Top"), type(u"PLANE"), zero(0.0), replace(false), mark(1L),
         callout(static_cast<IDispatch*>(nullptr)), option(0L);
     const HRESULT status =
-        withOption ? QuilCadWin::callByIdStatus(extension.p, id, DISPATCH_METHOD,
-                                                {plane, type, zero, zero, zero, replace, mark, callout, option},
-                                                result)
-                   : QuilCadWin::callByIdStatus(extension.p, id, DISPATCH_METHOD,
-                                                {plane, type, zero, zero, zero, replace, mark, callout}, result);
+        withOption
+            ? QuilCadWin::callByIdStatus(extension.p, id, DISPATCH_METHOD,
+                                         {plane, type, zero, zero, zero, replace, mark, callout, option},
+                                         result)
+            : QuilCadWin::callByIdStatus(extension.p, id, DISPATCH_METHOD,
+                                         {plane, type, zero, zero, zero, replace, mark, callout}, result);
     EXPECT_EQ(status, S_OK);
     EXPECT_EQ(result.vt, VT_BOOL);
     EXPECT_NE(result.boolVal, VARIANT_FALSE);
