@@ -46,6 +46,15 @@ class m3dMateC : public metaViewT<m3dMateC, m3dGeomOpBaseC> {
   double getMaxValue(attrStateE& state = ATTRVALUEREF) const;
   void setMaxValue(double value) const;
   bool hasMaxValue() const;
+  // "FREEVAL" where present, else "VALUE": the value a mate is placed by.
+  double getFreeOrValue() const { return hasFreeValue() ? getFreeValue() : getValue(); }
+  // Both "MINVAL" and "MAXVAL" into the outputs: true; false, outputs unchanged, without both.
+  bool getLimits(double& minVal, double& maxVal) const {
+    if (!hasMinValue() || !hasMaxValue()) return false;
+    minVal = getMinValue();
+    maxVal = getMaxValue();
+    return true;
+  }
 
   // "MEMBER", the two references, created when missing.
   m3dMateMembersC getMateMembers() const;

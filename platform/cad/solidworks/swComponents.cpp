@@ -252,7 +252,8 @@ const autoClassS& componentClass() {
                               [](autoObjectC* document) {
                                 return objectValue(document ? document->child("features")->item(1) : nullptr);
                               }),
-          componentStateMembers(), componentTransformMember(), componentNameMember()),
+          componentStateMembers(), componentTransformMember(), componentNameMember(),
+          mateBuildComponentMembers()),
       .onCreate =
           [](autoObjectC& component) {
             cadauto::attachView<SwComponentViewC>(component, ISwComponent::alsoIid);
@@ -318,7 +319,8 @@ std::vector<autoMemberS> assemblyDocumentMembers() {
                    call.object().setProperty("ActiveSketch", _variant_t(u""));
                    return S_OK;
                  }),
-      mateAssemblyMembers(), inContextAssemblyMembers(), connectionAssemblyMembers(), assemblyBuildMembers());
+      mateAssemblyMembers(), inContextAssemblyMembers(), connectionAssemblyMembers(), assemblyBuildMembers(),
+      mateBuildAssemblyMembers());
 }
 
 void makePartChildren(autoObjectC& part) {
@@ -328,6 +330,7 @@ void makePartChildren(autoObjectC& part) {
 
 void makeAssemblyChildren(autoObjectC& assembly) {
   cadauto::attachView<SwAssemblyDocViewC>(assembly);
+  attachOlderDocument(assembly);
   assembly.addChild("components", componentsClass());
 }
 

@@ -68,6 +68,13 @@ struct swControlS {
   // reports the error status (1 is success). The first rule of a call decides; reset drops them.
   void (*addMateRule)(int32_t call, const char* component, const double* transform, int32_t count,
                       int32_t error);
+  // Adds a placement rule: the call-th AddMate3 (ISwAssemblyDoc 108; 0: every call) moves the
+  // component at the place below the assembly ("components.2") to the transform of count (16)
+  // values (any other count: it stays) and makes it report the solving state code (ISwComponent
+  // 61) until the next AddMate3; the components no rule of a call names report 2. Every rule of a
+  // call applies, in the order added; reset drops them.
+  void (*addPlacementRule)(int32_t call, const char* component, const double* transform, int32_t count,
+                           int32_t state);
 };
 
 // The stand-in's control table; never null, valid while the module is loaded.

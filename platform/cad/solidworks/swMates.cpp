@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/automation/autoEarly.h"
@@ -151,12 +152,22 @@ mateRulesS& mateRules() {
   return *held;
 }
 
-// The first name of the prefix and a number from 1 that no feature of the list has.
+void collectFeatureNames(const autoObjectC* features, std::unordered_set<std::u16string>& names) {
+  for (autoObjectC* feature : itemsOf(features)) {
+    names.insert(text(feature->property("Name")));
+    collectFeatureNames(feature->child("subFeatures"), names);
+  }
+}
+
+// The first name of the prefix and a number from 1 that no feature of the list or below it has
+// (the names read once, so that a document of many mates names its next one in one pass).
 std::u16string freeFeatureName(autoObjectC& features, const std::u16string& prefix) {
+  std::unordered_set<std::u16string> taken;
+  collectFeatureNames(&features, taken);
   for (long k = 1;; ++k) {
     const std::string number = std::to_string(k);
     const std::u16string name = prefix + std::u16string(number.begin(), number.end());
-    if (!featureWithName(features, name)) return name;
+    if (!taken.count(name)) return name;
   }
 }
 
@@ -295,20 +306,50 @@ std::vector<autoMemberS> mateDocumentMembers() {
       // selection is emptied. True when one was deleted.
       slotMember(doc, u"DeleteSelection", {}, 0,
                  [](autoCallC& call) {
-                   autoObjectC& document = call.object();
-                   autoObjectC& selection = *document.child("selection");
-                   bool deleted = false;
-                   for (const std::u16string& entry : selectionEntries(selection)) {
-                     autoObjectC* object =
-                         pickOf(document, entry) ? nullptr : selectionEntryObject(document, entry);
-                     if (object && object->parent() == document.child("features"))
-                       deleted = document.child("features")->removeItem(object) || deleted;
-                   }
-                   selection.setProperty("Selected", _variant_t(u""));
-                   call.setResult(_variant_t(deleted));
+                   call.setResult(_variant_t(deleteSelectedFeatures(call.object())));
                    return S_OK;
                  }),
       slotMember(doc, u"DeleteFollowUpCall", {}, 0, [](autoCallC&) { return S_OK; }));
+}
+
+bool deleteSelectedFeatures(autoObjectC& document) {
+  autoObjectC& selection = *document.child("selection");
+  bool deleted = false;
+  for (const std::u16string& entry : selectionEntries(selection)) {
+    autoObjectC* object = pickOf(document, entry) ? nullptr : selectionEntryObject(document, entry);
+    if (object && object->parent() == document.child("features"))
+      deleted = document.child("features")->removeItem(object) || deleted;
+  }
+  selection.setProperty("Selected", _variant_t(u""));
+  return deleted;
+}
+
+autoObjectC* addSelectedMate(autoCallC& call, size_t values) {
+  autoObjectC& document = call.object();
+  if (selectionEntries(*document.child("selection")).size() != 2) {
+    call.setOut(11, _variant_t(0L));
+    call.setResult(static_cast<autoObjectC*>(nullptr));
+    return nullptr;
+  }
+  autoObjectC& features = *document.child("features");
+  const std::u16string name = freeFeatureName(features, u"Mate");
+  autoObjectC* mate = features.addItem(featureItemClass());
+  mate->setProperty("Name", _variant_t(name.c_str()));
+  mate->setProperty("TypeName", _variant_t(u"Mate"));
+  std::vector<double> parameters{static_cast<double>(call.argument(0).lVal),
+                                 static_cast<double>(call.argument(1).lVal),
+                                 call.argument(2).boolVal != VARIANT_FALSE ? 1.0 : 0.0};
+  for (size_t k = 0; k < values; ++k) parameters.push_back(call.argument(3 + k).dblVal);
+  mate->setProperty("Parameters", doubleArray(parameters));
+  return mate;
+}
+
+HRESULT putComponentTransform(autoObjectC& component, const VARIANT& transform) {
+  std::vector<double> values = cadauto::doublesOf(transform);
+  if (values.size() < 12) return E_INVALIDARG;
+  values.resize(16, 0.0);
+  component.setProperty("Transform", doubleArray(values));
+  return S_OK;
 }
 
 HRESULT addComponentsCall(autoCallC& call, bool strict) {
@@ -366,21 +407,8 @@ std::vector<autoMemberS> mateAssemblyMembers() {
           [](autoCallC& call) {
             std::lock_guard<std::recursive_mutex> guard(control()->lock());
             autoObjectC& document = call.object();
-            if (selectionEntries(*document.child("selection")).size() != 2) {
-              call.setOut(11, _variant_t(0L));
-              call.setResult(static_cast<autoObjectC*>(nullptr));
-              return S_OK;
-            }
-            autoObjectC& features = *document.child("features");
-            const std::u16string name = freeFeatureName(features, u"Mate");
-            autoObjectC* mate = features.addItem(featureItemClass());
-            mate->setProperty("Name", _variant_t(name.c_str()));
-            mate->setProperty("TypeName", _variant_t(u"Mate"));
-            mate->setProperty(
-                "Parameters",
-                doubleArray(
-                    {static_cast<double>(call.argument(0).lVal), static_cast<double>(call.argument(1).lVal),
-                     call.argument(2).boolVal != VARIANT_FALSE ? 1.0 : 0.0, call.argument(3).dblVal}));
+            autoObjectC* mate = addSelectedMate(call, 1);
+            if (!mate) return S_OK;
             long error = 1;
             const long number = ++mateRules().calls;
             for (const mateRuleS& rule : mateRules().rules) {
@@ -407,13 +435,8 @@ std::vector<autoMemberS> mateAssemblyMembers() {
 autoMemberS componentTransformMember() {
   // At least 12 numbers become the component's TRANSFORM (16 values, the missing ones 0);
   // anything else E_INVALIDARG.
-  return slotMember(ISwComponent::iid, u"SetTransform", {VT_VARIANT}, 1, [](autoCallC& call) {
-    std::vector<double> values = cadauto::doublesOf(call.argument(0));
-    if (values.size() < 12) return E_INVALIDARG;
-    values.resize(16, 0.0);
-    call.object().setProperty("Transform", doubleArray(values));
-    return S_OK;
-  });
+  return slotMember(ISwComponent::iid, u"SetTransform", {VT_VARIANT}, 1,
+                    [](autoCallC& call) { return putComponentTransform(call.object(), call.argument(0)); });
 }
 
 std::vector<autoMemberS> mateReferenceMembers() {

@@ -432,4 +432,35 @@ std::vector<cadauto::autoMemberS> checkoutDocumentMembers();
 cadauto::autoMemberS designTablePresenceMember();
 cadauto::autoMemberS dimensionValueMember();
 
+// ---- the mates builder's members (swMateBuilds.cpp) ----
+
+// The document's selection reset and deletion with an option (ISwModelDoc 82, 285); the
+// assembly's mates of both argument forms and its components (ISwAssemblyDoc 108, 126) and the
+// older document interface's walk over its components as "Reference" features (ISwModelDocOlder
+// 280, whose view attachOlderDocument attaches); the component's transform put, fixed state and
+// solving state (ISwComponent 28, 32, 61); the feature's state, the component a "Reference"
+// feature stands for and the mate's flag (ISwFeature 875, 876, ISwMate 16).
+std::vector<cadauto::autoMemberS> mateBuildDocumentMembers();
+std::vector<cadauto::autoMemberS> mateBuildAssemblyMembers();
+std::vector<cadauto::autoMemberS> mateBuildComponentMembers();
+std::vector<cadauto::autoMemberS> mateBuildFeatureMembers();
+void attachOlderDocument(cadauto::autoObjectC& assembly);
+// The control's placement rules: the call-th AddMate3 (0 every call) moves the component at the
+// place below the assembly to the transform (16 values; any other count: it stays) and makes it
+// report the state; the components no rule of a call names report 2. Reset drops them.
+void addPlacementRule(long call, const std::string& component, const std::vector<double>& transform,
+                      long state);
+void resetPlacementRules();
+// The selected features of the document (picks excepted) leave its features and the selection is
+// emptied; true when one was deleted (ISwModelDoc 951 and 285).
+bool deleteSelectedFeatures(cadauto::autoObjectC& document);
+// With two entries of the document's selection: a new "Mate" feature "Mate1", ... (the first free
+// number) at the end of the features, its PARAMETERS the call's first argument, its second, its
+// third as 1 or 0 and the values doubles from the fourth on. With fewer or more entries: no mate,
+// the call's result the null object and its out argument 11 0, null (ISwAssemblyDoc 1000, 108).
+cadauto::autoObjectC* addSelectedMate(cadauto::autoCallC& call, size_t values);
+// At least 12 numbers become the component's TRANSFORM (16 values, the missing ones 0); anything
+// else E_INVALIDARG (ISwComponent 1000 and 28).
+HRESULT putComponentTransform(cadauto::autoObjectC& component, const VARIANT& transform);
+
 }  // namespace swstandin

@@ -303,4 +303,15 @@
   X(ISwDimension, 936, SetSystemValue, true)                       \
   X(ISwDesignTable, 936, DesignTableCall, true)                    \
   X(ISwDesignTable, 937, AddRow, true)                             \
-  X(ISwDesignTable, 938, UpdateTable, true)
+  X(ISwDesignTable, 938, UpdateTable, true)                        \
+  X(ISwModelDoc, 82, ResetSelection, false)                        \
+  X(ISwModelDoc, 285, DeleteSelectionWithOption, false)            \
+  X(ISwAssemblyDoc, 108, AddMate3, false)                          \
+  X(ISwAssemblyDoc, 126, GetComponents, false)                     \
+  X(ISwComponent, 28, PutTransform, false)                         \
+  X(ISwComponent, 32, IsFixed, false)                              \
+  X(ISwComponent, 61, GetSolveState, false)                        \
+  X(ISwFeature, 875, SetFeatureState, true)                        \
+  X(ISwFeature, 876, GetReferencedComponent, true)                 \
+  X(ISwModelDocOlder, 280, FirstFeature, false)                    \
+  X(ISwMate, 16, SetFlag, false)

@@ -223,7 +223,7 @@ const autoClassS& featureClass() {
                                       }),
                            sketchRelationMembers(), treeItemMembers(), featureFacesMember(), dimensions(),
                            creationFeatureMembers(), mateReferenceMembers(), connectionFeatureMember(),
-                           patternFeatureMembers()),
+                           patternFeatureMembers(), mateBuildFeatureMembers()),
       .onCreate =
           [](autoObjectC& feature) {
             cadauto::attachView<SwFeatureViewC>(feature);
@@ -420,8 +420,9 @@ bool selectNamed(autoObjectC& document, const std::u16string& name, const std::u
       }
     return false;
   }
-  // "EXTSKETCHPOINT" names a sketch's point as "Point<n>@<sketch>", else any feature.
-  const bool point = type == u"SKETCHPOINT" || (type == u"EXTSKETCHPOINT" && parts.size() == 2 &&
+  // "EXTSKETCHPOINT" names a sketch's point as "Point<n>@<sketch>" (of a component:
+  // "Point<n>@<sketch>@<component>"), else any feature.
+  const bool point = type == u"SKETCHPOINT" || (type == u"EXTSKETCHPOINT" && parts.size() >= 2 &&
                                                 parts[0].compare(0, 5, u"Point") == 0);
   if (point) {
     if (parts.size() > 2) return selectQualifiedPoint(document, parts, append);
@@ -554,7 +555,7 @@ const autoClassS& extensionClass() {
       .interfaces = {ISwModelDocExtension::iid},
       .members = cadauto::members(
           slotMember(ISwModelDocExtension::iid, u"SelectByID2",
-                     {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8, VT_BOOL, VT_I4, VT_VARIANT, VT_I4}, 9,
+                     {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8, VT_BOOL, VT_I4, VT_VARIANT, VT_I4}, 8,
                      [](autoCallC& call) {
                        autoObjectC* document = documentOf(&call.object());
                        call.setResult(_variant_t(
@@ -745,7 +746,7 @@ std::vector<autoMemberS> documentMembers() {
                  [](autoCallC& call) { return selectByName(call, false); }),
       slotMember(doc, u"SelectByNameAdding", {VT_BSTR, VT_BSTR, VT_R8, VT_R8, VT_R8}, 5,
                  [](autoCallC& call) { return selectByName(call, true); }),
-      patternDocumentMembers(), threeDSketchMember(), checkoutDocumentMembers());
+      patternDocumentMembers(), threeDSketchMember(), checkoutDocumentMembers(), mateBuildDocumentMembers());
 }
 
 void makeDocumentChildren(autoObjectC& document) {
@@ -976,6 +977,7 @@ const swControlS controlTable{
       control()->reset();
       resetSketchStatusRules();
       resetMateRules();
+      resetPlacementRules();
     },
     [](const char* folder) {
       std::lock_guard<std::recursive_mutex> guard(control()->lock());
@@ -1080,6 +1082,12 @@ const swControlS controlTable{
           call, component ? component : "",
           transform && count > 0 ? std::vector<double>(transform, transform + count) : std::vector<double>(),
           error);
+    },
+    [](int32_t call, const char* component, const double* transform, int32_t count, int32_t state) {
+      addPlacementRule(
+          call, component ? component : "",
+          transform && count > 0 ? std::vector<double>(transform, transform + count) : std::vector<double>(),
+          state);
     },
 };
 

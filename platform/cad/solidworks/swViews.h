@@ -212,6 +212,10 @@ class SwModelDocViewC final : public cadauto::autoViewC<ISwModelDoc> {
     return slot(950, selected, x, y, z, dx, dy, dz, radius, type, mark);
   }
   HRESULT DeleteSelection(VARIANT_BOOL* deleted) override { return slot(951, deleted); }
+  HRESULT ResetSelection() override { return slot(82, static_cast<void*>(nullptr)); }
+  HRESULT DeleteSelectionWithOption(LONG option, VARIANT_BOOL* deleted) override {
+    return slot(285, deleted, option);
+  }
   HRESULT CreateEllipse(double xc, double yc, double zc, double x1, double y1, double z1, double x2,
                         double y2, double z2, ISwSketchSegment** segment) override {
     return slot(555, segment, xc, yc, zc, x1, y1, z1, x2, y2, z2);
@@ -445,6 +449,8 @@ class SwFeatureViewC final : public cadauto::autoViewC<ISwFeature> {
   HRESULT ModifyDefinition(IDispatch* definition, IDispatch* model, VARIANT_BOOL* done) override {
     return slot(871, done, definition, model);
   }
+  HRESULT SetFeatureState(LONG state, LONG* status) override { return slot(875, status, state); }
+  HRESULT GetReferencedComponent(IDispatch** component) override { return slot(876, component); }
 };
 
 class SwRefPlaneViewC final : public cadauto::autoViewC<ISwRefPlane> {
@@ -562,6 +568,15 @@ class SwAssemblyDocViewC final : public cadauto::autoViewC<ISwAssemblyDoc> {
   }
   HRESULT GetBox(LONG options, VARIANT* box) override { return slot(966, box, options); }
   HRESULT FeatureByName(BSTR name, ISwFeature** feature) override { return slot(967, feature, name); }
+  HRESULT AddMate3(LONG code, LONG option, VARIANT_BOOL flag, double distance, double distanceUpper,
+                   double distanceLower, double distance2, double distance3, double angle, double angleUpper,
+                   double angleLower, LONG* status, IDispatch** mate) override {
+    return slot(108, mate, code, option, flag, distance, distanceUpper, distanceLower, distance2, distance3,
+                angle, angleUpper, angleLower, status);
+  }
+  HRESULT GetComponents(VARIANT_BOOL topOnly, VARIANT* components) override {
+    return slot(126, components, topOnly);
+  }
 };
 
 class SwBodyViewC final : public cadauto::autoViewC<ISwBody> {
@@ -612,6 +627,11 @@ class SwComponentViewC final : public cadauto::autoViewC<ISwComponent> {
   HRESULT SetTransform(VARIANT transform) override {
     return slot(1000, static_cast<void*>(nullptr), transform);
   }
+  HRESULT PutTransform(VARIANT transform) override {
+    return slot(28, static_cast<void*>(nullptr), transform);
+  }
+  HRESULT IsFixed(VARIANT_BOOL* fixed) override { return slot(32, fixed); }
+  HRESULT GetSolveState(LONG* state) override { return slot(61, state); }
 };
 
 class SwTreeItemViewC final : public cadauto::autoViewC<ISwTreeItem> {
@@ -782,6 +802,18 @@ class SwDesignTableViewC final : public cadauto::autoViewC<ISwDesignTable> {
   HRESULT UpdateTable(LONG mode, VARIANT_BOOL rebuild, VARIANT_BOOL* updated) override {
     return slot(938, updated, mode, rebuild);
   }
+};
+
+class SwModelDocOlderViewC final : public cadauto::autoViewC<ISwModelDocOlder> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT FirstFeature(ISwFeature** feature) override { return slot(280, feature); }
+};
+
+class SwMateViewC final : public cadauto::autoViewC<ISwMate> {
+ public:
+  using autoViewC::autoViewC;
+  HRESULT SetFlag(VARIANT_BOOL flag) override { return slot(16, static_cast<void*>(nullptr), flag); }
 };
 
 }  // namespace swstandin

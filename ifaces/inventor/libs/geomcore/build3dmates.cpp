@@ -267,17 +267,6 @@ using invmates::getPointProxyByName;
 
 mzComStringC intText(int32_t value) { return mzComStringC::number(value); }
 
-// The value of a mate element: its FREEVAL when it has one, else its VALUE.
-double valueOf(const m3dMateC& mate) { return mate.hasFreeValue() ? mate.getFreeValue() : mate.getValue(); }
-
-// The limits of a mate element: on only with both MINVAL and MAXVAL.
-bool limitsOf(const m3dMateC& mate, double& minVal, double& maxVal) {
-  if (!mate.hasMinValue() || !mate.hasMaxValue()) return false;
-  minVal = mate.getMinValue();
-  maxVal = mate.getMaxValue();
-  return true;
-}
-
 mzComStringC comErrorText(const _com_error& error) {
   return mzComStringC("ErrorMessage: ") + mzComStringC(error.ErrorMessage()) +
          mzComStringC("  Description: ") + QuilCadWin::text(error.Description()) + mzComStringC("Source: ") +
@@ -393,8 +382,8 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* d
           const auto distance = [&] {
             const m3dMateC& t = group[static_cast<uint32_t>(ti)];
             double minVal = 0, maxVal = 0;
-            const bool limited = limitsOf(t, minVal, maxVal);
-            (void)invmates::addTransConst(constraints.get(), valueOf(t), p1xy.get(), p2xy.get(),
+            const bool limited = t.getLimits(minVal, maxVal);
+            (void)invmates::addTransConst(constraints.get(), t.getFreeOrValue(), p1xy.get(), p2xy.get(),
                                           at(n1, "_XY", sides[0].index), at(n2, "_XY", sides[1].index),
                                           solver.getConnPointOrientation(t), lengthUnit, limited, minVal,
                                           maxVal);
@@ -408,10 +397,11 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT content, void* d
             const m3dMateC& r = group[static_cast<uint32_t>(ri)];
             (void)solver.getConnPointOrientation(r);
             double minVal = 0, maxVal = 0;
-            const bool limited = limitsOf(r, minVal, maxVal);
-            (void)invmates::addAngleConst(constraints.get(), valueOf(r), p1yz.get(), p2yz.get(), a1z.get(),
-                                          at(n1, "_YZ", sides[0].index), at(n2, "_YZ", sides[1].index),
-                                          sides[1].before, occ2, limited, minVal, maxVal);
+            const bool limited = r.getLimits(minVal, maxVal);
+            (void)invmates::addAngleConst(constraints.get(), r.getFreeOrValue(), p1yz.get(), p2yz.get(),
+                                          a1z.get(), at(n1, "_YZ", sides[0].index),
+                                          at(n2, "_YZ", sides[1].index), sides[1].before, occ2, limited,
+                                          minVal, maxVal);
           };
           if (type == 1) {
             const int32_t orientation = solver.getConnPointOrientation(group[static_cast<uint32_t>(ti)]);

@@ -2,6 +2,7 @@
 #include "solidworks/buildsw3d.h"
 
 #include "solidworks/buildasm3d.h"
+#include "solidworks/buildmates3d.h"
 #include "solidworks/buildpart3d.h"
 
 #include "QuilCadComm/userMessages.h"
@@ -107,7 +108,7 @@ const swBuild3dCommandTableT& swBuild3dCommands() {
       makeCommand<swMeta3dSweepC>,           //  8 SWEEP
       makeCommand<swMeta3dPatternC>,         //  9 FEATPATTERN
       makeCommand<swMeta3dConnPointsC>,      // 10 CONNECT
-      nullptr,                               // 11 MATES
+      makeCommand<swMeta3dMatesC>,           // 11 MATES
       makeCommand<sw3dMetaAnnotationSetsC>,  // 12 ANNOTATIONSETS
       makeCommand<sw3dFeatForeignC>,         // 13 FOEFEAT
       makeCommand<sw3dFeatDrillingC>,        // 14 DRILLING

@@ -417,6 +417,24 @@ inline constexpr linkSlotS linkSlots[] = {
     SW_LINK_SLOT(ISwDesignTable, 936, DesignTableCall),
     SW_LINK_SLOT(ISwDesignTable, 937, AddRow),
     SW_LINK_SLOT(ISwDesignTable, 938, UpdateTable),
+    // The mates builder: components by member path, mates, their placement check and restore.
+    SW_LINK_SLOT(ISwAssemblyDoc, 126, GetComponents),
+    SW_LINK_SLOT(ISwModelDocOlder, 280, FirstFeature),
+    SW_LINK_SLOT(ISwFeature, 876, GetReferencedComponent),
+    SW_LINK_SLOT(ISwComponent, 7, GetChildren),
+    SW_LINK_SLOT(ISwComponent, 30, GetModelDoc),
+    SW_LINK_SLOT(ISwComponent, 37, GetName),
+    SW_LINK_SLOT(ISwComponent, 44, GetPathName),
+    SW_LINK_SLOT(ISwAssemblyDoc, 108, AddMate3),
+    SW_LINK_SLOT(ISwMate, 16, SetFlag),
+    SW_LINK_SLOT(ISwFeature, 875, SetFeatureState),
+    SW_LINK_SLOT(ISwComponent, 28, PutTransform),
+    SW_LINK_SLOT(ISwComponent, 32, IsFixed),
+    SW_LINK_SLOT(ISwComponent, 61, GetSolveState),
+    SW_LINK_SLOT(ISwModelDoc, 82, ResetSelection),
+    SW_LINK_SLOT(ISwModelDoc, 285, DeleteSelectionWithOption),
+    SW_LINK_SLOT(ISwModelDoc, 903, ForceRebuild3),
+    SW_LINK_SLOT(ISwModelDocExtension, 12, SelectByID2),
 };
 
 }  // namespace swcom

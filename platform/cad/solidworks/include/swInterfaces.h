@@ -66,7 +66,9 @@
   X(ISwSheetObject)              \
   X(ISwMassProperty)             \
   X(ISwPatternData)              \
-  X(ISwDesignTable)
+  X(ISwDesignTable)              \
+  X(ISwModelDocOlder)            \
+  X(ISwMate)
 
 // The members a list's rows declare: a method, and placeholders answering E_NOTIMPL.
 #define SW_METHOD(slot, method, parameters, names) virtual HRESULT method parameters = 0;
@@ -177,7 +179,10 @@ struct ISwApplication : IDispatch {
     (double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, \
      VARIANT_BOOL* created), \
     (, x1, y1, z1, x2, y2, z2, x3, y3, z3, created)) \
-  U(76) U(77) U(78) U(79) U10(8) \
+  U(76) U(77) U(78) U(79) U(80) U(81) \
+  /* The selection emptied. */ \
+  M(82, ResetSelection, (), ()) \
+  U(83) U(84) U(85) U(86) U(87) U(88) U(89) \
   M(90, GetTitle, (BSTR* title), (, title)) \
   M(91, GetPathName, (BSTR* path), (, path)) \
   M(92, GetType, (LONG* type), (, type)) \
@@ -215,7 +220,10 @@ struct ISwApplication : IDispatch {
   M(252, ShowConfiguration2, (BSTR name, VARIANT_BOOL* shown), (, name, shown)) \
   U(253) U(254) U(255) U(256) U(257) U(258) U(259) U10(26) U10(27) \
   M(280, FirstFeature, (ISwFeature** feature), (, feature)) \
-  U(281) U(282) U(283) U(284) U(285) U(286) U(287) U(288) U(289) U10(29) U10(30) U10(31) \
+  U(281) U(282) U(283) U(284) \
+  /* The selected features deleted, with an option. */ \
+  M(285, DeleteSelectionWithOption, (LONG option, VARIANT_BOOL* deleted), (, option, deleted)) \
+  U(286) U(287) U(288) U(289) U10(29) U10(30) U10(31) \
   M(320, GetActiveConfiguration, (ISwConfiguration** configuration), (, configuration)) \
   U(321) U(322) U(323) U(324) U(325) U(326) U(327) U(328) U(329) U(330) \
   M(331, ShowNamedView, (BSTR name, LONG number), (, name, number)) \
@@ -616,7 +624,12 @@ struct ISwConfiguration : IDispatch {
   M(870, GetDefinition, (IDispatch** definition), (, definition)) \
   M(871, ModifyDefinition, (IDispatch* definition, IDispatch* model, VARIANT_BOOL* done), \
     (, definition, model, done)) \
-  U(872) U(873) U(874) U(875) U(876) U(877) U(878) U(879) U10(88) U10(89) \
+  U(872) U(873) U(874) \
+  /* role-only: the feature's state set (0 or 2), the status by reference; and the component */ \
+  /* that a "Reference" feature stands for (the null object for any other feature) */ \
+  M(875, SetFeatureState, (LONG state, LONG* status), (, state, status)) \
+  M(876, GetReferencedComponent, (IDispatch** component), (, component)) \
+  U(877) U(878) U(879) U10(88) U10(89) \
   U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
   /* role-only: the definition data of an extrusion (two depths, both ways, reverse) and of a */ \
   /* revolution (two angles in radians, its type, reverse), and the count of the feature's faces */ \
@@ -791,14 +804,28 @@ struct ISwPartDoc : IDispatch {
   U(74) \
   /* The selected component is edited in context (two flags); the information by reference. */ \
   M(75, EditPartInContext, (LONG silent, LONG readOnly, LONG* information), (, silent, readOnly, information)) \
-  U(76) U(77) U(78) U(79) U10(8) U10(9) U10(10) U(110) U(111) U(112) U(113) U(114) \
+  U(76) U(77) U(78) U(79) U10(8) U10(9) U(100) U(101) U(102) U(103) U(104) U(105) U(106) U(107) \
+  /* A mate of the code between the two selected entities: option, flag, the distance with its */ \
+  /* upper and lower limit, two further distances, the angle (radians) with its upper and lower */ \
+  /* limit; the status by reference; answers the mate (an object answering ISwMate and */ \
+  /* ISwFeature), the null object when none is made. */ \
+  M(108, AddMate3, \
+    (LONG code, LONG option, VARIANT_BOOL flag, double distance, double distanceUpper, double distanceLower, \
+     double distance2, double distance3, double angle, double angleUpper, double angleLower, LONG* status, \
+     IDispatch** mate), \
+    (, code, option, flag, distance, distanceUpper, distanceLower, distance2, distance3, angle, angleUpper, \
+     angleLower, status, mate)) \
+  U(109) U(110) U(111) U(112) U(113) U(114) \
   /* The selected components' configuration properties: suppression, solving, visibility, */ \
   /* feature details, configuration name and the exclusion from the bill of materials. */ \
   M(115, SetComponentProperties, \
     (LONG suppression, LONG solving, VARIANT_BOOL visible, VARIANT_BOOL details, BSTR configuration, \
      VARIANT_BOOL excludeFromBom, VARIANT_BOOL* done), \
     (, suppression, solving, visible, details, configuration, excludeFromBom, done)) \
-  U(116) U(117) U(118) U(119) U10(12) U10(13) U10(14) U10(15) U10(16) U10(17) U10(18) U10(19) U100(2) \
+  U(116) U(117) U(118) U(119) U(120) U(121) U(122) U(123) U(124) U(125) \
+  /* The components (an array of objects): the top-level ones when the flag is set. */ \
+  M(126, GetComponents, (VARIANT_BOOL topOnly, VARIANT* components), (, topOnly, components)) \
+  U(127) U(128) U(129) U10(13) U10(14) U10(15) U10(16) U10(17) U10(18) U10(19) U100(2) \
   U100(3) U100(4) U100(5) U100(6) U100(7) U100(8) U10(90) U10(91) U10(92) U10(93) U10(94) U10(95) \
   U(960) U(961) U(962) U(963) U(964) U(965) \
   /* role-only: the assembly's box (minimum and maximum corner, six doubles) and its feature of */ \
@@ -878,9 +905,16 @@ struct ISwFace : IDispatch {
   M(9, GetChildrenCount, (LONG* count), (, count)) \
   /* The transform array: 16 doubles. */ \
   M(10, GetTransform, (VARIANT* transform), (, transform)) \
-  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U10(2) \
+  U(11) U(12) U(13) U(14) U(15) U(16) U(17) U(18) U(19) U(20) U(21) U(22) U(23) U(24) U(25) U(26) \
+  U(27) \
+  /* The transform array put: 16 doubles. */ \
+  M(28, PutTransform, (VARIANT transform), (, transform)) \
+  U(29) \
   M(30, GetModelDoc, (ISwModelDoc** document), (, document)) \
-  U(31) U(32) U(33) \
+  U(31) \
+  /* Whether the component is fixed in place. */ \
+  M(32, IsFixed, (VARIANT_BOOL* fixed), (, fixed)) \
+  U(33) \
   M(34, IsSuppressed, (VARIANT_BOOL* suppressed), (, suppressed)) \
   U(35) U(36) \
   /* The component's name (as 69 for a component of the top level). */ \
@@ -891,7 +925,10 @@ struct ISwFace : IDispatch {
   M(41, SetSuppression, (LONG state, LONG* status), (, state, status)) \
   U(42) U(43) \
   M(44, GetPathName, (BSTR* path), (, path)) \
-  U(45) U(46) U(47) U(48) U(49) U10(5) U(60) U(61) U(62) U(63) U(64) U(65) U(66) U(67) U(68) \
+  U(45) U(46) U(47) U(48) U(49) U10(5) U(60) \
+  /* The component's solving state code. */ \
+  M(61, GetSolveState, (LONG* state), (, state)) \
+  U(62) U(63) U(64) U(65) U(66) U(67) U(68) \
   /* The full name: the names of the parent components and its own, joined by "/". */ \
   M(69, GetName2, (BSTR* name), (, name)) \
   U10(7) U(80) U(81) U(82) \
@@ -1268,6 +1305,31 @@ struct ISwPatternData : IDispatch {
 struct ISwDesignTable : IDispatch {
   static constexpr IID iid{0xCE1EAA88, 0x25AD, 0x11D3, {0xAE, 0x91, 0x00, 0xC0, 0x4F, 0x68, 0x3C, 0xBA}};
   SW_METHODS_ISwDesignTable(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A model document under its older interface, whose feature walk an assembly's component
+// lookup takes.
+// clang-format off
+#define SW_METHODS_ISwModelDocOlder(M, U, U10, U100) \
+  U(7) U(8) U(9) U10(1) U10(2) U10(3) U10(4) U10(5) U10(6) U10(7) U10(8) U10(9) U100(1) U10(20) \
+  U10(21) U10(22) U10(23) U10(24) U10(25) U10(26) U10(27) \
+  M(280, FirstFeature, (ISwFeature** feature), (, feature))
+// clang-format on
+struct ISwModelDocOlder : IDispatch {
+  static constexpr IID iid{0x83A33D46, 0x27C5, 0x11CE, {0xBF, 0xD4, 0x00, 0x40, 0x05, 0x13, 0xBB, 0x57}};
+  SW_METHODS_ISwModelDocOlder(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
+};
+
+// A mate of an assembly (its feature answers ISwFeature).
+// clang-format off
+#define SW_METHODS_ISwMate(M, U, U10, U100) \
+  U(7) U(8) U(9) U(10) U(11) U(12) U(13) U(14) U(15) \
+  /* The mate's flag set. */ \
+  M(16, SetFlag, (VARIANT_BOOL flag), (, flag))
+// clang-format on
+struct ISwMate : IDispatch {
+  static constexpr IID iid{0xB09D234A, 0x7581, 0x408E, {0xB3, 0xB3, 0xFC, 0x0A, 0x51, 0x4A, 0xAF, 0xA8}};
+  SW_METHODS_ISwMate(SW_METHOD, SW_UNNAMED, SW_UNNAMED10, SW_UNNAMED100)
 };
 
 // ---- each row at its slot ----

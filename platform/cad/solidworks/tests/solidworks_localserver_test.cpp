@@ -327,6 +327,95 @@ TEST_F(solidWorksLocalTest, EveryInterfaceOfTheSlotTableCrossesToTheProgram) {
   ASSERT_NO_FATAL_FAILURE(throughTheProgram(bodiesFacesAndProperties));
 }
 
+// Through the program: an assembly's components as an array and as "Reference" features of its
+// older interface, a component's fixed state, solving state and transform put, and a mate made
+// (its status by reference, the mate out), its flag and feature state set and the mate deleted.
+void mateMembers(ISwApplication* app) {
+  const std::string file =
+      std::string(QUIL_SOURCE_DIR) + "/platform/cad/solidworks/tests/data/assembly.sldasm";
+  heldC<ISwModelDoc> doc;
+  LONG errors = -1, warnings = -1;
+  ASSERT_EQ(app->OpenDocument(_bstr_t(file.c_str()).GetBSTR(), 2, 0, _bstr_t(u"").GetBSTR(), &errors,
+                              &warnings, doc.out()),
+            S_OK);
+  ASSERT_TRUE(doc);
+  heldC<ISwAssemblyDoc> assembly;
+  ASSERT_EQ(doc->QueryInterface(ISwAssemblyDoc::iid, reinterpret_cast<void**>(assembly.out())), S_OK);
+  VARIANT components;
+  VariantInit(&components);
+  ASSERT_EQ(assembly->GetComponents(VARIANT_TRUE, &components), S_OK);
+  EXPECT_EQ(swtest::objectsOf<ISwComponent>(components).size(), 2u);
+  VariantClear(&components);
+
+  heldC<ISwModelDocOlder> older;
+  ASSERT_EQ(doc->QueryInterface(ISwModelDocOlder::iid, reinterpret_cast<void**>(older.out())), S_OK);
+  heldC<ISwFeature> reference;
+  ASSERT_EQ(older->FirstFeature(reference.out()), S_OK);
+  ASSERT_TRUE(reference);
+  BSTR type = nullptr;
+  EXPECT_EQ(reference->GetTypeName(&type), S_OK);
+  EXPECT_EQ(utf8(type), "Reference");
+  SysFreeString(type);
+  heldC<IDispatch> object;
+  ASSERT_EQ(reference->GetReferencedComponent(object.out()), S_OK);
+  ASSERT_TRUE(object);
+  heldC<ISwComponent> component;
+  ASSERT_EQ(object->QueryInterface(ISwComponent::iid, reinterpret_cast<void**>(component.out())), S_OK);
+  BSTR name = nullptr;
+  EXPECT_EQ(component->GetName(&name), S_OK);
+  EXPECT_EQ(utf8(name), "Bracket-1");
+  SysFreeString(name);
+  VARIANT_BOOL fixed = VARIANT_TRUE;
+  EXPECT_EQ(component->IsFixed(&fixed), S_OK);
+  EXPECT_EQ(fixed, VARIANT_FALSE);
+  LONG state = 0;
+  EXPECT_EQ(component->GetSolveState(&state), S_OK);
+  EXPECT_EQ(state, 2);
+  SAFEARRAY* values = SafeArrayCreateVector(VT_R8, 0, 16);
+  for (LONG k = 0; k < 16; ++k) {
+    double value = k == 0 || k == 4 || k == 8 || k == 12 ? 1.0 : k == 9 ? 0.5 : 0.0;
+    ASSERT_EQ(SafeArrayPutElement(values, &k, &value), S_OK);
+  }
+  VARIANT transform;
+  VariantInit(&transform);
+  transform.vt = VT_ARRAY | VT_R8;
+  transform.parray = values;
+  EXPECT_EQ(component->PutTransform(transform), S_OK);
+  VariantClear(&transform);
+
+  for (int k = 0; k < 2; ++k) {
+    VARIANT_BOOL selected = VARIANT_FALSE;
+    ASSERT_EQ(doc->SelectByNameAdding(_bstr_t(u"Top Plane").GetBSTR(), _bstr_t(u"PLANE").GetBSTR(), 0, 0, 0,
+                                      &selected),
+              S_OK);
+  }
+  heldC<IDispatch> made;
+  LONG status = -1;
+  ASSERT_EQ(assembly->AddMate3(5, 1, VARIANT_TRUE, 0.01, 0.01, 0.01, 0, 0, 0, 0, 0, &status, made.out()),
+            S_OK);
+  EXPECT_EQ(status, 1);
+  ASSERT_TRUE(made);
+  heldC<ISwMate> mate;
+  ASSERT_EQ(made->QueryInterface(ISwMate::iid, reinterpret_cast<void**>(mate.out())), S_OK);
+  EXPECT_EQ(mate->SetFlag(VARIANT_FALSE), S_OK);
+  heldC<ISwFeature> feature;
+  ASSERT_EQ(made->QueryInterface(ISwFeature::iid, reinterpret_cast<void**>(feature.out())), S_OK);
+  LONG featureStatus = 0;
+  EXPECT_EQ(feature->SetFeatureState(2, &featureStatus), S_OK);
+  EXPECT_EQ(featureStatus, 1);
+  EXPECT_EQ(doc->ResetSelection(), S_OK);
+  VARIANT_BOOL selected = VARIANT_FALSE, deleted = VARIANT_FALSE;
+  ASSERT_EQ(
+      doc->SelectByNameAdding(_bstr_t(u"Mate1").GetBSTR(), _bstr_t(u"MATE").GetBSTR(), 0, 0, 0, &selected),
+      S_OK);
+  EXPECT_EQ(doc->DeleteSelectionWithOption(0, &deleted), S_OK);
+  EXPECT_NE(deleted, VARIANT_FALSE);
+}
+
+TEST_F(solidWorksLocalTest, TheMateMembersCrossToTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(throughTheProgram(mateMembers));
+}
+
 template <class I>
 std::vector<double> arrayData(I* object) {
   VARIANT values;

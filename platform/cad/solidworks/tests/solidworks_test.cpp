@@ -181,6 +181,28 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
   heldC<ISwAssemblyDoc> assemblyDoc;
   ASSERT_EQ(assembly.doc->QueryInterface(ISwAssemblyDoc::iid, reinterpret_cast<void**>(assemblyDoc.out())),
             S_OK);
+  // A mate between two selected entries of the assembly (its first feature twice).
+  heldC<ISwFeature> mated;
+  ASSERT_EQ(assembly.doc->FirstFeature(mated.out()), S_OK);
+  ASSERT_TRUE(mated);
+  BSTR matedName = nullptr;
+  ASSERT_EQ(mated->GetName(&matedName), S_OK);
+  const _bstr_t matedText(matedName, false);
+  for (int k = 0; k < 2; ++k) {
+    VARIANT_BOOL picked = VARIANT_FALSE;
+    ASSERT_EQ(assembly.doc->SelectByName(matedText.GetBSTR(), _bstr_t(u"").GetBSTR(), 0, 0, 0, &picked),
+              S_OK);
+  }
+  heldC<IDispatch> mateObject;
+  LONG mateStatus = 0;
+  ASSERT_EQ(assemblyDoc->AddMate3(0, 0, VARIANT_FALSE, 0, 0, 0, 0, 0, 0, 0, 0, &mateStatus, mateObject.out()),
+            S_OK);
+  ASSERT_TRUE(mateObject);
+  heldC<ISwMate> mate;
+  ASSERT_EQ(mateObject->QueryInterface(ISwMate::iid, reinterpret_cast<void**>(mate.out())), S_OK);
+  heldC<ISwModelDocOlder> olderDoc;
+  ASSERT_EQ(assembly.doc->QueryInterface(ISwModelDocOlder::iid, reinterpret_cast<void**>(olderDoc.out())),
+            S_OK);
   heldC<ISwMathUtility> utility;
   ASSERT_EQ(app_->GetMathUtility(utility.out()), S_OK);
   heldC<ISwMathVector> vector;
@@ -387,7 +409,10 @@ TEST_F(solidWorksTest, EachRowsRawTableEntryJournalsThatRowsMethodWithItsInterfa
                                                        {ISwSketchSegmentEnum::iid, segmentEnumeration.p},
                                                        {ISwMassProperty::iid, massProperty.p},
                                                        {ISwPatternData::iid, patternData.p},
-                                                       {ISwDesignTable::iid, designTable.p}};
+                                                       {ISwDesignTable::iid, designTable.p},
+
+                                                       {ISwModelDocOlder::iid, olderDoc.p},
+                                                       {ISwMate::iid, mate.p}};
   for (const rowS& row : rows()) {
     SCOPED_TRACE(row.interfaceName + " " + std::to_string(row.slot) + " " + row.method);
     IUnknown* target = nullptr;
