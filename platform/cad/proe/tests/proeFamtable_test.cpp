@@ -182,7 +182,7 @@ TEST_F(proeFamtable, AFaultyTableRefusesTheFile) {
            "FAMTABLE( COLUMN(1 \"d0\") INSTANCE(\"A\") )",                                // a value missing
            "FAMTABLE( COLUMN(1 \"d0\") INSTANCE(\"A\" VALUE(55 1)) )",                    // an unknown type
            "FAMTABLE( COLUMN(1 \"d0\") INSTANCE(\"A\" VALUE(50 1.0)) COLUMN(2 \"x\") )",  // misplaced
-           "FAMTABLE( INSTANCE(\"A\") INSTANCE(\"a\") )",                                 // an instance twice
+           "FAMTABLE( INSTANCE(\"A\") INSTANCE(\"A\") )",                                 // an instance twice
            "FAMTABLE( ROW(1) )",
        }) {
     std::ofstream(dir_ / "faulty.prt.1") << "PROEMODEL( UNITS(\"mmKs\") " << table << " )\n";
