@@ -21,6 +21,7 @@
 #include "checkinTestSupport.h"
 #include "proe/nativeCheckout.h"
 #include "proeTestSupport.h"
+#include "tkproeLogSupport.h"
 #include "zentrova/tests/hostTestSupport.h"
 
 namespace {
@@ -139,19 +140,21 @@ TEST_F(nativeCheckout, VariablesSetParametersAndDimensions) {
     bool changedBefore;
     bool changedAfter;
     const char* expected;  // the saved part
+    // Symbols read: each dimension's once per call, and only when a dimension variable needs them.
+    size_t symbolReads;
   };
   const caseS cases[] = {
       {"parameter before dimension, comma, tolerance, case", "MAPPED", nullptr, 0, 0, false, true,
-       "mapped.prt"},
-      {"nothing to write leaves changed false", "UNCHANGED", nullptr, 0, 0, false, false, "bolt.prt.1"},
-      {"nothing to write leaves changed true", "UNCHANGED", nullptr, 0, 0, true, true, "bolt.prt.1"},
-      {"an empty set", "EMPTY", nullptr, 0, 0, false, false, "bolt.prt.1"},
-      {"an empty set keeps the caller's true", "EMPTY", nullptr, 0, 0, true, true, "bolt.prt.1"},
+       "mapped.prt", 6},
+      {"nothing to write leaves changed false", "UNCHANGED", nullptr, 0, 0, false, false, "bolt.prt.1", 6},
+      {"nothing to write leaves changed true", "UNCHANGED", nullptr, 0, 0, true, true, "bolt.prt.1", 6},
+      {"an empty set", "EMPTY", nullptr, 0, 0, false, false, "bolt.prt.1", 0},
+      {"an empty set keeps the caller's true", "EMPTY", nullptr, 0, 0, true, true, "bolt.prt.1", 0},
       // The first LEN refuses the value: the second one of the symbol takes it.
-      {"a refused dimension", "LOOKUP", "ProDimensionValueSet", 1, 0, false, true, "second.prt"},
+      {"a refused dimension", "LOOKUP", "ProDimensionValueSet", 1, 0, false, true, "second.prt", 6},
       // The third symbol read (the first LEN) fails: the parameter set before stays.
-      {"an unreadable symbol", "LOOKUP", "ProDimensionSymbolGet", 3, -1, false, false, "parameter.prt"},
-      {"no model item", "MAPPED", "ProMdlToModelitem", 1, -17, false, false, "bolt.prt.1"},
+      {"an unreadable symbol", "LOOKUP", "ProDimensionSymbolGet", 3, -1, false, false, "parameter.prt", 3},
+      {"no model item", "MAPPED", "ProMdlToModelitem", 1, -17, false, false, "bolt.prt.1", 0},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.label);
@@ -161,8 +164,31 @@ TEST_F(nativeCheckout, VariablesSetParametersAndDimensions) {
     bool changed = c.changedBefore;
     EXPECT_EQ(ProENativeCheckout::SetupParameters(model, document(c.document), changed), c.status);
     EXPECT_EQ(changed, c.changedAfter);
+    EXPECT_EQ(journalOf("ProDimensionSymbolGet").size(), c.symbolReads);
     EXPECT_TRUE(savedAs(model, c.expected));
   }
+}
+
+TEST_F(nativeCheckout, AnUnreadableSymbolIsMetWhereTheScanWouldMeetIt) {
+  const ProMdl model = retrieve(u"bolt");
+  // The symbol of TAILLEN, the last dimension, cannot be read: a variable whose dimension comes
+  // first and takes the value never meets it; one that finds no dimension to set does.
+  quilProeControl()->addRule("ProDimensionSymbolGet", 6, PRO_TK_E_NOT_FOUND);
+  bool changed = false;
+  const std::vector<tkproetest::entryS> entries = tkproetest::logOf(
+      true, [&] { EXPECT_EQ(ProENativeCheckout::SetupParameters(model, document("MAPPED"), changed), -1); });
+  EXPECT_FALSE(changed);
+  strings texts;
+  for (const tkproetest::entryS& entry : entries) texts.push_back(entry.text);
+  // d0 is within the tolerance and finds no other dimension: the scan meets the unreadable symbol.
+  const auto flush = std::find(texts.begin(), texts.end(), "*** flush because of error state ***");
+  ASSERT_NE(flush, texts.end());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "error = ProDimensionValueSet(&dimension, var.getValueAsDouble())"),
+            0);
+  EXPECT_EQ(std::count(texts.begin(), flush, "ProDimensionValueGet(&dimension, &currentValue)"), 1);
+  // The parameter before it stays set.
+  EXPECT_TRUE(savedAs(model, "parameter.prt"));
 }
 
 TEST_F(nativeCheckout, AttributesBecomeParameters) {
