@@ -77,11 +77,31 @@ class dimensionIndexC {
   ProError unreadableStatus_ = PRO_TK_NO_ERROR;
 };
 
+// The descriptions of one call of SetupParameters by name: the first in document order of each
+// name, as pShellVarDescSetBaseC::findVar finds it, without a search per variable.
+class descriptionIndexC {
+ public:
+  explicit descriptionIndexC(const pShellVariableSetC& descriptions) {
+    for (int32_t i = 0; i < descriptions.countItems(); ++i) {
+      const pShellVarDescC description = descriptions.getItem(i);
+      (void)byName_.try_emplace(description.getVarName().toUtf16(), description.getThis());
+    }
+  }
+  // Whether the name's description has VARTYPE "Z" (exact case).
+  bool isDimension(const std::u16string& name) const {
+    const auto found = byName_.find(name);
+    return found != byName_.end() && pShellVarDescC(found->second, false).getVarType() == mzComStringC("Z");
+  }
+
+ private:
+  std::unordered_map<std::u16string, metaTreePtrT> byName_;
+};
+
 // The entry's value as the first of the symbol's dimensions that differs and takes it: 1 when one
 // was set, 0 when none, -1 when the scan meets a symbol that cannot be read.
 int setDimension(dimensionIndexC& index, blockListT<ProDimension>& dimensions, const pShellVarValueC& var,
-                 const mzComStringC& varName) {
-  if (const std::vector<uint32_t>* places = index.find(varName.toUtf16())) {
+                 const std::u16string& varName) {
+  if (const std::vector<uint32_t>* places = index.find(varName)) {
     for (const uint32_t place : *places) {
       ProDimension dimension = dimensions[place];
       const double value = var.getVarValueAsDouble();
@@ -139,15 +159,13 @@ int SetupParameters(ProMdl model, const pShellDocCheckoutC& document, bool& chan
     if (const ProError status = tkCheckedCall("error = ProMdlToModelitem(model, &modelAsModelitem)",
                                               [&] { return ProMdlToModelitem(model, &modelAsModelitem); }))
       return status;
-    const pShellVariableSetC descriptions = document.getVariables();
+    const descriptionIndexC descriptions(document.getVariables());
     const pShellCurVarSetC values = document.getCurVarSet();
     dimensionIndexC index(dimensions);
     int32_t counter = 0;
     for (int32_t i = 0; i < values.countItems(); ++i) {
       const pShellVarValueC var = values.getItem(i);
       const mzComStringC varName = var.getVarName();
-      const pShellVarDescC description = descriptions.findVar(varName);
-      const mzComStringC varType = description.isValidObj() ? description.getVarType() : mzComStringC();
       if (!hasValue(var)) continue;
       bool entryChanged = false;
       const ProError status = tkLoggedCall(
@@ -156,8 +174,9 @@ int SetupParameters(ProMdl model, const pShellDocCheckoutC& document, bool& chan
             return SetParameterValueSafe(&modelAsModelitem, varName, var.getVarValue(), nullptr, false,
                                          entryChanged);
           });
-      if (status != PRO_TK_NO_ERROR && varType == mzComStringC("Z")) {
-        const int set = setDimension(index, dimensions, var, varName);
+      // The description's type matters only when no parameter took the value.
+      if (status != PRO_TK_NO_ERROR && descriptions.isDimension(varName.toUtf16())) {
+        const int set = setDimension(index, dimensions, var, varName.toUtf16());
         if (set < 0) return -1;
         counter += set;
         continue;
