@@ -144,6 +144,17 @@ std::u16string featureName(ProFeature feature) {
   return wideOf(name);
 }
 
+// The instance's model; its row is removed afterwards (that status is not examined).
+ProError retrieveAndRemove(ProFaminstance& sourceInstance, ProMdl* outResult) {
+  if (const ProError status =
+          tkCheckedCall("error = ProFaminstanceRetrieve(&sourceInstance, outResult)",
+                        [&] { return ProFaminstanceRetrieve(&sourceInstance, outResult); }))
+    return status;
+  tkUnkeptCall("ProFaminstanceRemove(&sourceInstance)",
+               [&] { return ProFaminstanceRemove(&sourceInstance); });
+  return PRO_TK_NO_ERROR;
+}
+
 ProError collectVisibleFeatures(ProMdl model, blockListT<ProFeature>& features) {
   return tkLoggedCall("error = CollectVisibleFeatures(model, features)",
                       [&] { return collectFeatures(model, features); });
@@ -349,12 +360,8 @@ int CheckoutFromFamilyTable(ProMdl sourceModel, const mzComStringC& sourceNormId
                 [&] {
                   return GetInstanceFromFamilyTable(sourceNormIdent, &sourceFamilyTable, &sourceInstance);
                 }) == PRO_TK_NO_ERROR) {
-          if (const ProError status =
-                  tkCheckedCall("error = ProFaminstanceRetrieve(&sourceInstance, outResult)",
-                                [&] { return ProFaminstanceRetrieve(&sourceInstance, outResult); }))
-            return status;
-          tkUnkeptCall("ProFaminstanceRemove(&sourceInstance)",
-                       [&] { return ProFaminstanceRemove(&sourceInstance); });
+          // The row goes and comes back: the table keeps the rows it had.
+          if (const ProError status = retrieveAndRemove(sourceInstance, outResult)) return status;
           tkUnkeptCall("ProFaminstanceAdd(&sourceInstance)",
                        [&] { return ProFaminstanceAdd(&sourceInstance); });
           return 0;
@@ -373,13 +380,7 @@ int CheckoutFromFamilyTable(ProMdl sourceModel, const mzComStringC& sourceNormId
                                                                    document.getCurVarSet());
                               }))
           return status;
-        if (const ProError status =
-                tkCheckedCall("error = ProFaminstanceRetrieve(&sourceInstance, outResult)",
-                              [&] { return ProFaminstanceRetrieve(&sourceInstance, outResult); }))
-          return status;
-        tkUnkeptCall("ProFaminstanceRemove(&sourceInstance)",
-                     [&] { return ProFaminstanceRemove(&sourceInstance); });
-        return 0;
+        return retrieveAndRemove(sourceInstance, outResult);
       });
 }
 
