@@ -170,6 +170,8 @@ ProError ProFaminstanceRetrieve(ProFaminstance* instance, ProMdl* p_model) {
         const proe::famInstanceS* row = proe::rowOf(instance, &generic);
         if (!row || !p_model) return PRO_TK_BAD_INPUTS;
         proMdlS* model = standin.find(row->name, generic->type);
+        // Only the instance model of this row: rows differ in case where model names do not.
+        if (model && model->name != row->name) model = nullptr;
         if (!model) {
           auto made = std::make_unique<proMdlS>(*generic);
           made->name = row->name;
@@ -197,4 +199,126 @@ ProError ProFaminstanceGenericGet(ProMdl model, ProBoolean immediate, ProMdl* p_
                         outputs = "-> " + standin.model(found->generic);
                         return PRO_TK_NO_ERROR;
                       });
+}
+
+// --- Editing rows ---
+
+namespace proe {
+
+namespace {
+
+// The cell a new row of the column gets from the model: a dimension column the value of the
+// model's first dimension of that symbol (a double, 0 when it has none), a parameter column the
+// model's own parameter of that name (an empty text when it has none), another column 0.
+parameterValueS cellFrom(const proMdlS& model, const famColumnS& column) {
+  parameterValueS cell;
+  if (column.type == PRO_FAM_DIMENSION) {
+    for (const featureS& feature : model.solid.features)
+      for (const geomitemS& item : feature.geometry)
+        if (item.type == PRO_DIMENSION && item.name == column.name && item.hasValue) {
+          cell.d = item.value;
+          return cell;
+        }
+    return cell;
+  }
+  if (column.type == PRO_FAM_USER_PARAM) {
+    for (const parameterS& parameter : model.parameters)
+      if (parameter.ownerType == model.type && parameter.ownerId == -1 &&
+          sameText(parameter.name, column.name))
+        return parameter.value;
+    cell.type = PRO_PARAM_STRING;
+    return cell;
+  }
+  cell.type = PRO_PARAM_INTEGER;
+  return cell;
+}
+
+std::string instanceText(const ProFaminstance* instance) {
+  return instance ? standinC::get().text(nameOf(instance->name, std::size(ProName{}))) : std::string("null");
+}
+
+}  // namespace
+
+}  // namespace proe
+
+ProError ProFamtableCheck(ProFamtable* table) {
+  standinC& standin = standinC::get();
+  return standin.call("ProFamtableCheck", proe::tableText(table), [&](std::string&) -> ProError {
+    const proMdlS* owner = table ? proe::liveSolidOf(table->owner) : nullptr;
+    if (!owner) return PRO_TK_BAD_INPUTS;
+    return owner->famtable.instances.empty() ? PRO_TK_EMPTY : PRO_TK_NO_ERROR;
+  });
+}
+
+ProError ProFaminstanceInit(const char16_t* name, ProFamtable* table, ProFaminstance* p_instance) {
+  standinC& standin = standinC::get();
+  const std::u16string given = proe::wideArgument(name);
+  return standin.call("ProFaminstanceInit", standin.text(given) + ", " + proe::tableText(table),
+                      [&](std::string&) -> ProError {
+                        proMdlS* owner = table ? proe::liveSolidOf(table->owner) : nullptr;
+                        if (!owner || !p_instance || given.empty() || given.size() >= std::size(ProName{}))
+                          return PRO_TK_BAD_INPUTS;
+                        *p_instance = ProFaminstance{};
+                        p_instance->owner = owner;
+                        return proe::copyOut(given, p_instance->name, std::size(ProName{}));
+                      });
+}
+
+ProError ProFaminstanceAdd(ProFaminstance* instance) {
+  standinC& standin = standinC::get();
+  return standin.call("ProFaminstanceAdd", proe::instanceText(instance), [&](std::string&) -> ProError {
+    proMdlS* owner = instance ? proe::liveSolidOf(instance->owner) : nullptr;
+    if (!owner) return PRO_TK_BAD_INPUTS;
+    const std::u16string name = proe::nameOf(instance->name, std::size(ProName{}));
+    if (name.empty()) return PRO_TK_BAD_INPUTS;
+    if (proe::rowOf(instance)) return PRO_TK_GENERAL_ERROR;
+    // A row added back for an instance model in session keeps that model's values.
+    const proMdlS* model = standin.find(name, owner->type);
+    if (!model || model->name != name) model = owner;
+    proe::famInstanceS row;
+    row.name = name;
+    for (const proe::famColumnS& column : owner->famtable.columns)
+      row.values.push_back(proe::cellFrom(*model, column));
+    owner->famtable.instances.push_back(std::move(row));
+    return PRO_TK_NO_ERROR;
+  });
+}
+
+ProError ProFaminstanceRemove(ProFaminstance* instance) {
+  standinC& standin = standinC::get();
+  return standin.call("ProFaminstanceRemove", proe::instanceText(instance), [&](std::string&) -> ProError {
+    proMdlS* owner = nullptr;
+    const proe::famInstanceS* row = proe::rowOf(instance, &owner);
+    if (!row) return PRO_TK_BAD_INPUTS;
+    std::vector<proe::famInstanceS>& rows = owner->famtable.instances;
+    rows.erase(rows.begin() + (row - rows.data()));
+    return PRO_TK_NO_ERROR;
+  });
+}
+
+ProError ProFaminstanceValueSet(ProFaminstance* instance, ProFamtableItem* item, ProParamvalue* value) {
+  standinC& standin = standinC::get();
+  return standin.call(
+      "ProFaminstanceValueSet",
+      proe::instanceText(instance) + ", " +
+          (item ? standin.text(proe::nameOf(item->string, std::size(ProName{}))) : std::string("null")),
+      [&](std::string&) -> ProError {
+        proMdlS* owner = nullptr;
+        proe::famInstanceS* row = proe::rowOf(instance, &owner);
+        const int column = row ? proe::columnOf(*owner, item) : -1;
+        if (column < 0 || !value || value->type < PRO_PARAM_DOUBLE || value->type > PRO_PARAM_NOTE_ID)
+          return PRO_TK_BAD_INPUTS;
+        proe::parameterValueS cell;
+        cell.type = value->type;
+        if (value->type == PRO_PARAM_DOUBLE)
+          cell.d = value->value.d_val;
+        else if (value->type == PRO_PARAM_STRING)
+          cell.s = proe::nameOf(value->value.s_val, std::size(ProLine{}));
+        else if (value->type == PRO_PARAM_BOOLEAN)
+          cell.i = value->value.l_val != 0;
+        else
+          cell.i = value->value.i_val;
+        row->values[static_cast<size_t>(column)] = std::move(cell);
+        return PRO_TK_NO_ERROR;
+      });
 }

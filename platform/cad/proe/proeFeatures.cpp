@@ -932,6 +932,26 @@ ProError ProModelitemNameGet(const ProModelitem* item, ProName name) {
   });
 }
 
+ProError ProModelitemDefaultnameGet(const ProModelitem* item, ProName name) {
+  standinC& standin = standinC::get();
+  return standin.call("ProModelitemDefaultnameGet", standin.item(item),
+                      [&](std::string& outputs) -> ProError {
+                        proMdlS* model = item ? standin.live(item->owner) : nullptr;
+                        if (!model || !name) return PRO_TK_BAD_INPUTS;
+                        const char16_t* stem = nullptr;
+                        if (item->type == PRO_FEATURE && proe::featureIn(*model, item->id))
+                          stem = u"FEATURE_";
+                        if (item->type == PRO_GROUP) {
+                          for (const proe::groupS& group : model->solid.groups)
+                            if (group.id == item->id) stem = u"GROUP_";
+                        }
+                        if (!stem) return PRO_TK_E_NOT_FOUND;
+                        const std::u16string found = proe::defaultName(stem, item->id);
+                        outputs = "-> " + standin.text(found);
+                        return proe::copyOut(found, name, std::size(ProName{}));
+                      });
+}
+
 ProError ProModelitemNameSet(const ProModelitem* item, const char16_t* name) {
   standinC& standin = standinC::get();
   const std::u16string given = proe::wideArgument(name);

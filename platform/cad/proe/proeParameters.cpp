@@ -1,4 +1,5 @@
 // Parameters of model items (TOOLKIT.md, "Parameters") and their fields in model files.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -204,8 +205,9 @@ bool readFamtable(IMetaTreeApi& store, metaTreePtrT& field, proMdlS& model, std:
       table.columns.push_back(std::move(column));
     } else if (key == "INSTANCE") {
       famInstanceS instance;
+      // Rows are told apart by their exact names, as the toolkit's instance records are.
       if (!isText(store, first, instance.name) || !isName(instance.name) ||
-          named(instanceNames, instance.name))
+          std::find(instanceNames.begin(), instanceNames.end(), instance.name) != instanceNames.end())
         return (error = "FAMTABLE: INSTANCE starts with a name of its own"), false;
       for (metaTreePtrT value = nextOf(store, first); value; value = nextOf(store, value)) {
         parameterValueS read;

@@ -266,7 +266,9 @@ struct readerS {
 
   bool feature(metaTreePtrT node, featureS& out) {
     metaTreePtrT field = firstOf(store, node);
-    if (!this->field(field, "ID", "FEATURE", out.id) || !name(field, "FEATURE", out.name) ||
+    // A feature without NAME has no name of its own (its default name stands for it).
+    if (!this->field(field, "ID", "FEATURE", out.id) ||
+        (isKey(field, "NAME") && !name(field, "FEATURE", out.name)) ||
         !this->field(field, "STATUS", "FEATURE", out.status) ||
         !this->field(field, "FLAGS", "FEATURE", out.flags))
       return false;
@@ -395,7 +397,8 @@ bool writeSolidFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& 
     metaTreePtrT made = out.element(element, "FEATURE");
     if (!made) break;
     out.field(made, "ID", feature.id);
-    if (metaTreePtrT name = out.element(made, "NAME")) out.text(name, feature.name);
+    if (!feature.name.empty())
+      if (metaTreePtrT name = out.element(made, "NAME")) out.text(name, feature.name);
     out.field(made, "STATUS", feature.status);
     out.field(made, "FLAGS", feature.flags);
     if (feature.incomplete) out.element(made, "INCOMPLETE");

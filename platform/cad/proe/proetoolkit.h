@@ -389,6 +389,9 @@ Pro_Pattern* proptn_get_pattern(ProSolid solid, int feature_id, int pattern_clas
 
 // Model items.
 ProError ProModelitemNameGet(const ProModelitem* item, ProName name);
+// The name a feature or group gets when nothing names it ("FEATURE_<id>", "GROUP_<id>"); another
+// item PRO_TK_E_NOT_FOUND.
+ProError ProModelitemDefaultnameGet(const ProModelitem* item, ProName name);
 ProError ProModelitemNameSet(const ProModelitem* item, const char16_t* name);
 ProError ProModelitemByNameInit(ProMdl owner, int type, const char16_t* name, ProModelitem* p_item);
 

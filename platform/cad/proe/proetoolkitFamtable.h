@@ -52,3 +52,22 @@ ProError ProFaminstanceRetrieve(ProFaminstance* instance, ProMdl* p_model);
 // PRO_TK_E_NOT_FOUND.
 ProError ProFaminstanceGenericGet(ProMdl model, ProBoolean immediate, ProMdl* p_generic);
 }
+
+// Editing a table's rows (TOOLKIT.md, "Family-table rows"), kept in the generic's model file.
+extern "C" {
+
+// 0 when the table has an instance; PRO_TK_EMPTY (-45) for a model without a table or a table
+// without instances.
+ProError ProFamtableCheck(ProFamtable* table);
+// Fills the record of a new instance of that name in the table (1 to 31 characters); the table
+// is not changed.
+ProError ProFaminstanceInit(const char16_t* name, ProFamtable* table, ProFaminstance* p_instance);
+// Appends the instance as a row; a row of that exact name -1. Its cells are the values of the
+// instance model of that exact name when one is in session, else the generic's own.
+ProError ProFaminstanceAdd(ProFaminstance* instance);
+// Removes the instance's row; an instance the table does not hold PRO_TK_BAD_INPUTS.
+ProError ProFaminstanceRemove(ProFaminstance* instance);
+// Sets the instance's cell in the column (types 50 to 54); an instance or column the table does
+// not hold, or another type, PRO_TK_BAD_INPUTS.
+ProError ProFaminstanceValueSet(ProFaminstance* instance, ProFamtableItem* item, ProParamvalue* value);
+}

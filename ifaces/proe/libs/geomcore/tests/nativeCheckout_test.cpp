@@ -1,0 +1,419 @@
+// The native check-out on the Pro/TOOLKIT stand-in: the mappings of variables, attributes and
+// feature switches over data/checkout/bolt.prt.1, the family-table check-out over plate.prt.1 and
+// the document road from a pool folder, with the simulated host in process answering the document
+// call-backs. Documents are the cases of data/checkout/documents.psx; models are saved and their
+// files compared as trees with the expected files beside them; calls are read back from the
+// stand-in's journal, call-backs from the host's.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QuilMetaApi/metaStoreOps.h"
+#include "QuilMetaApi/pshell/pShellHeader.h"
+#include "cad/proe/proeControl.h"
+#include "cad/proe/proetoolkitFamtable.h"
+#include "checkinTestSupport.h"
+#include "proe/nativeCheckout.h"
+#include "proeTestSupport.h"
+#include "tkproeLogSupport.h"
+#include "zentrova/tests/hostTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using strings = std::vector<std::string>;
+using checkintest::fileText;
+using checkintest::replaceAll;
+
+const std::string checkoutData =
+    std::string(QUIL_SOURCE_DIR) + "/ifaces/proe/libs/geomcore/tests/data/checkout/";
+
+class nativeCheckout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ =
+        (fs::path(testing::TempDir()) / ("checkout_" + name + "-" + std::to_string(getpid()))).string() + "/";
+    freshSession();
+  }
+  void TearDown() override {
+    host_.stop();
+    host_.unloadModules();
+    quilProeControl()->reset();
+    fs::remove_all(root_);
+  }
+  // A session with nothing in it, working in the folder below the test's, and the folders "pool"
+  // and "work" holding the fixtures' first versions only.
+  void freshSession(const char* folder = "pool") {
+    for (const char* made : {"pool", "work", "new"}) fs::remove_all(root_ + made);
+    for (const char* made : {"pool", "work"}) {
+      fs::create_directories(root_ + made);
+      for (const char* file : {"bolt.prt.1", "plate.prt.1"})
+        fs::copy_file(checkoutData + file, root_ + made + "/" + file);
+    }
+    quilProeControl()->reset();
+    quilProeControl()->setRoot(root_.c_str());
+    ASSERT_EQ(ProDirectoryChange(proetest::wide(root_ + folder).c_str()), PRO_TK_NO_ERROR);
+  }
+  static ProMdl retrieve(const char16_t* name) {
+    ProMdl model = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(name, PRO_MDL_PART, &model), PRO_TK_NO_ERROR);
+    return model;
+  }
+  static ProMdl inSession(const char16_t* name) {
+    ProMdl model = nullptr;
+    return ProMdlInit(name, PRO_MDL_PART, &model) == PRO_TK_NO_ERROR ? model : nullptr;
+  }
+  // The header of the case, "$ROOT/" standing for the test's folder.
+  pShellHeaderC header(const char* name) {
+    std::string text = fileText(checkoutData + "documents.psx");
+    replaceAll(text, "$ROOT/", root_);
+    cases_ = metaObjectC::createFromString(mzComStringC(("CASES( " + text + " )").c_str()), true, 0);
+    const metaTreePtrT found = cases_.isValidObj() ? cases_.findAttr(mzComStringC(name)) : nullptr;
+    const metaTreePtrT in = found ? metaObjectC(found, false).findAttr(mzComStringC("IN")) : nullptr;
+    EXPECT_NE(in, nullptr) << name;
+    return pShellHeaderC(in ? metaops::firstChild(in) : nullptr, false);
+  }
+  pShellDocCheckoutC document(const char* name) {
+    return pShellDocCheckoutC(header(name).getDocument().getThis(), false);
+  }
+  // The model saved (its next version) and compared as a tree with the expected file.
+  static ::testing::AssertionResult savedAs(ProMdl model, const std::string& expected) {
+    if (ProMdlSave(model) != PRO_TK_NO_ERROR) return ::testing::AssertionFailure() << "not saved";
+    return proetest::sameTrees(GetModelFilePath(model, true).toStdString(), checkoutData + expected);
+  }
+  // The stand-in's journal lines of a function.
+  strings journalOf(const std::string& function) {
+    const std::string path = root_ + "calls.journal";
+    EXPECT_EQ(quilProeControl()->writeJournal(path.c_str()), 0);
+    std::string text = fileText(path);
+    replaceAll(text, "\\\"", "'");
+    strings lines;
+    for (size_t at = text.find("\"" + function + "("); at != std::string::npos;
+         at = text.find("\"" + function + "(", at + 1))
+      lines.push_back(text.substr(at + 1, text.find('"', at + 1) - at - 1));
+    return lines;
+  }
+  // The host whose call-backs give these answers in turn (the last one from then on).
+  void startHost(const std::string& answers) {
+    const std::string script = root_ + "host.psx";
+    std::ofstream(script) << "METAOBJECT( KEY(\"DOCUMENT\") OBJECT(\"document\") )\n"
+                          << "OBJECT( NAME(\"document\") INTERFACE(\"prxMetaBaseI\") )\n"
+                          << "OBJECT( NAME(\"xchg\") RUNNING(\"iface.xchgservice\")\n"
+                          << "  MEMBER( NAME(\"ExecuteCallback\") ARGS(2) " << answers << " ) )\n";
+    ASSERT_TRUE(host_.start(QUIL_INST_DIR));
+    ASSERT_TRUE(host_.startSimulation(script));
+  }
+  // The names of the call-backs the host ran, in order.
+  strings events() {
+    const metaObjectC journal(host_.simulation()->journalTree(), true);
+    strings names;
+    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call;
+         call = metaops::nextSibling(call)) {
+      const metaObjectC view(call, false);
+      std::string member, first;
+      (void)metaops::stringTextInto(metaops::firstChild(view.findAttr(mzComStringC("MEMBER"))), member);
+      (void)metaops::stringTextInto(metaops::firstChild(view.findAttr(mzComStringC("ARGS"))), first);
+      if (member == "ExecuteCallback") names.push_back(first);
+    }
+    return names;
+  }
+
+  std::string root_;
+  metaObjectC cases_;
+  zentrovaHostC host_;
+};
+
+TEST_F(nativeCheckout, VariablesSetParametersAndDimensions) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    const char* ruleFunction;  // a failure rule of the stand-in, or null
+    int ruleCall;
+    int status;
+    bool changedBefore;
+    bool changedAfter;
+    const char* expected;  // the saved part
+    // Symbols read: each dimension's once per call, and only when a dimension variable needs them.
+    size_t symbolReads;
+  };
+  const caseS cases[] = {
+      {"parameter before dimension, comma, tolerance, case", "MAPPED", nullptr, 0, 0, false, true,
+       "mapped.prt", 6},
+      {"nothing to write leaves changed false", "UNCHANGED", nullptr, 0, 0, false, false, "bolt.prt.1", 6},
+      {"nothing to write leaves changed true", "UNCHANGED", nullptr, 0, 0, true, true, "bolt.prt.1", 6},
+      {"an empty set", "EMPTY", nullptr, 0, 0, false, false, "bolt.prt.1", 0},
+      {"an empty set keeps the caller's true", "EMPTY", nullptr, 0, 0, true, true, "bolt.prt.1", 0},
+      // The first LEN refuses the value: the second one of the symbol takes it.
+      {"a refused dimension", "LOOKUP", "ProDimensionValueSet", 1, 0, false, true, "second.prt", 6},
+      // The third symbol read (the first LEN) fails: the parameter set before stays.
+      {"an unreadable symbol", "LOOKUP", "ProDimensionSymbolGet", 3, -1, false, false, "parameter.prt", 3},
+      {"no model item", "MAPPED", "ProMdlToModelitem", 1, -17, false, false, "bolt.prt.1", 0},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession();
+    const ProMdl model = retrieve(u"bolt");
+    if (c.ruleFunction) quilProeControl()->addRule(c.ruleFunction, c.ruleCall, c.status ? c.status : -1);
+    bool changed = c.changedBefore;
+    EXPECT_EQ(ProENativeCheckout::SetupParameters(model, document(c.document), changed), c.status);
+    EXPECT_EQ(changed, c.changedAfter);
+    EXPECT_EQ(journalOf("ProDimensionSymbolGet").size(), c.symbolReads);
+    EXPECT_TRUE(savedAs(model, c.expected));
+  }
+}
+
+TEST_F(nativeCheckout, AnUnreadableSymbolIsMetWhereTheScanWouldMeetIt) {
+  const ProMdl model = retrieve(u"bolt");
+  // The symbol of TAILLEN, the last dimension, cannot be read: a variable whose dimension comes
+  // first and takes the value never meets it; one that finds no dimension to set does.
+  quilProeControl()->addRule("ProDimensionSymbolGet", 6, PRO_TK_E_NOT_FOUND);
+  bool changed = false;
+  const std::vector<tkproetest::entryS> entries = tkproetest::logOf(
+      true, [&] { EXPECT_EQ(ProENativeCheckout::SetupParameters(model, document("MAPPED"), changed), -1); });
+  EXPECT_FALSE(changed);
+  strings texts;
+  for (const tkproetest::entryS& entry : entries) texts.push_back(entry.text);
+  // d0 is within the tolerance and finds no other dimension: the scan meets the unreadable symbol.
+  const auto flush = std::find(texts.begin(), texts.end(), "*** flush because of error state ***");
+  ASSERT_NE(flush, texts.end());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "error = ProDimensionValueSet(&dimension, var.getValueAsDouble())"),
+            0);
+  EXPECT_EQ(std::count(texts.begin(), flush, "ProDimensionValueGet(&dimension, &currentValue)"), 1);
+  // The parameter before it stays set.
+  EXPECT_TRUE(savedAs(model, "parameter.prt"));
+}
+
+TEST_F(nativeCheckout, AttributesBecomeParameters) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    const char* ruleFunction;
+    int status;
+    bool changedAfter;
+    const char* expected;
+  };
+  const caseS cases[] = {
+      {"a new parameter and a changed one; the second pair left out", "ATTRIBUTES", nullptr, 0, true,
+       "attributes.prt"},
+      {"an equal value", "EQUALATTRIBUTE", nullptr, 0, false, "bolt.prt.1"},
+      {"no attribute list", "EMPTYMAP", nullptr, 0, false, "bolt.prt.1"},
+      {"no attribute map at all", "EMPTY", nullptr, 0, false, "bolt.prt.1"},
+      // MATERIAL's write fails: SUPPLIER, created before, stays.
+      {"a failing write", "ATTRIBUTES", "ProParameterValueSet", -1, false, "supplier.prt"},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession();
+    const ProMdl model = retrieve(u"bolt");
+    if (c.ruleFunction) quilProeControl()->addRule(c.ruleFunction, 1, c.status);
+    bool changed = false;
+    EXPECT_EQ(ProENativeCheckout::SetupAttributeMapping(model, document(c.document), changed), c.status);
+    EXPECT_EQ(changed, c.changedAfter);
+    EXPECT_TRUE(savedAs(model, c.expected));
+  }
+  // A model that gives no model item.
+  bool changed = false;
+  EXPECT_EQ(ProENativeCheckout::SetupAttributeMapping(nullptr, document("ATTRIBUTES"), changed),
+            PRO_TK_BAD_INPUTS);
+  EXPECT_FALSE(changed);
+}
+
+TEST_F(nativeCheckout, ZeroVariablesDeleteTheFeaturesNamedLikeThem) {
+  const ProMdl model = retrieve(u"bolt");
+  bool changed = false;
+  EXPECT_EQ(ProENativeCheckout::SetupFeatureDeactivation(model, document("DEACTIVATE"), changed), 0);
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(savedAs(model, "deactivated.prt"));
+  EXPECT_EQ(journalOf("ProFeatureDelete").size(), 3u);
+
+  // Refused deletes change nothing and do not count.
+  freshSession();
+  const ProMdl refusing = retrieve(u"bolt");
+  quilProeControl()->addRule("ProFeatureDelete", 0, PRO_TK_GENERAL_ERROR);
+  changed = false;
+  EXPECT_EQ(ProENativeCheckout::SetupFeatureDeactivation(refusing, document("DEACTIVATE"), changed), 0);
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(savedAs(refusing, "bolt.prt.1"));
+}
+
+TEST_F(nativeCheckout, AFamilyTableGivesItsInstanceAndKeepsItsRows) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    const char16_t* instance;  // the model answered
+    const char* expectedInstance;
+    const char* expectedGeneric;  // the generic's table afterwards
+    size_t valueSets;
+  };
+  const caseS cases[] = {
+      {"an instance of the table", "INSTANCE", u"PLATE-10", "plate10.prt", "plate-moved.prt", 0},
+      {"a new instance, filled", "NEWINSTANCE", u"PLATE-30", "plate30.prt", "plate.prt.1", 3},
+      {"a name differing in case only", "CASEINSTANCE", u"plate-10", "platecase.prt", "plate.prt.1", 1},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession();
+    const ProMdl generic = retrieve(u"plate");
+    ProMdl instance = nullptr;
+    const pShellDocCheckoutC doc = document(c.document);
+    EXPECT_EQ(ProENativeCheckout::CheckoutFromFamilyTable(generic, doc.getNormIdent(), mzComStringC(), doc,
+                                                          &instance),
+              0);
+    ProName name{};
+    ASSERT_EQ(ProMdlNameGet(instance, name), PRO_TK_NO_ERROR);
+    EXPECT_EQ(std::u16string(name), std::u16string(c.instance));
+    EXPECT_EQ(journalOf("ProFaminstanceValueSet").size(), c.valueSets);
+    EXPECT_TRUE(savedAs(instance, c.expectedInstance));
+    EXPECT_TRUE(savedAs(generic, c.expectedGeneric));
+  }
+}
+
+TEST_F(nativeCheckout, AFamilyTableThatGivesNoInstance) {
+  struct caseS {
+    const char* label;
+    const char16_t* model;
+    const char* ruleFunction;
+    int ruleStatus;
+    int status;
+  };
+  const caseS cases[] = {
+      {"no table", u"bolt", nullptr, 0, PRO_TK_NOT_EXIST},
+      {"an empty table", u"plate", "ProFamtableCheck", PRO_TK_EMPTY, PRO_TK_NOT_EXIST},
+      {"a row that cannot be added", u"plate", "ProFaminstanceAdd", PRO_TK_GENERAL_ERROR, PRO_TK_NOT_EXIST},
+      {"no table handle", u"plate", "ProFamtableInit", PRO_TK_BAD_INPUTS, PRO_TK_BAD_INPUTS},
+      {"an instance that cannot be retrieved", u"plate", "ProFaminstanceRetrieve", -60, -60},
+      // Instances that cannot be visited count as none: the new row is made.
+      {"instances that cannot be visited", u"plate", "ProFamtableInstanceVisit", -60, 0},
+      {"cells that cannot be written are skipped", u"plate", "ProFaminstanceValueSet", -60, 0},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession();
+    const ProMdl model = retrieve(c.model);
+    if (c.ruleFunction) quilProeControl()->addRule(c.ruleFunction, 1, c.ruleStatus);
+    ProMdl instance = nullptr;
+    EXPECT_EQ(ProENativeCheckout::CheckoutFromFamilyTable(model, mzComStringC("PLATE-30"), mzComStringC(),
+                                                          document("NEWINSTANCE"), &instance),
+              c.status);
+  }
+}
+
+TEST_F(nativeCheckout, ADocumentIsCheckedOutIntoThePoolFolder) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    const char* workingFolder;
+    const char* preparedTarget;  // a file made in the pool before, or null
+    int status;
+    const char16_t* model;  // the model answered, or null
+    const char* savedFile;  // the file the check-out saved (below the test's folder), or null
+    const char* expected;
+    size_t copies;
+  };
+  const caseS cases[] = {
+      {"FileName equal to CADIDENT, nothing changed", "SAMENAME", "work", nullptr, 0, u"bolt", nullptr,
+       nullptr, 0},
+      {"FileName equal to CADIDENT, a variable changed", "SAMENAMECHANGED", "work", nullptr, 0, u"bolt",
+       "pool/bolt.prt.2", "parameter.prt", 0},
+      {"an existing target is reused", "EXISTING", "work", "pool/nut.prt.1", 0, u"nut", nullptr, nullptr, 0},
+      {"no table: a copy, saved", "COPY", "work", nullptr, 0, u"screw", "pool/screw.prt.2", "bolt.prt.1", 1},
+      {"an empty pool works in the working directory", "NOPOOL", "work", nullptr, 0, u"washer",
+       "work/washer.prt.2", "bolt.prt.1", 1},
+      {"an instance under its new name is saved", "FAMILY", "work", nullptr, 0, u"p10", "pool/p10.prt.1",
+       "plate10.prt", 0},
+      {"a source that cannot be opened", "NOSOURCE", "work", nullptr, -1, nullptr, nullptr, nullptr, 0},
+  };
+  startHost("ANSWER(BOOL(1))");
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession(c.workingFolder);
+    if (c.preparedTarget) fs::copy_file(checkoutData + "bolt.prt.1", root_ + c.preparedTarget);
+    ProMdl model = nullptr;
+    EXPECT_EQ(ProENativeCheckout::DocumentCheckout(header(c.document), &model), c.status);
+    if (c.model) {
+      EXPECT_EQ(model, inSession(c.model));
+      EXPECT_NE(model, nullptr);
+    }
+    EXPECT_EQ(journalOf("ProMdlCopy").size(), c.copies);
+    EXPECT_EQ(journalOf("ProMdlSave").size(), c.savedFile ? 1u : 0u);
+    if (c.savedFile && model) {
+      const std::string path = GetModelFilePath(model, true).toStdString();
+      EXPECT_EQ(path.substr(std::min(path.size(), root_.size())), c.savedFile);
+      EXPECT_TRUE(proetest::sameTrees(path, checkoutData + c.expected));
+    }
+  }
+  // The empty pool made no folder of its own.
+  EXPECT_FALSE(fs::exists(root_ + "work/pool"));
+  // A pool folder that is missing is made (the source is then not in it).
+  freshSession("work");
+  ProMdl model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::DocumentCheckout(header("NEWPOOL"), &model), -1);
+  EXPECT_TRUE(fs::is_directory(root_ + "new"));
+}
+
+TEST_F(nativeCheckout, DocumentEventsShareOneContext) {
+  struct caseS {
+    const char* label;
+    const char* answers;
+    int status;
+    strings events;
+    size_t saves;
+  };
+  const strings all{"OnOpen", "BeforeSave", "OnSave", "AfterSave"};
+  const caseS cases[] = {
+      {"the save taken over by the host", "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(1) ANSWER(BOOL(1))", 0, all,
+       0},
+      {"a 0 left in the context", "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(0) ANSWER(BOOL(1))", 0, all, 1},
+      {"nothing left in the context", "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(\"\") ANSWER(BOOL(1))", 0, all,
+       1},
+      {"DocOnOpen answering false", "ANSWER(BOOL(0))", -1, {"OnOpen"}, 0},
+      {"DocAfterSave answering false", "ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(1)) ANSWER(BOOL(0))", -1,
+       all, 1},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession("work");
+    startHost(c.answers);
+    ProMdl model = nullptr;
+    EXPECT_EQ(ProENativeCheckout::DocumentCheckout(header("COPY"), &model), c.status);
+    EXPECT_EQ(events(), c.events);
+    EXPECT_EQ(journalOf("ProMdlSave").size(), c.saves);
+    // The models stay in session, also after a refusal.
+    EXPECT_NE(inSession(u"screw"), nullptr);
+    EXPECT_EQ(c.status == 0, model != nullptr);
+    host_.stop();
+  }
+}
+
+TEST_F(nativeCheckout, AFileNameOutsideThePoolOrAFailedCopyIsNoCheckout) {
+  startHost("ANSWER(BOOL(1))");
+  for (const char* name : {"OUTSIDE", "ABSOLUTE"}) {
+    SCOPED_TRACE(name);
+    freshSession("work");
+    ProMdl model = nullptr;
+    EXPECT_EQ(ProENativeCheckout::DocumentCheckout(header(name), &model), -1);
+    EXPECT_TRUE(journalOf("ProMdlRetrieve").empty());
+    EXPECT_TRUE(journalOf("ProMdlInit").empty());
+    EXPECT_EQ(events(), strings{});
+  }
+  EXPECT_FALSE(fs::exists(root_ + "x.prt.1"));
+
+  // The copy fails: DocOnOpen is raised, the variables' first toolkit call fails on no model.
+  freshSession("work");
+  quilProeControl()->addRule("ProMdlCopy", 0, PRO_TK_GENERAL_ERROR);
+  ProMdl model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::DocumentCheckout(header("COPY"), &model), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(events(), strings{"OnOpen"});
+  EXPECT_TRUE(journalOf("ProMdlSave").empty());
+}
+
+}  // namespace

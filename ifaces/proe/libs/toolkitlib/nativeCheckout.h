@@ -1,0 +1,103 @@
+// Native check-out: a project-shell description that the native check-in wrote becomes a model in
+// the pool folder again, with the description's variables and attributes written into it.
+//
+// The operations (source geomcore/nativeCheckout, library proenativecheckout) run on the caller's
+// thread, log every toolkit call with its call text and status and trace themselves with their
+// signatures. What was written before a failure stays written. `changed` flags are set to true
+// when something changed and never reset: the caller initialises them.
+#pragma once
+
+#include "QuilCore/loader/mzComString.h"
+#include "QuilCore/loader/mzComVariant.h"
+#include "QuilMetaApi/pshell/pShellDoc.h"
+#include "QuilMetaApi/pshell/pShellHeader.h"
+#include "QuilMetaApi/pshell/pShellVarSets.h"
+#include "cad/proe/proetoolkit.h"
+#include "cad/proe/proetoolkitFamtable.h"
+#include "proe/tkproe.h"
+
+namespace ProENativeCheckout {
+
+// The values of the current variable set: each entry with a value as the model parameter of its
+// name (never created), else, for a variable described with type "Z", as the first dimension of
+// that symbol (visit order) whose value differs by more than 1e-8 and takes the set. 0; the status
+// of ProMdlToModelitem; -1 when the search meets a dimension whose symbol cannot be read.
+int SetupParameters(ProMdl model, const pShellDocCheckoutC& document, bool& changed);
+// The extended attributes of the first pair of the creation options' attribute map as model
+// parameters, created when missing. 0 (also without a map); the status of ProMdlToModelitem or of
+// the first attribute that cannot be written.
+int SetupAttributeMapping(ProMdl model, const pShellDocCheckoutC& document, bool& changed);
+// Every variable whose value is the number 0 deletes the visible features named like it (spaces
+// as "_"; an unnamed feature by its default name). Only a delete that succeeds counts and makes the
+// features be collected again. Always 0.
+int SetupFeatureDeactivation(ProMdl model, const pShellDocCheckoutC& document, bool& changed);
+
+// The instance of the source's family table named sourceNormIdent as a model: an existing row
+// retrieved (removed and added again), else a new row filled from the document's current
+// variable set, retrieved and removed. targetPath is not used. 0; -23 without a table (or with an
+// empty one) or when the row cannot be made; a failing toolkit status otherwise.
+int CheckoutFromFamilyTable(ProMdl sourceModel, const mzComStringC& sourceNormIdent,
+                            const mzComStringC& targetPath, const pShellDocCheckoutC& document,
+                            ProMdl* outResult);
+// The first instance of the table whose name is name (exact case): 0 with its record; -23 when
+// none is; the instance visit's status.
+int GetInstanceFromFamilyTable(const mzComStringC& name, ProFamtable* familyTable,
+                               ProFaminstance* outInstance);
+// A new instance of that name (cut to a toolkit name) added to the table: 0 or the failing status.
+int CreateInstanceInFamilyTable(const mzComStringC& name, ProFamtable* familyTable,
+                                ProFaminstance* outInstance);
+// The values of the inputs in the instance's cells of the columns named like them (exact case):
+// numbers with a decimal comma read as a point, integers and booleans truncated, texts as
+// toolkit lines. A cell that cannot be read or written is skipped. Always 0.
+int FillInstanceFromFamilyTable(ProFamtable* familyTable, ProFaminstance* instance,
+                                const pShellCurVarSetC& inputs);
+
+// The part road of the check-out: the header's document as a model in the pool folder under the
+// host's file name (an existing target reused, a family-table instance, or a copy of the source),
+// its document events, variables and attributes, regenerated and saved when something changed.
+// 0 with the model in *mdlRet; -1 (a file name that is no plain name, a pool folder that cannot be
+// made, a failing family table, a call-back answering false); a failing step's status.
+int DocumentCheckout(const pShellHeaderC& header, ProMdl* mdlRet);
+
+// The steps of a document's check-out that the document roads share.
+namespace road {
+
+// What a road reads from its document and derives from it.
+struct documentS {
+  pShellDocCheckoutC document;
+  mzComStringC cadIdent;
+  mzComStringC normIdent;
+  // The pool folder with its installation variables resolved, and the host's file name.
+  mzComStringC poolPath;
+  mzComStringC fileName;
+  mzComStringC sourcePath;
+  mzComStringC targetPath;
+  // The base name of the target path.
+  mzComStringC targetName;
+  // The one value every document event of the call shares: the last call-back's answer.
+  mzComVariantC eventContext;
+  bool parametersChanged = false;
+  bool attributesChanged = false;
+  bool created = false;
+};
+
+// The items of the document and the paths: the pool folder joined with CADIDENT and FileName.
+documentS readDocument(const pShellDocCheckoutC& document);
+// The five log lines of a document's check-out.
+void logDocument(const documentS& doc);
+// Whether the file name stays in the pool folder (isPlainFileName); logged when it does not.
+bool plainTargetName(const documentS& doc);
+// The pool folder made when it is named and missing: false when it cannot be made.
+bool makePoolFolder(const documentS& doc);
+// The document's event (the call-back its creation option of that name names) with an empty
+// system object and the shared context: false when the call-back answers false.
+bool raiseEvent(documentS& doc, const char* event);
+// SetupParameters and SetupAttributeMapping into the document's flags: 0 or the first failure.
+int mapVariablesAndAttributes(documentS& doc, ProMdl model);
+// When a flag is set, the save events around the save, which a "DocOnSave" call-back leaving an
+// integer other than 0 in the context takes over: false when a call-back answers false.
+bool saveWhenChanged(documentS& doc, ProMdl model);
+
+}  // namespace road
+
+}  // namespace ProENativeCheckout
