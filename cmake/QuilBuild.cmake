@@ -12,7 +12,7 @@
 #   quil_carries_no_base(<target>)     a module or program the symbol and include checks cover
 #   quil_add_plugin(<name> SOURCES .. [BASE <layer>])
 #                                      a plug-in module with its own hidden copy of the base library
-#   quil_add_test(<name> SOURCES .. [BASE <layer>])
+#   quil_add_test(<name> SOURCES .. [BASE <layer>] [STATIC_BASE])
 #                                      a GoogleTest program, each test case a CTest test
 #   quil_add_fuzz(<name> SOURCES ..)   a libFuzzer target (clang) or a corpus replay (other compilers)
 #   quil_add_bench(<name> SOURCES ..)  a Google Benchmark program under <build>/bench
@@ -98,13 +98,38 @@ endfunction()
 # quil::<layer> is that layer and every layer below it, whole: registration objects live in
 # translation units nothing references, so no object may be dropped. quil::base is all four,
 # the library every deliverable links.
+#
+# Test programs and fuzz targets (QUIL_SHARED_BASE set on them) get instead one shared library per layer, built
+# once: libquil_test_<layer>.so, linked to the one below, with default visibility. The libraries
+# a test program links that bring quil::<layer> with them bring the shared copy too, since the
+# choice is made for the program being linked. That copy marks itself (QuilTestBaseShared.cpp)
+# and names the program as its own module, which is what a copy linked into the program names.
+# Modules, plug-ins and the other programs keep their own copies.
+# QUIL_TEST_SHARED_BASE=OFF links a whole copy into every test program and fuzz target instead.
+option(QUIL_TEST_SHARED_BASE "Test programs and fuzz targets share one copy of the base library" ON)
 function(quil_assemble_base)
   get_property(layers GLOBAL PROPERTY QUIL_LAYERS)
+  set(shared "$<BOOL:$<TARGET_PROPERTY:QUIL_SHARED_BASE>>")
   foreach(name ${layers})
     add_library(quil_${name}_whole INTERFACE)
+    if(QUIL_TEST_SHARED_BASE)
+      add_library(quil_test_${name} SHARED)
+      set_target_properties(quil_test_${name} PROPERTIES
+        LINKER_LANGUAGE CXX LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+      target_link_libraries(quil_test_${name}
+        PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quil_${name}>" PUBLIC quil_${name}_headers)
+      get_property(below GLOBAL PROPERTY QUIL_LAYER_BELOW_${name})
+      if(below)
+        target_link_libraries(quil_test_${name} PUBLIC quil_test_${below})
+      else()
+        target_sources(quil_test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/QuilTestBaseShared.cpp)
+      endif()
+      target_link_libraries(quil_${name}_whole INTERFACE "$<${shared}:quil_test_${name}>")
+    endif()
     set(layer ${name})
     while(layer)
-      target_link_libraries(quil_${name}_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quil_${layer}>")
+      target_link_libraries(quil_${name}_whole INTERFACE
+        "$<$<NOT:${shared}>:$<LINK_LIBRARY:WHOLE_ARCHIVE,quil_${layer}>>")
       get_property(layer GLOBAL PROPERTY QUIL_LAYER_BELOW_${layer})
     endwhile()
     target_link_libraries(quil_${name}_whole INTERFACE quil_${name}_headers)
@@ -204,13 +229,36 @@ function(quil_add_plugin name)
   target_link_libraries(${name} PRIVATE quil::${P_BASE} ${P_LIBS})
 endfunction()
 
+# A test program or fuzz target links the shared copy of the base library (QUIL_TEST_SHARED_BASE).
+# It exports its symbols, so that the copy binds to the program's instances of the templates and
+# inline variables both compile (module-wide objects) and one instance serves both. The copy is
+# found by its absolute path, so a copy of the program run from another folder finds it too. The
+# copy comes first in the link, before the objects: the members of the static libraries below the
+# base library (the Windows stand-in) that the copy holds are then taken from it, not linked into
+# the program a second time.
+function(quil_share_test_base name layer)
+  if(layer STREQUAL "base")
+    set(layer cad)
+  endif()
+  if(QUIL_TEST_SHARED_BASE)
+    set_target_properties(${name} PROPERTIES
+      QUIL_SHARED_BASE ON ENABLE_EXPORTS ON BUILD_RPATH ${CMAKE_BINARY_DIR}/lib)
+    while(layer)
+      target_link_options(${name} PRIVATE $<TARGET_FILE:quil_test_${layer}>)
+      get_property(layer GLOBAL PROPERTY QUIL_LAYER_BELOW_${layer})
+    endwhile()
+  endif()
+endfunction()
+
 # A GoogleTest program; each test case is a CTest test of its own, "<program>.<suite>.<case>",
 # run in a process of its own. The program knows where the build and the installation tree are
 # through QUIL_BUILD_DIR, QUIL_INST_DIR and QUIL_SOURCE_DIR. BASE: the layers it links (default
-# all); NO_BASE: none. CHILD_SUITES: suites whose cases run only in a fresh child process that
+# all); NO_BASE: none. The layers are the shared copy test programs share; STATIC_BASE: a copy
+# of their own, linked into the program, for tests of what the base library or the engine finds
+# out about the module that holds the base library (module names, each module's registrations). CHILD_SUITES: suites whose cases run only in a fresh child process that
 # another case of the program starts (they skip elsewhere); they get no CTest test of their own.
 function(quil_add_test name)
-  cmake_parse_arguments(T "NO_GTEST_MAIN;NO_BASE" "TIMEOUT;BASE" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS;CHILD_SUITES" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;NO_BASE;STATIC_BASE" "TIMEOUT;BASE" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS;CHILD_SUITES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   quil_test_program_options(${name})
   target_compile_definitions(${name} PRIVATE
@@ -221,6 +269,9 @@ function(quil_add_test name)
   endif()
   if(NOT T_NO_BASE)
     target_link_libraries(${name} PRIVATE quil::${T_BASE})
+  endif()
+  if(NOT T_STATIC_BASE AND NOT T_NO_BASE)
+    quil_share_test_base(${name} ${T_BASE})
   endif()
   target_link_libraries(${name} PRIVATE quil_test_support GTest::gtest GTest::gmock ${T_LIBS})
   if(NOT T_NO_GTEST_MAIN)
@@ -269,7 +320,7 @@ endfunction()
 # corpus is replayed through it once, which still shows that every seed is handled. CORPUS takes
 # one or more seed folders; DICT a libFuzzer dictionary of the input's tokens; ENVIRONMENT
 # NAME=VALUE settings of the test's run (such as the installation tree for the tree store). BASE:
-# the layers it links (default all); NO_BASE: none.
+# the layers it links (default all), the shared copy test programs share; NO_BASE: none.
 function(quil_add_fuzz name)
   cmake_parse_arguments(F "NO_BASE" "SECONDS;DICT;BASE" "SOURCES;LIBS;CORPUS;ENVIRONMENT" ${ARGN})
   if(NOT F_BASE)
@@ -280,6 +331,9 @@ function(quil_add_fuzz name)
   endif()
   add_executable(${name} ${F_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QUIL_FUZZ_TARGETS ${name})
+  if(NOT F_NO_BASE)
+    quil_share_test_base(${name} ${F_BASE})
+  endif()
   if(NOT F_NO_BASE)
     target_link_libraries(${name} PRIVATE quil::${F_BASE})
   endif()

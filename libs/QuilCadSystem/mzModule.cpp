@@ -62,7 +62,29 @@ void QuilCoreGetModuleFileName(const void* address, wchar_t* buffer, uint32_t si
   buffer[n] = 0;
 }
 
+// Set to a non-zero value only in the copy of the base library that test programs share as a
+// shared library (see cmake/QuilBuild.cmake). Hidden, so it binds within its own module's link and
+// never to another module's: every other copy (programs, plug-ins, modules) sees it undefined.
+extern "C" __attribute__((weak, visibility("hidden"))) const int32_t mzBaseSharedByPrograms;
+
 namespace {
+
+// Whether this copy is the programs' shared one. That copy stands for the program that loaded it:
+// "this module" is then the program, as it is for a copy linked into the program.
+bool sharedByPrograms() { return &mzBaseSharedByPrograms != nullptr && mzBaseSharedByPrograms != 0; }
+
+// The first module of the process, the program: its base address and extent.
+bool programExtent(uintptr_t& base, uintptr_t& size) {
+  HMODULE first = nullptr;
+  DWORD needed = 0;
+  MODULEINFO info{};
+  if (!EnumProcessModules(GetCurrentProcess(), &first, sizeof first, &needed) || !first ||
+      !GetModuleInformation(GetCurrentProcess(), first, &info, sizeof info))
+    return false;
+  base = reinterpret_cast<uintptr_t>(info.lpBaseOfDll);
+  size = info.SizeOfImage;
+  return true;
+}
 
 wchar_t thisModuleName[2048];
 int32_t thisModuleNameFilled = 0;
@@ -74,7 +96,11 @@ const wchar_t* mzThisModuleFileName() {
   if (__atomic_load_n(&thisModuleNameFilled, __ATOMIC_ACQUIRE)) return thisModuleName;
   mzCriticalSectionLockC guard(thisModuleLock);
   if (!thisModuleNameFilled) {
-    QuilCoreGetModuleFileName(reinterpret_cast<const void*>(&mzThisModuleFileName), thisModuleName, 2048);
+    const void* self = reinterpret_cast<const void*>(&mzThisModuleFileName);
+    uintptr_t base = 0;
+    uintptr_t size = 0;
+    if (sharedByPrograms() && programExtent(base, size)) self = reinterpret_cast<const void*>(base);
+    QuilCoreGetModuleFileName(self, thisModuleName, 2048);
     __atomic_store_n(&thisModuleNameFilled, 1, __ATOMIC_RELEASE);
   }
   return thisModuleName;
@@ -89,14 +115,10 @@ const wchar_t* mzThisModuleBaseName() {
 }
 
 bool mzThisModuleIsProgram() {
-  // The first module of the process is the program.
-  HMODULE first = nullptr;
-  DWORD needed = 0;
-  MODULEINFO info{};
-  if (!EnumProcessModules(GetCurrentProcess(), &first, sizeof first, &needed) || !first ||
-      !GetModuleInformation(GetCurrentProcess(), first, &info, sizeof info))
-    return false;
+  if (sharedByPrograms()) return true;
+  uintptr_t base = 0;
+  uintptr_t size = 0;
+  if (!programExtent(base, size)) return false;
   const auto self = reinterpret_cast<uintptr_t>(&mzThisModuleIsProgram);
-  const auto base = reinterpret_cast<uintptr_t>(info.lpBaseOfDll);
-  return self >= base && self - base < info.SizeOfImage;
+  return self >= base && self - base < size;
 }
