@@ -182,6 +182,7 @@ class invConvertTest : public translatorHostTest {
       // A program is ended by quitting its application; one that never exits only by killing it.
       if (exit_.find("NEVER") != std::string::npos) ::kill(pid, SIGKILL);
     }
+    (void)QuilCadWin::comThreadInit();
     if (const ids::dispPtrT app = runningInventor()) {
       try {
         (void)ids::callById(app.get(), ids::application::quit, DISPATCH_METHOD);
@@ -509,6 +510,51 @@ TEST_F(invConvertTest, TheOperationsAreTracedWithTheirSignaturesAndValues) {
   std::string seen = "TRACES(";
   for (const std::string& line : kept) seen += " \"" + line + "\"";
   EXPECT_TRUE(sameAsCase(parseTree(seen + " )").getThis(), "TRACED", "TRACES"));
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in of the installation tree run through the host program as a user runs it, with the
+// driver's builders calling Inventor in its own process: an internal build job exits 0 with the
+// part saved under OUTPUTLOCATION (read back) and opened (the stand-in's journal); a job whose input
+// file holds no model the host can set up exits 1 with its response on standard error. Inventor
+// stays running after the host has ended, as Inventor does; the test quits it.
+class invConvertRunTest : public invConvertTest {
+ protected:
+  runS convertWithHost(const char* name, int number) {
+    fs::create_directories(dir_ / "temp");
+    std::ofstream(dir_ / "host.psx", std::ios::trunc) << hostScript({"BASE", "XCHG"});
+    control(number);
+    std::ofstream(dir_ / "job.psx", std::ios::trunc)
+        << replaced(canon(childNamed(cases().caseNode(name), "JOB")), "@RUN@", dir_.string()) << "\n";
+    const std::string d = dir_.string();
+    // Standard error into a file: Inventor, started by the host, inherits it and outlives the host,
+    // so a pipe would not end with the host.
+    runS run =
+        runHost("--module invlink2012 --host-script '" + d + "/host.psx' --convert '" + d + "/job.psx'",
+                ">/dev/null 2>'" + d + "/stderr.txt'");
+    std::ifstream in(dir_ / "stderr.txt");
+    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+    notePrograms();
+    return run;
+  }
+};
+
+TEST_F(invConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsResponse) {
+  const runS built = convertWithHost("BUILD_BATCH", 1);
+  EXPECT_EQ(built.status, 0) << shown(built);
+  endPrograms();
+  ASSERT_TRUE(fs::is_regular_file(dir_ / "out/washer.ipt")) << shown(built);
+  EXPECT_TRUE(sameAsCase(
+      parseTree("SAVED( " + canon(maskedTree(readTree(dir_ / "out/washer.ipt").getThis()).getThis()) + " )")
+          .getThis(),
+      "BUILD_BATCH", "SAVED"));
+  EXPECT_TRUE(sameAsCase(programJournal("RUNJOURNAL").getThis(), "BUILD_BATCH", "RUNJOURNAL"));
+  const runS broken = convertWithHost("BUILD_BROKEN", 2);
+  EXPECT_EQ(broken.status, 1) << shown(broken);
+  EXPECT_TRUE(has(broken, "zentrova: response text: setupMetaCreationOptions failed")) << shown(broken);
 }
 
 }  // namespace
