@@ -269,7 +269,8 @@ class invConvertTest : public translatorHostTest {
 // The restart table: the jobs of a case, one after another on one plug-in, the program killed
 // before a job where the case says so. The record of each job the case shows (its number, status,
 // response, the counter after it, the values the counter was given, the starts, the "wait close"
-// messages, the engine's waits and which program served it) is compared with the case's RUN.
+// messages, the add-in look-ups, the engine's waits and which program served it) is compared with
+// the case's RUN.
 struct jobRunS {
   const char* job;  // of convert.psx
   int times;
@@ -298,7 +299,7 @@ TEST_P(invRestartTest, EachJobStartsRestartsOrKeepsInventorAsTheCaseSays) {
   startHost({"BASE", "XCHG"});
   const logCaptureC log(true);
   std::string run = "RUN(";
-  size_t launches = 0, waits = 0, writes = counterWrites().size();
+  size_t launches = 0, lookups = 0, waits = 0, writes = counterWrites().size();
   int number = 0;
   for (const jobRunS& jobs : c.jobs)
     for (int k = 0; k < jobs.times; ++k) {
@@ -314,7 +315,9 @@ TEST_P(invRestartTest, EachJobStartsRestartsOrKeepsInventorAsTheCaseSays) {
       long pid = 0;
       std::ifstream(dir_ / "inventor.pid") >> pid;
       const auto program = std::find(programs_.begin(), programs_.end(), static_cast<pid_t>(pid));
-      const size_t nowLaunches = countOf(log.traces(), "0 LaunchInv()");
+      const std::vector<std::string> traces = log.traces();
+      const size_t nowLaunches = countOf(traces, "0 LaunchInv()");
+      const size_t nowLookups = countOf(traces, "0 VerifyOnlinePluginRunning()");
       const size_t nowWaits = countOf(log.messages(), "wait close");
       const std::vector<std::string> written = counterWrites();
       if (std::find(c.shown.begin(), c.shown.end(), number) != c.shown.end()) {
@@ -323,12 +326,13 @@ TEST_P(invRestartTest, EachJobStartsRestartsOrKeepsInventorAsTheCaseSays) {
         const mzComStringC text = mDllIfaceExecuteIOC(job.getThis(), false).getResponseText();
         run += " JOB( NUMBER(" + std::to_string(number) + ") STATUS(" + std::to_string(status) + ") TEXT(\"" +
                text.toStdString() + "\") COUNTER(" + std::to_string(counter()) + ") WRITTEN(" + values +
-               " ) LAUNCHES(" + std::to_string(nowLaunches - launches) + ") WAITCLOSE(" +
-               std::to_string(nowWaits - waits) + ") EVENTS(" +
-               std::to_string(host_.control()->processEventsCalls() - events) + ") PROGRAM(" +
+               " ) LAUNCHES(" + std::to_string(nowLaunches - launches) + ") LOOKUPS(" +
+               std::to_string(nowLookups - lookups) + ") WAITCLOSE(" + std::to_string(nowWaits - waits) +
+               ") EVENTS(" + std::to_string(host_.control()->processEventsCalls() - events) + ") PROGRAM(" +
                std::to_string(program == programs_.end() ? 0 : program - programs_.begin() + 1) + ") )";
       }
       launches = nowLaunches;
+      lookups = nowLookups;
       waits = nowWaits;
       writes = written.size();
     }
