@@ -137,15 +137,7 @@ unsigned PInvPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<m
 
 unsigned PInvPlugin::convert(const mDllIfaceExecuteIOC& options) {
   if (!environmentLoaded) {
-    mzComPtrC proxy;
-    {
-      auto* made = new myAppProxy;
-      proxy = mzComPtrC(made->getControllingObject());
-    }
-    environmentLoaded =
-        QuilCadComm::loadEnvironment(proxy, cadInterface, QuilCadComm::formatVersionString(9, 0, 3, 102381))
-            ? 1
-            : 0;
+    environmentLoaded = loadEnvironmentWithProxy<myAppProxy>(cadInterface) ? 1 : 0;
     if (!environmentLoaded) {
       options.setResponseText(translateModuleText("Cad-Umgebung defekt!"));
       return 1;

@@ -74,15 +74,7 @@ unsigned PSWPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
 
 unsigned PSWPlugin::convert(const mDllIfaceExecuteIOC& options) {
   if (!environmentLoaded) {
-    mzComPtrC proxy;
-    {
-      auto* made = new myAppProxy;
-      proxy = mzComPtrC(made->getControllingObject());
-    }
-    environmentLoaded =
-        QuilCadComm::loadEnvironment(proxy, cadInterface, QuilCadComm::formatVersionString(9, 0, 3, 102381))
-            ? 1
-            : 0;
+    environmentLoaded = loadEnvironmentWithProxy<myAppProxy>(cadInterface) ? 1 : 0;
     if (!environmentLoaded) return failed(options, "Cad-Umgebung defekt!");
   }
   (void)QuilCadWin::comThreadInit();

@@ -1,5 +1,6 @@
 // What the links that drive a CAD system in a program of its own share in their conversion jobs:
-// the text of a failed dispatch call, the job file handed to the CAD-side add-in in a folder of
+// the load of the CAD environment with the link's application proxy, the text of a failed dispatch
+// call, the job file handed to the CAD-side add-in in a folder of
 // the job's own, the wait for an application told to quit, and the run of a job that lets no
 // error cross the plug-in interface into the host.
 #pragma once
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "QuilCadComm/environment.h"
 #include "QuilCore/loader/mzComEngine.h"
 #include "QuilCore/loader/mzComException.h"
 #include "QuilCore/loader/mzComLastError.h"
@@ -16,6 +18,20 @@
 #include "QuilMetaApi/dlliface/mDllIfaceExecuteIO.h"
 #include "QuilMetaApi/metaObject.h"
 #include "win32/comutil.h"
+
+// The CAD environment loaded for the CAD-interface name with a new application proxy of the
+// link's class (Proxy, made with new; the environment keeps it once loaded, the local reference is
+// dropped) and the version "9.0.3 Build 102381". Whether it loaded.
+template <class Proxy>
+bool loadEnvironmentWithProxy(const char* cadInterfaceName) {
+  mzComPtrC proxy;
+  {
+    auto* made = new Proxy;
+    proxy = mzComPtrC(made->getControllingObject());
+  }
+  return QuilCadComm::loadEnvironment(proxy, cadInterfaceName,
+                                      QuilCadComm::formatVersionString(9, 0, 3, 102381));
+}
 
 // The text of the calling thread's last error: its descriptions from the outermost inwards, one
 // blank between two; empty without one.

@@ -21,12 +21,12 @@
 
 #include "QuilCadSystem/tests/childProcess.h"
 #include "QuilCadWin/comInitializer.h"
+#include "cadJobTestSupport.h"
 #include "cadWinTestSupport.h"
 #include "hostRun.h"
 #include "inventor/invcomtools.h"
 #include "invlink.h"
 #include "invlinkTestSupport.h"
-#include "translatorTestSupport.h"
 #include "win32/objbase.h"
 
 namespace {
@@ -41,12 +41,6 @@ const metaFixtureC& cases() {
 const metaFixtureC& hostPieces() {
   static const metaFixtureC f(invlinkData, "convert-hosts.psx");
   return f;
-}
-
-std::string replaced(std::string text, const std::string& what, const std::string& by) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
 }
 
 // The case's part compared with what the test saw; with QUIL_RECORD_EXPECTED set, what it saw is
@@ -72,57 +66,31 @@ enum class tempE {
   notFolder  // a file: no private folder can be made under it
 };
 
-class invConvertTest : public translatorHostTest {
+const cadJobSettingsS jobSettings{"inv-convert",           "/tmp/quil-invjob-XXXXXX",
+                                  "QUIL_INVENTOR_CONTROL", "inventor.control",
+                                  "inviface.cfg",          "invJob",
+                                  "inventor.pid"};
+
+class invConvertTest : public cadJobTestC {
  protected:
+  invConvertTest() : cadJobTestC(jobSettings) {}
   void SetUp() override {
-    translatorHostTest::SetUp();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '-';
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "inv-convert" / (name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    for (const char* sub : {"in", "out", "user"}) fs::create_directories(dir_ / sub);
-    // The running object table's sockets need a short path.
-    char pattern[] = "/tmp/quil-invjob-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    running_ = pattern;
+    cadJobTestC::SetUp();
     fs::copy_file(invlinkDataFolder + "/params.ipt", dir_ / "in/bolt.ipt");
     std::ofstream(dir_ / "in/pump.iam")
         << replaced(canon(childNamed(cases().caseNode("INPUT_FILES"), "INVASSEMBLY")), "@RUN@", dir_.string())
         << "\n";
     std::ofstream(dir_ / "in/washer.psx")
         << canon(childNamed(cases().caseNode("INPUT_FILES"), "PART")) << "\n";
-    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);
-    // The check-in's previews go to the system's temporary folder.
-    if (const char* set = std::getenv("TMPDIR")) previousTmpdir_ = set;
-    ::setenv("TMPDIR", (dir_ / "temp").c_str(), 1);
-    ::setenv("tavorin_user", (dir_ / "user").c_str(), 1);
-    ::setenv("QUIL_RUNNING_OBJECTS", running_.c_str(), 1);
-    ::setenv("QUIL_ENGINE_TIME_SCALE", "0.001", 1);
-    ::setenv("QUIL_REGISTRY_MACHINE", QUIL_INST_DIR "/cad/HKEY_LOCAL_MACHINE.reg", 1);
-    ::setenv("QUIL_INVENTOR_CONTROL", (dir_ / "inventor.control").c_str(), 1);
   }
   void TearDown() override {
     endPrograms(true);
-    for (const char* setting : {"TEMP", "tavorin_user", "QUIL_RUNNING_OBJECTS", "QUIL_ENGINE_TIME_SCALE",
-                                "QUIL_REGISTRY_MACHINE", "QUIL_INVENTOR_CONTROL"})
-      ::unsetenv(setting);
-    if (previousTmpdir_.empty())
-      ::unsetenv("TMPDIR");
-    else
-      ::setenv("TMPDIR", previousTmpdir_.c_str(), 1);
-    translatorHostTest::TearDown();
-    std::error_code failed;
-    fs::remove_all(dir_, failed);
-    if (!running_.empty()) fs::remove_all(running_, failed);
+    cadJobTestC::TearDown();
   }
 
   // The host of the pieces, in order, and a new plug-in in it.
   void startHost(const std::vector<const char*>& pieces, tempE temp = tempE::folder) {
-    if (temp == tempE::folder)
-      fs::create_directories(dir_ / "temp");
-    else
-      std::ofstream(dir_ / "temp") << "a file\n";
+    makeTemp(temp == tempE::folder);
     std::ofstream(dir_ / "host.psx") << hostScript(pieces);
     ASSERT_TRUE(host_.startSimulation((dir_ / "host.psx").string()));
     plugin_ = new PInvPlugin();
@@ -167,21 +135,10 @@ class invConvertTest : public translatorHostTest {
   static ids::dispPtrT runningInventor() {
     return ids::runningApplication(ids::progId, ids::IID_Application);
   }
-  // The program the last creation started, remembered.
-  void notePrograms() {
-    long pid = 0;
-    std::ifstream(dir_ / "inventor.pid") >> pid;
-    if (pid > 0 && std::find(programs_.begin(), programs_.end(), pid) == programs_.end())
-      programs_.push_back(static_cast<pid_t>(pid));
-  }
-  // The plug-in let go and each program started waited for (killed when it does not end).
+  // The plug-in let go, the running Inventor quit and each program started waited for.
   void endPrograms(bool quiet = false) {
     held_ = mzComPtrC();
     plugin_ = nullptr;
-    for (pid_t pid : programs_) {
-      // A program is ended by quitting its application; one that never exits only by killing it.
-      if (exit_.find("NEVER") != std::string::npos) ::kill(pid, SIGKILL);
-    }
     (void)QuilCadWin::comThreadInit();
     if (const ids::dispPtrT app = runningInventor()) {
       try {
@@ -189,58 +146,7 @@ class invConvertTest : public translatorHostTest {
       } catch (const _com_error&) {
       }
     }
-    for (pid_t pid : programs_)
-      if (!processGone(pid)) {
-        if (!quiet) ADD_FAILURE() << "the program " << pid << " is still running; killed";
-        ::kill(pid, SIGKILL);
-        (void)processGone(pid);
-      }
-    programs_.clear();
-  }
-  int counter() const {
-    std::ifstream in(dir_ / "user/inviface.cfg");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t at = text.find("RestartCounter=");
-    return at == std::string::npos ? -1 : std::stoi(text.substr(at + 15));
-  }
-  // The text with the run's folders masked and the private parts of names left out.
-  std::string masked(std::string text) const {
-    text = replaced(text, (dir_ / "temp").string(), "$TMP");
-    text = replaced(text, (dir_ / "in").string(), "$DIR");
-    text = replaced(text, dir_.string(), "RUN");
-    text = std::regex_replace(text, std::regex("invJob[0-9a-zA-Z]{6,}"), "invJob");
-    return std::regex_replace(text, std::regex("preview[A-Za-z0-9]{6}\\."), "preview#.");
-  }
-  metaObjectC maskedTree(metaTreePtrT node) const { return parseTree(masked(canon(node))); }
-  // The host journal's calls of the objects named, masked.
-  metaObjectC hostCalls(const std::vector<std::string>& objects) const {
-    const metaObjectC journal(host_.simulation()->journalTree(), true);
-    std::string kept = "JOURNAL(";
-    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call;
-         call = metaops::nextSibling(call)) {
-      const std::vector<std::string> object = textsOf(childNamed(call, "OBJECT"));
-      if (!object.empty() && std::find(objects.begin(), objects.end(), object[0]) != objects.end())
-        kept += " " + canon(call);
-    }
-    return parseTree(masked(kept + " )"));
-  }
-  // The values the restart counter was given, in order (host journal).
-  std::vector<std::string> counterWrites() const {
-    const metaObjectC journal(host_.simulation()->journalTree(), true);
-    std::vector<std::string> values;
-    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
-      if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"AddEntry"})
-        values.push_back(textsOf(childNamed(call, "ARGS")).back());
-    return values;
-  }
-  // The files below the folder, relative to it, sorted.
-  std::vector<std::string> filesBelow(const fs::path& folder) const {
-    std::vector<std::string> found;
-    if (fs::is_directory(folder))
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        found.push_back(masked(fs::relative(entry.path(), folder).string()));
-    std::sort(found.begin(), found.end());
-    return found;
+    waitForPrograms(quiet, exit_.find("NEVER") != std::string::npos);
   }
   std::string filesElement(const char* key, const fs::path& folder) const {
     std::string files = std::string(key) + "(";
@@ -256,14 +162,10 @@ class invConvertTest : public translatorHostTest {
         " )");
   }
 
-  fs::path dir_;
-  fs::path running_;
-  std::string previousTmpdir_;
   std::string exit_ = "EXIT( AFTER(0) )";
   std::string ready_ = "READY(0)";
   PInvPlugin* plugin_ = nullptr;
   mzComPtrC held_;
-  std::vector<pid_t> programs_;
 };
 
 // The restart table: the jobs of a case, one after another on one plug-in, the program killed
@@ -312,9 +214,6 @@ TEST_P(invRestartTest, EachJobStartsRestartsOrKeepsInventorAsTheCaseSays) {
       const size_t events = host_.control()->processEventsCalls();
       metaObjectC job;
       const unsigned status = convert(jobs.job, job, number);
-      long pid = 0;
-      std::ifstream(dir_ / "inventor.pid") >> pid;
-      const auto program = std::find(programs_.begin(), programs_.end(), static_cast<pid_t>(pid));
       const std::vector<std::string> traces = log.traces();
       const size_t nowLaunches = countOf(traces, "0 LaunchInv()");
       const size_t nowLookups = countOf(traces, "0 VerifyOnlinePluginRunning()");
@@ -329,7 +228,7 @@ TEST_P(invRestartTest, EachJobStartsRestartsOrKeepsInventorAsTheCaseSays) {
                " ) LAUNCHES(" + std::to_string(nowLaunches - launches) + ") LOOKUPS(" +
                std::to_string(nowLookups - lookups) + ") WAITCLOSE(" + std::to_string(nowWaits - waits) +
                ") EVENTS(" + std::to_string(host_.control()->processEventsCalls() - events) + ") PROGRAM(" +
-               std::to_string(program == programs_.end() ? 0 : program - programs_.begin() + 1) + ") )";
+               std::to_string(servingProgram()) + ") )";
       }
       launches = nowLaunches;
       lookups = nowLookups;
