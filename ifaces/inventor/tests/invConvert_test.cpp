@@ -148,18 +148,9 @@ class invConvertTest : public cadJobTestC {
     }
     waitForPrograms(quiet, exit_.find("NEVER") != std::string::npos);
   }
-  std::string filesElement(const char* key, const fs::path& folder) const {
-    std::string files = std::string(key) + "(";
-    for (const std::string& file : filesBelow(folder)) files += " \"" + file + "\"";
-    return files + " )";
-  }
   // The journal of job n's program, masked, under the key.
   metaObjectC programJournal(const char* key, int job = 1) const {
-    return parseTree(
-        std::string(key) + "( " +
-        canon(maskedTree(readTree(dir_ / ("inventor-" + std::to_string(job) + ".journal")).getThis())
-                  .getThis()) +
-        " )");
+    return journalElement(key, "inventor-" + std::to_string(job) + ".journal");
   }
 
   std::string exit_ = "EXIT( AFTER(0) )";
@@ -287,15 +278,10 @@ TEST_P(invJobTest, TheJobAnswersAndLeavesWhatTheCaseSays) {
   if (c.startedBefore) startInventor();
   metaObjectC job;
   ASSERT_EQ(convert(c.name, job, c.startedBefore ? 2 : 1), c.status) << canon(job.getThis());
-  std::string result = "RESULT(";
-  for (const char* key : {"RESTEXT", "OUTPUTDATA"})
-    if (const metaTreePtrT element = childNamed(job.getThis(), key)) result += " " + canon(element);
-  EXPECT_TRUE(sameAsCase(parseTree(masked(result + " )")).getThis(), c.name, "RESULT"));
-  EXPECT_TRUE(sameAsCase(
-      parseTree("HOST( " + canon(hostCalls({"xchg", "addin", "options"}).getThis()) + " )").getThis(), c.name,
-      "HOST"));
-  EXPECT_TRUE(sameAsCase(parseTree(filesElement("TEMPFILES", dir_ / "temp")).getThis(), c.name, "TEMPFILES"));
-  EXPECT_TRUE(sameAsCase(parseTree(filesElement("OUTFILES", dir_ / "out")).getThis(), c.name, "OUTFILES"));
+  EXPECT_TRUE(sameAsCase(jobResult(job).getThis(), c.name, "RESULT"));
+  EXPECT_TRUE(sameAsCase(jobHostCalls().getThis(), c.name, "HOST"));
+  EXPECT_TRUE(sameAsCase(filesElement("TEMPFILES", dir_ / "temp").getThis(), c.name, "TEMPFILES"));
+  EXPECT_TRUE(sameAsCase(filesElement("OUTFILES", dir_ / "out").getThis(), c.name, "OUTFILES"));
   endPrograms();
   EXPECT_TRUE(sameAsCase(programJournal("INVENTOR").getThis(), c.name, "INVENTOR"));
 }

@@ -160,8 +160,6 @@ class swlinkConvertTest : public cadJobTestC {
     plugin_ = nullptr;
     waitForPrograms(quiet, exit_.find("NEVER") != std::string::npos);
   }
-  // The files below the run's TEMP, relative to it, sorted.
-  std::vector<std::string> tempFiles() const { return filesBelow(dir_ / "temp"); }
 
   std::string exit_ = "EXIT( AFTER(0) )";
   PSWPlugin* plugin_ = nullptr;
@@ -265,25 +263,15 @@ TEST_P(swlinkJobTest, TheJobAnswersAndLeavesWhatTheCaseSays) {
   plugin_->setBuildCommands(&recordingCommands());
   metaObjectC job;
   ASSERT_EQ(convert(c.name, job), c.status) << canon(job.getThis());
-  std::string result = "RESULT(";
-  for (const char* key : {"RESTEXT", "OUTPUTDATA"})
-    if (const metaTreePtrT element = childNamed(job.getThis(), key)) result += " " + canon(element);
-  EXPECT_TRUE(sameAsCase(parseTree(masked(result + " )")).getThis(), c.name, "RESULT"));
-  EXPECT_TRUE(sameAsCase(
-      parseTree("HOST( " + canon(hostCalls({"xchg", "addin", "options"}).getThis()) + " )").getThis(), c.name,
-      "HOST"));
+  EXPECT_TRUE(sameAsCase(jobResult(job).getThis(), c.name, "RESULT"));
+  EXPECT_TRUE(sameAsCase(jobHostCalls().getThis(), c.name, "HOST"));
   std::string built = "BUILT(";
   for (const std::string& part : builtParts) built += " \"" + masked(part) + "\"";
   EXPECT_TRUE(sameAsCase(parseTree(built + " )").getThis(), c.name, "BUILT"));
-  std::string temp = "TEMPFILES(";
-  for (const std::string& file : tempFiles()) temp += " \"" + file + "\"";
-  EXPECT_TRUE(sameAsCase(parseTree(temp + " )").getThis(), c.name, "TEMPFILES"));
+  EXPECT_TRUE(sameAsCase(filesElement("TEMPFILES", dir_ / "temp").getThis(), c.name, "TEMPFILES"));
   endPrograms();
-  EXPECT_TRUE(sameAsCase(
-      parseTree("SOLIDWORKS( " +
-                canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
-          .getThis(),
-      c.name, "SOLIDWORKS"));
+  EXPECT_TRUE(
+      sameAsCase(journalElement("SOLIDWORKS", "solidworks-1.journal").getThis(), c.name, "SOLIDWORKS"));
 }
 
 // clang-format off
@@ -344,11 +332,8 @@ TEST_F(swlinkConvertTest, ADocumentOpenBeforeTheCheckInStaysOpen) {
     EXPECT_EQ(isDocumentOpen(app.get(), mzComStringC(path.c_str())), 1);
   }
   endPrograms();
-  EXPECT_TRUE(sameAsCase(
-      parseTree("SOLIDWORKS( " +
-                canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
-          .getThis(),
-      "CHECKIN_OPEN_BEFORE", "SOLIDWORKS"));
+  EXPECT_TRUE(sameAsCase(journalElement("SOLIDWORKS", "solidworks-1.journal").getThis(),
+                         "CHECKIN_OPEN_BEFORE", "SOLIDWORKS"));
 }
 
 // A start that fails after the object was made (its OleRun): the response of a SolidWorks that
@@ -453,11 +438,8 @@ TEST_F(swlinkConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsRe
                   " )")
             .getThis(),
         saved, "SAVED"));
-    EXPECT_TRUE(sameAsCase(
-        parseTree("RUNJOURNAL( " +
-                  canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
-            .getThis(),
-        name, "RUNJOURNAL"));
+    EXPECT_TRUE(
+        sameAsCase(journalElement("RUNJOURNAL", "solidworks-1.journal").getThis(), name, "RUNJOURNAL"));
   }
   const runS broken = convertWithHost("BUILD_NOT_SET_UP");
   EXPECT_EQ(broken.status, 1) << shown(broken);

@@ -168,6 +168,29 @@ class cadJobTestC : public translatorHostTest {
     return found;
   }
 
+  // The job's RESULT: its RESTEXT and OUTPUTDATA where it has them, masked.
+  metaObjectC jobResult(const metaObjectC& job) const {
+    std::string result = "RESULT(";
+    for (const char* key : {"RESTEXT", "OUTPUTDATA"})
+      if (const metaTreePtrT element = childNamed(job.getThis(), key)) result += " " + canon(element);
+    return parseTree(masked(result + " )"));
+  }
+  // HOST: the host's calls of the exchange service, the add-in and the option service.
+  metaObjectC jobHostCalls() const {
+    return parseTree("HOST( " + canon(hostCalls({"xchg", "addin", "options"}).getThis()) + " )");
+  }
+  // The files below the folder as the key's texts.
+  metaObjectC filesElement(const char* key, const std::filesystem::path& folder) const {
+    std::string files = std::string(key) + "(";
+    for (const std::string& file : filesBelow(folder)) files += " \"" + file + "\"";
+    return parseTree(files + " )");
+  }
+  // The journal file of the test's folder, masked, under the key.
+  metaObjectC journalElement(const char* key, const std::string& file) const {
+    return parseTree(std::string(key) + "( " + canon(maskedTree(readTree(dir_ / file).getThis()).getThis()) +
+                     " )");
+  }
+
   std::filesystem::path dir_;
   std::filesystem::path running_;
   std::vector<pid_t> programs_;
