@@ -21,16 +21,16 @@
 
 // The CAD environment loaded for the CAD-interface name with a new application proxy of the
 // link's class (Proxy, made with new; the environment keeps it once loaded, the local reference is
-// dropped) and the version "9.0.3 Build 102381". Whether it loaded.
+// dropped) and the version "9.0.3 Build " and the build number. Whether it loaded.
 template <class Proxy>
-bool loadEnvironmentWithProxy(const char* cadInterfaceName) {
+bool loadEnvironmentWithProxy(const char* cadInterfaceName, int32_t build = 102381) {
   mzComPtrC proxy;
   {
     auto* made = new Proxy;
     proxy = mzComPtrC(made->getControllingObject());
   }
   return QuilCadComm::loadEnvironment(proxy, cadInterfaceName,
-                                      QuilCadComm::formatVersionString(9, 0, 3, 102381));
+                                      QuilCadComm::formatVersionString(9, 0, 3, build));
 }
 
 // The text of the calling thread's last error: its descriptions from the outermost inwards, one
