@@ -15,5 +15,21 @@
         <source>Eine planare Fläche für Bohrung wurde nicht gefunden.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cad-Umgebung defekt!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cad System sollte gestartet werden.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datei kann nicht geladen werden :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metafile konnte nicht geschrieben werden</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -24,6 +24,7 @@
 #include "solidedge/seOpenDocuments.h"
 #include "solidedge/segen2d.h"
 #include "solidedge/segen3d.h"
+#include "translator/cadJobSupport.h"
 #include "translator/launcherSupport.h"
 
 namespace {
@@ -71,12 +72,7 @@ class jobFolderC {
 // "meta.psx" into the job's folder; empty when that cannot be written.
 mzComStringC onlineInputFile(const mDllIfaceExecuteIOC& options, jobFolderC& folder) {
   if (options.getInMode() == 0) return inputFileName(options);
-  const mzComStringC place = folder.path();
-  if (place.isEmpty()) return {};
-  const mzComPathC meta = mzComPathC(place).append(mzComStringC("meta.psx"));
-  (void)metaObjectC(options.getInputData(), false).saveToFile(meta.native(), 1, 1);
-  // The folder is new: a file there is this job's.
-  return meta.isFile() ? meta.native() : mzComStringC();
+  return writeJobMetaFile(folder.path(), options.getInputData());
 }
 
 // "ConvertFile" of the online plug-in: 0 and the name of the file it generated ("" for none), or

@@ -21,6 +21,7 @@
 #include "myAppProxy.h"
 #include "solidworks/natCheckin.h"
 #include "solidworks/swDocuments.h"
+#include "translator/cadJobSupport.h"
 #include "translator/launcherSupport.h"
 #include "win32/comutil.h"
 
@@ -28,11 +29,6 @@ namespace {
 
 constexpr const char* cadInterface = "swiface";
 constexpr const char16_t* applicationProgId = u"SldWorks.Application";
-// The restart wait: at most this many passes, each but the last letting the engine process events
-// for a second before it looks for the application again.
-constexpr int waitPasses = 60;
-constexpr uint32_t waitMs = 1000;
-
 // The response of a failed job: the text translated in the module's context.
 unsigned failed(const mDllIfaceExecuteIOC& options, const char* text) {
   options.setResponseText(QuilCadComm::translateModuleText(text));
@@ -42,21 +38,6 @@ unsigned failed(const mDllIfaceExecuteIOC& options, const char* text) {
 // The running SolidWorks of the class registered for "SldWorks.Application", or null.
 ISwApplication* runningApplication() {
   return static_cast<ISwApplication*>(QuilCadWin::runningObjectOf(applicationProgId, ISwApplication::iid));
-}
-
-// The text of the calling thread's last error: its descriptions from the outermost inwards.
-mzComStringC lastErrorDescription() {
-  mzComStringC text;
-  mzComPtrT<mzIException> error = mzComGetLastError();
-  while (error.isValid()) {
-    mzComStringC description;
-    (void)error->getDescription(description);
-    if (!description.isEmpty()) text += (text.isEmpty() ? mzComStringC() : mzComStringC(" ")) + description;
-    mzComPtrC inner;
-    if (error->getInner(inner) != 0) break;
-    error = mzComPtrT<mzIException>(inner);
-  }
-  return text;
 }
 
 // A global option's value converted to an integer: a number as it is, a text as the number it
@@ -93,31 +74,15 @@ unsigned PSWPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
     const mDllIfaceExecuteIOC options(opts, false);
     mzLogMessage("");
     // No error crosses the plug-in interface into the host: each becomes the job's response.
-    try {
-      return convert(options);
-    } catch (const swlink::errorC& error) {
-      options.setResponseText(error.text());
-    } catch (const _com_error& error) {
-      options.setResponseText(mzComStringC(error.ErrorMessage()));
-    } catch (...) {
-      options.setResponseText(QuilCadComm::translateModuleText("Beim Erzeugen ist ein Fehler aufgetreten."));
-    }
-    return 1;
+    return runJobCatchingErrors<swlink::errorC>(
+        options, [&] { return convert(options); },
+        [] { return QuilCadComm::translateModuleText("Beim Erzeugen ist ein Fehler aufgetreten."); });
   });
 }
 
 unsigned PSWPlugin::convert(const mDllIfaceExecuteIOC& options) {
   if (!environmentLoaded) {
-    mzComPtrC proxy;
-    {
-      auto* made = new myAppProxy;
-      proxy = mzComPtrC(made->getControllingObject());
-    }
-    const int32_t build = swlink::is2007Build() ? 101256 : 102381;
-    environmentLoaded =
-        QuilCadComm::loadEnvironment(proxy, cadInterface, QuilCadComm::formatVersionString(9, 0, 3, build))
-            ? 1
-            : 0;
+    environmentLoaded = loadEnvironmentWithProxy<myAppProxy>(cadInterface, swlink::is2007Build() ? 101256 : 102381) ? 1 : 0;
     if (!environmentLoaded) return failed(options, "Cad-Umgebung defekt!");
   }
   (void)QuilCadWin::comThreadInit();
@@ -156,13 +121,10 @@ void PSWPlugin::restartIfDue(const mDllIfaceExecuteIOC& options) {
   swcom::call(application, &ISwApplication::ExitApp);
   application.reset();
   swcom::swPtrC<ISwApplication> stillRunning;
-  for (int pass = 1; pass <= waitPasses; ++pass) {
-    mzLogMessage("wait close");
-    if (pass == waitPasses) break;
-    (void)mzComProcessEvents(waitMs, 0, 0);
+  (void)waitForApplicationToQuit([&] {
     stillRunning.reset(runningApplication());
-    if (!stillRunning) break;
-  }
+    return static_cast<bool>(stillRunning);
+  });
   // One that has not gone serves this job.
   application = stillRunning;
 }
@@ -288,17 +250,12 @@ unsigned PSWPlugin::build3d(const mDllIfaceExecuteIOC& options) {
     // The tree goes to the add-in as "meta.psx" in a folder of this job's own, which goes when the
     // call has returned: no other job or user meets the file.
     const mzTempFolderC folder(Resolve(mzComStringC("%temp%")), mzComStringC("swJob"));
-    mzComStringC metaFile;
-    if (folder.isValid()) {
-      const mzComPathC meta = mzComPathC(folder.path()).append(mzComStringC("meta.psx"));
-      (void)metaObjectC(options.getInputData(), false).saveToFile(meta.native(), 1, 1);
-      if (meta.isFile()) metaFile = meta.native();
-    }
+    const mzComStringC metaFile = writeJobMetaFile(folder.path(), options.getInputData());
     if (metaFile.isEmpty()) return failed(options, "Metafile konnte nicht geschrieben werden");
     int32_t answer = 0;
     if (mzIDispatchC::callInt(mzIDispatchC(addIn), mzComStringC("ConvertFile"), mzDispatchMethod,
                               mzComArguments(metaFile, target, int32_t{batchMode}), answer) != 0)
-      throw swlink::errorC(lastErrorDescription());
+      throw swlink::errorC(lastErrorDescriptions());
     return answer != 0 ? 0 : 1;
   }
   setPoolPathOfDocuments(model.getThis(), target);

@@ -25,6 +25,7 @@
 #include "QuilMetaApi/docattr/mDocument.h"
 #include "QuilMetaApi/m3d/m3dPart.h"
 #include "QuilMetaApi/tests/metaRecorderTestSupport.h"
+#include "cadJobTestSupport.h"
 #include "solidworks/swDocuments.h"
 #include "swLogCapture.h"
 #include "swlink.h"
@@ -45,12 +46,6 @@ const metaFixtureC& hostPieces() {
 }
 
 const fs::path checkinData = fs::path(QUIL_SOURCE_DIR) / "ifaces/solidworks/libs/geomcore/tests/data/checkin";
-
-std::string replaced(std::string text, const std::string& what, const std::string& by) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
-}
 
 // What the recording part builder saw: each part's PoolPath and name, in build order.
 std::vector<std::string> builtParts;
@@ -102,55 +97,32 @@ enum class tempE {
   notFolder  // a file: no private folder can be made under it
 };
 
-class swlinkConvertTest : public translatorHostTest {
+const cadJobSettingsS jobSettings{"swlink-convert",
+                                  "/tmp/quil-swlink-XXXXXX",
+                                  "QUIL_SOLIDWORKS_CONTROL",
+                                  "solidworks.control",
+                                  "swiface.cfg",
+                                  "swJob",
+                                  "solidworks.pid"};
+
+class swlinkConvertTest : public cadJobTestC {
  protected:
+  swlinkConvertTest() : cadJobTestC(jobSettings) {}
   void SetUp() override {
-    translatorHostTest::SetUp();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (c == '/') c = '-';
-    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "swlink-convert" / (name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    for (const char* sub : {"in", "out", "user"}) fs::create_directories(dir_ / sub);
-    // The running object table's sockets need a short path.
-    char pattern[] = "/tmp/quil-swlink-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    running_ = pattern;
+    cadJobTestC::SetUp();
     for (const char* file : {"bracket.sldprt", "nested.sldasm", "sub.sldasm"})
       fs::copy_file(checkinData / file, dir_ / "in" / file);
-    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);
-    // The check-in's previews go to the system's temporary folder.
-    if (const char* set = std::getenv("TMPDIR")) previousTmpdir_ = set;
-    ::setenv("TMPDIR", (dir_ / "temp").c_str(), 1);
-    ::setenv("tavorin_user", (dir_ / "user").c_str(), 1);
-    ::setenv("QUIL_RUNNING_OBJECTS", running_.c_str(), 1);
-    ::setenv("QUIL_ENGINE_TIME_SCALE", "0.001", 1);
-    ::setenv("QUIL_REGISTRY_MACHINE", QUIL_INST_DIR "/cad/HKEY_LOCAL_MACHINE.reg", 1);
-    ::setenv("QUIL_SOLIDWORKS_CONTROL", (dir_ / "solidworks.control").c_str(), 1);
     builtParts.clear();
   }
   void TearDown() override {
     quilwin32SetOleRunResult(S_OK);
     endPrograms(true);
-    for (const char* setting : {"TEMP", "tavorin_user", "QUIL_RUNNING_OBJECTS", "QUIL_ENGINE_TIME_SCALE",
-                                "QUIL_REGISTRY_MACHINE", "QUIL_SOLIDWORKS_CONTROL"})
-      ::unsetenv(setting);
-    if (previousTmpdir_.empty())
-      ::unsetenv("TMPDIR");
-    else
-      ::setenv("TMPDIR", previousTmpdir_.c_str(), 1);
-    translatorHostTest::TearDown();
-    std::error_code failed;
-    fs::remove_all(dir_, failed);
-    if (!running_.empty()) fs::remove_all(running_, failed);
+    cadJobTestC::TearDown();
   }
 
   // The host of the pieces, in order, and a new plug-in in it.
   void startHost(const std::vector<const char*>& pieces, tempE temp = tempE::folder) {
-    if (temp == tempE::folder)
-      fs::create_directories(dir_ / "temp");
-    else
-      std::ofstream(dir_ / "temp") << "a file\n";
+    makeTemp(temp == tempE::folder);
     std::string script;
     for (const char* piece : pieces)
       for (metaTreePtrT element = metaops::firstChild(hostPieces().caseNode(piece)); element;
@@ -182,81 +154,16 @@ class swlinkConvertTest : public translatorHostTest {
     notePrograms();
     return status;
   }
-  // The program the last creation started, remembered.
-  void notePrograms() {
-    long pid = 0;
-    std::ifstream(dir_ / "solidworks.pid") >> pid;
-    if (pid > 0 && std::find(programs_.begin(), programs_.end(), pid) == programs_.end())
-      programs_.push_back(static_cast<pid_t>(pid));
-  }
   // The plug-in let go and each program started waited for (killed when it does not end).
   void endPrograms(bool quiet = false) {
     held_ = mzComPtrC();
     plugin_ = nullptr;
-    // A program that never exits is only ended by killing it.
-    if (exit_.find("NEVER") != std::string::npos)
-      for (pid_t pid : programs_) ::kill(pid, SIGKILL);
-    for (pid_t pid : programs_)
-      if (!processGone(pid)) {
-        if (!quiet) ADD_FAILURE() << "the program " << pid << " is still running; killed";
-        ::kill(pid, SIGKILL);
-        (void)processGone(pid);
-      }
-    programs_.clear();
-  }
-  int counter() const {
-    std::ifstream in(dir_ / "user/swiface.cfg");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t at = text.find("RestartCounter=");
-    return at == std::string::npos ? -1 : std::stoi(text.substr(at + 15));
-  }
-  // The text with the run's folders masked and the private parts of names left out.
-  std::string masked(std::string text) const {
-    text = replaced(text, (dir_ / "temp").string(), "$TMP");
-    text = replaced(text, (dir_ / "in").string(), "$DIR");
-    text = replaced(text, dir_.string(), "RUN");
-    text = std::regex_replace(text, std::regex("swJob[0-9a-zA-Z]{6,}"), "swJob");
-    return std::regex_replace(text, std::regex("preview[A-Za-z0-9]{6}\\."), "preview#.");
-  }
-  metaObjectC maskedTree(metaTreePtrT node) const { return parseTree(masked(canon(node))); }
-  // The host journal's calls of the objects named, masked.
-  metaObjectC hostCalls(const std::vector<std::string>& objects) const {
-    const metaObjectC journal(host_.simulation()->journalTree(), true);
-    std::string kept = "JOURNAL(";
-    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call;
-         call = metaops::nextSibling(call)) {
-      const std::vector<std::string> object = textsOf(childNamed(call, "OBJECT"));
-      if (!object.empty() && std::find(objects.begin(), objects.end(), object[0]) != objects.end())
-        kept += " " + canon(call);
-    }
-    return parseTree(masked(kept + " )"));
-  }
-  // The values the restart counter was given, in order (host journal).
-  std::vector<std::string> counterWrites() const {
-    const metaObjectC journal(host_.simulation()->journalTree(), true);
-    std::vector<std::string> values;
-    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
-      if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"AddEntry"})
-        values.push_back(textsOf(childNamed(call, "ARGS")).back());
-    return values;
-  }
-  // The files below the run's TEMP, relative to it, sorted.
-  std::vector<std::string> tempFiles() const {
-    std::vector<std::string> found;
-    if (fs::is_directory(dir_ / "temp"))
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_ / "temp"))
-        found.push_back(masked(fs::relative(entry.path(), dir_ / "temp").string()));
-    std::sort(found.begin(), found.end());
-    return found;
+    waitForPrograms(quiet, exit_.find("NEVER") != std::string::npos);
   }
 
-  fs::path dir_;
-  fs::path running_;
-  std::string previousTmpdir_;
   std::string exit_ = "EXIT( AFTER(0) )";
   PSWPlugin* plugin_ = nullptr;
   mzComPtrC held_;
-  std::vector<pid_t> programs_;
 };
 
 // The restart table: the jobs of a case, one after another on one plug-in, the program killed
@@ -356,25 +263,15 @@ TEST_P(swlinkJobTest, TheJobAnswersAndLeavesWhatTheCaseSays) {
   plugin_->setBuildCommands(&recordingCommands());
   metaObjectC job;
   ASSERT_EQ(convert(c.name, job), c.status) << canon(job.getThis());
-  std::string result = "RESULT(";
-  for (const char* key : {"RESTEXT", "OUTPUTDATA"})
-    if (const metaTreePtrT element = childNamed(job.getThis(), key)) result += " " + canon(element);
-  EXPECT_TRUE(sameAsCase(parseTree(masked(result + " )")).getThis(), c.name, "RESULT"));
-  EXPECT_TRUE(sameAsCase(
-      parseTree("HOST( " + canon(hostCalls({"xchg", "addin", "options"}).getThis()) + " )").getThis(), c.name,
-      "HOST"));
+  EXPECT_TRUE(sameAsCase(jobResult(job).getThis(), c.name, "RESULT"));
+  EXPECT_TRUE(sameAsCase(jobHostCalls().getThis(), c.name, "HOST"));
   std::string built = "BUILT(";
   for (const std::string& part : builtParts) built += " \"" + masked(part) + "\"";
   EXPECT_TRUE(sameAsCase(parseTree(built + " )").getThis(), c.name, "BUILT"));
-  std::string temp = "TEMPFILES(";
-  for (const std::string& file : tempFiles()) temp += " \"" + file + "\"";
-  EXPECT_TRUE(sameAsCase(parseTree(temp + " )").getThis(), c.name, "TEMPFILES"));
+  EXPECT_TRUE(sameAsCase(filesElement("TEMPFILES", dir_ / "temp").getThis(), c.name, "TEMPFILES"));
   endPrograms();
-  EXPECT_TRUE(sameAsCase(
-      parseTree("SOLIDWORKS( " +
-                canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
-          .getThis(),
-      c.name, "SOLIDWORKS"));
+  EXPECT_TRUE(
+      sameAsCase(journalElement("SOLIDWORKS", "solidworks-1.journal").getThis(), c.name, "SOLIDWORKS"));
 }
 
 // clang-format off
@@ -435,11 +332,8 @@ TEST_F(swlinkConvertTest, ADocumentOpenBeforeTheCheckInStaysOpen) {
     EXPECT_EQ(isDocumentOpen(app.get(), mzComStringC(path.c_str())), 1);
   }
   endPrograms();
-  EXPECT_TRUE(sameAsCase(
-      parseTree("SOLIDWORKS( " +
-                canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
-          .getThis(),
-      "CHECKIN_OPEN_BEFORE", "SOLIDWORKS"));
+  EXPECT_TRUE(sameAsCase(journalElement("SOLIDWORKS", "solidworks-1.journal").getThis(),
+                         "CHECKIN_OPEN_BEFORE", "SOLIDWORKS"));
 }
 
 // A start that fails after the object was made (its OleRun): the response of a SolidWorks that
@@ -544,11 +438,8 @@ TEST_F(swlinkConvertRunTest, AnInternalBuildExits0AndABrokenInputExits1WithItsRe
                   " )")
             .getThis(),
         saved, "SAVED"));
-    EXPECT_TRUE(sameAsCase(
-        parseTree("RUNJOURNAL( " +
-                  canon(maskedTree(readTree(dir_ / "solidworks-1.journal").getThis()).getThis()) + " )")
-            .getThis(),
-        name, "RUNJOURNAL"));
+    EXPECT_TRUE(
+        sameAsCase(journalElement("RUNJOURNAL", "solidworks-1.journal").getThis(), name, "RUNJOURNAL"));
   }
   const runS broken = convertWithHost("BUILD_NOT_SET_UP");
   EXPECT_EQ(broken.status, 1) << shown(broken);

@@ -1533,6 +1533,11 @@ win32::automationObjectC* makeApplication() {
     s.pollsLeft = s.readyAfter;
     (void)RegisterActiveObject(made->dispatch(), applicationClass, ACTIVEOBJECT_STRONG, &s.runningCookie);
     runningApplication() = made;
+    // As a program, a running application keeps it serving without clients until it has quit.
+    if (programOnQuit && !programHeld) {
+      programHeld = true;
+      CoAddRefServerProcess();
+    }
   }
   application()->dispatch()->AddRef();
   return static_cast<win32::automationObjectC*>(application()->dispatch());
