@@ -29,6 +29,9 @@ namespace {
 
 constexpr const char* cadInterface = "swiface";
 constexpr const char16_t* applicationProgId = u"SldWorks.Application";
+// The 2007 restart's wait for SolidWorks to exit: 60 looks, a wait of 1000 ms between two.
+constexpr int waitPasses = 60;
+constexpr uint32_t waitMs = 1000;
 // The response of a failed job: the text translated in the module's context.
 unsigned failed(const mDllIfaceExecuteIOC& options, const char* text) {
   options.setResponseText(QuilCadComm::translateModuleText(text));
