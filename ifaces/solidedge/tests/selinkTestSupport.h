@@ -13,6 +13,7 @@
 
 #include "QuilMetaApi/tests/metaTestSupport.h"
 #include "cad/automation/automationObject.h"
+#include "hostRunTree.h"
 #include "translatorTestSupport.h"
 
 inline const std::string selinkData = "ifaces/solidedge/tests/data";
@@ -23,15 +24,6 @@ inline std::string slurp(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The calls of the journal to the member, each as the texts of its ARGS.
-inline std::vector<std::vector<std::string>> callsOf(metaTreePtrT journal, const std::string& member) {
-  std::vector<std::vector<std::string>> calls;
-  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call))
-    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member})
-      calls.push_back(textsOf(childNamed(call, "ARGS")));
-  return calls;
 }
 
 // The prefix of a host program run in the folder: the installation tree of the build, the folder's

@@ -48,3 +48,12 @@ inline metaObjectC cutJournal(
   }
   return cut;
 }
+
+// The calls of the journal to the member, each as the texts of its ARGS, in order.
+inline std::vector<std::vector<std::string>> callsOf(metaTreePtrT journal, const std::string& member) {
+  std::vector<std::vector<std::string>> calls;
+  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call))
+    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member})
+      calls.push_back(textsOf(childNamed(call, "ARGS")));
+  return calls;
+}

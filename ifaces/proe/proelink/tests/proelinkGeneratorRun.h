@@ -45,15 +45,6 @@ inline void normalise(metaTreePtrT node, const std::string& folder, const std::s
     normalise(child, folder, mask);
 }
 
-// The texts of the arguments of each call of the journal to the member, in order.
-inline std::vector<std::vector<std::string>> callsOf(metaTreePtrT journal, const std::string& member) {
-  std::vector<std::vector<std::string>> calls;
-  for (metaTreePtrT call = metaops::firstChild(journal); call; call = metaops::nextSibling(call))
-    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member})
-      calls.push_back(textsOf(childNamed(call, "ARGS")));
-  return calls;
-}
-
 // The ids of the live processes (zombies not counted) whose program was started as program.
 inline std::vector<pid_t> processesOf(const std::string& program) {
   std::vector<pid_t> found;
