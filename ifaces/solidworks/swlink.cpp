@@ -85,7 +85,8 @@ unsigned PSWPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
 
 unsigned PSWPlugin::convert(const mDllIfaceExecuteIOC& options) {
   if (!environmentLoaded) {
-    environmentLoaded = loadEnvironmentWithProxy<myAppProxy>(cadInterface, swlink::is2007Build() ? 101256 : 102381) ? 1 : 0;
+    environmentLoaded =
+        loadEnvironmentWithProxy<myAppProxy>(cadInterface, swlink::is2007Build() ? 101256 : 102381) ? 1 : 0;
     if (!environmentLoaded) return failed(options, "Cad-Umgebung defekt!");
   }
   (void)QuilCadWin::comThreadInit();
