@@ -51,6 +51,20 @@ int32_t optionNumber(const mzComVariantC& value) {
   return ok ? spelled : value.toInt();
 }
 
+// The job's neutral model: with a file as input (INMODE 0, INPUTDATA naming a FILE) the tree read
+// from that file, otherwise INPUTDATA itself.
+m3dDocumentC jobModel(const mDllIfaceExecuteIOC& options) {
+  if (options.getInMode() == 0) {
+    const mzComStringC fileName = mDllIfaceFileNameC(options.getInputData(), false).getName();
+    if (!fileName.isEmpty()) {
+      m3dDocumentC document;
+      document.ovrThis(metaObjectC::createFromFile(fileName, false, 1).getThis(), true);
+      return document;
+    }
+  }
+  return m3dDocumentC(options.getInputData(), false);
+}
+
 }  // namespace
 
 PSWPlugin::PSWPlugin()
@@ -85,7 +99,8 @@ unsigned PSWPlugin::convertMetaTree(const metaTreePtrT& opts, const mzComPtrT<mz
 
 unsigned PSWPlugin::convert(const mDllIfaceExecuteIOC& options) {
   if (!environmentLoaded) {
-    environmentLoaded = loadEnvironmentWithProxy<myAppProxy>(cadInterface, swlink::is2007Build() ? 101256 : 102381) ? 1 : 0;
+    environmentLoaded =
+        loadEnvironmentWithProxy<myAppProxy>(cadInterface, swlink::is2007Build() ? 101256 : 102381) ? 1 : 0;
     if (!environmentLoaded) return failed(options, "Cad-Umgebung defekt!");
   }
   (void)QuilCadWin::comThreadInit();
@@ -245,15 +260,23 @@ unsigned PSWPlugin::checkIn(const mDllIfaceExecuteIOC& options) {
 }
 
 unsigned PSWPlugin::build3d(const mDllIfaceExecuteIOC& options) {
-  const m3dDocumentC model(options.getInputData(), false);
-  if (!model.isValidObj()) return 1;
+  const m3dDocumentC model = jobModel(options);
+  if (!model.isValidObj()) {
+    // A file that does not read as a tree is answered with the reason; INPUTDATA without a model
+    // is not.
+    if (options.getInMode() == 0 && !mDllIfaceFileNameC(options.getInputData(), false).getName().isEmpty())
+      return failed(options,
+                    "Fehlerhaftes Dokument wurde \xfc"
+                    "bergeben");
+    return 1;
+  }
   if (!application) return failed(options, "Cad System sollte gestartet werden.");
   const mzComStringC target = options.getOutputLocation();
   if (VerifyOnlinePluginRunning()) {
     // The tree goes to the add-in as "meta.psx" in a folder of this job's own, which goes when the
     // call has returned: no other job or user meets the file.
     const mzTempFolderC folder(Resolve(mzComStringC("%temp%")), mzComStringC("swJob"));
-    const mzComStringC metaFile = writeJobMetaFile(folder.path(), options.getInputData());
+    const mzComStringC metaFile = writeJobMetaFile(folder.path(), model.getThis());
     if (metaFile.isEmpty()) return failed(options, "Metafile konnte nicht geschrieben werden");
     int32_t answer = 0;
     if (mzIDispatchC::callInt(mzIDispatchC(addIn), mzComStringC("ConvertFile"), mzDispatchMethod,

@@ -1,0 +1,206 @@
+// The samples' SolidWorks jobs (samples/jobs/swlink-*.psx over samples/models/solidworks) run
+// through the host program of the build's installation tree as the demo runs them: SolidWorks (the
+// stand-in program) not running at first and started by the job as a local server, a private
+// user, temporary folder and running-object table, the sample host script. What the runs leave is
+// read back through the tree store and compared with the files of data/samples (the output folder
+// written "$OUT"); each run waits for its stand-in program to end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostRunTree.h"
+#include "swlinkTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path source(QUIL_SOURCE_DIR);
+const fs::path expectedFolder = source / swlinkData / "samples";
+
+std::string replaced(std::string text, const std::string& what, const std::string& by) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+    text.replace(at, what.size(), by);
+  return text;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One run's folder below the test's binary folder: out/, temp/, user/ and running/ of the run, the
+// stand-in's control file naming its journal (solidworks.journal) and process id file.
+class swlinkSamplesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(QUIL_TEST_BIN_DIR) / "swlink-samples" / info->name();
+    fs::remove_all(dir_);
+    for (const char* sub : {"out", "temp", "user"}) fs::create_directories(dir_ / sub);
+    // The running-object table's sockets need a short path.
+    char running[] = "/tmp/quil-swsamples-XXXXXX";
+    ASSERT_NE(mkdtemp(running), nullptr);
+    running_ = running;
+  }
+  void TearDown() override {
+    if (!running_.empty()) fs::remove_all(running_);
+  }
+  // The host program converts the sample job with the module; more arguments in arguments.
+  runS convert(const std::string& module, const std::string& job, const std::string& arguments = "",
+               const std::string& streams = "2>&1") {
+    const std::string d = dir_.string();
+    std::ofstream(dir_ / "control.psx", std::ios::trunc)
+        << "JOURNAL( FILE(\"" << d << "/solidworks.journal\") ) PIDFILE(\"" << d << "/solidworks.pid\")\n";
+    fs::remove(dir_ / "solidworks.pid");
+    const std::string environment =
+        "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' TAVORIN_USER='" + d +
+        "/user' QUIL_RUNNING_OBJECTS='" + running_.string() +
+        "' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR "/cad/HKEY_LOCAL_MACHINE.reg' QUIL_SOLIDWORKS_CONTROL='" +
+        d + "/control.psx'";
+    const runS run = runHost("--module " + module + " --host-script '" +
+                                 (source / "samples/jobs/swlink-host.psx").string() + "' --host-journal '" +
+                                 d + "/host.journal' --convert '" + (source / "samples/jobs" / job).string() +
+                                 "' --output '" + d + "/out' --result '" + d + "/result.psx' " + arguments,
+                             streams, environment);
+    EXPECT_TRUE(standInEnded()) << job;
+    return run;
+  }
+  // Whether the stand-in program the run started (if any) has ended, waited for within a bound.
+  bool standInEnded() const {
+    std::ifstream in(dir_ / "solidworks.pid");
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0) return true;
+    for (int look = 0; look < 3000; ++look) {
+      if (kill(pid, 0) != 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // The run's file read back, the output folder written "$OUT".
+  metaObjectC readNormalised(const fs::path& name) const {
+    return parseTree(replaced(canon(readTree(dir_ / name).getThis()), (dir_ / "out").string(), "$OUT"));
+  }
+  // The run's file equals the expected file (recorded there with QUIL_RECORD_EXPECTED set).
+  ::testing::AssertionResult same(const fs::path& name, const std::string& expected) const {
+    const metaObjectC seen = readNormalised(name);
+    if (std::getenv("QUIL_RECORD_EXPECTED"))
+      std::ofstream(expectedFolder / expected) << canon(seen.getThis());
+    return sameTree(seen.getThis(), readTree(expectedFolder / expected).getThis());
+  }
+  // The calls of the stand-in's journal to the member.
+  size_t standInCalls(const std::string& member) const {
+    const metaObjectC journal = readTree(dir_ / "solidworks.journal");
+    size_t count = 0;
+    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
+      if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member}) ++count;
+    return count;
+  }
+  fs::path dir_;
+  fs::path running_;
+};
+
+// Each release's module and its form of the sample jobs: the same documents.
+struct releaseS {
+  const char* module;
+  const char* suffix;
+};
+const releaseS releases[] = {{"swlink2012", ""}, {"swlink2007", "-2007"}};
+
+TEST_F(swlinkSamplesTest, TheBracketsAreSavedAsExpected) {
+  for (const releaseS& release : releases) {
+    for (const char* sample : {"bracket", "bracket-more"}) {
+      SCOPED_TRACE(std::string(release.module) + " " + sample);
+      fs::remove_all(dir_ / "out");
+      fs::create_directories(dir_ / "out");
+      const runS run = convert(release.module, std::string("swlink-") + sample + release.suffix + ".psx");
+      ASSERT_EQ(run.status, 0) << shown(run);
+      const std::string file = std::string(sample) + ".sldprt";
+      EXPECT_EQ(filesIn(dir_ / "out"), std::vector<std::string>{file});
+      EXPECT_TRUE(same(fs::path("out") / file, file));
+      EXPECT_TRUE(fs::is_empty(dir_ / "temp"));
+    }
+  }
+  // The host saw the options set up and the document's events (the last run's, bracket-more).
+  const metaObjectC journal = cutJournal(readTree(dir_ / "host.journal").getThis());
+  if (std::getenv("QUIL_RECORD_EXPECTED"))
+    std::ofstream(expectedFolder / "bracket-host.journal") << canon(journal.getThis());
+  EXPECT_TRUE(sameTree(journal.getThis(), readTree(expectedFolder / "bracket-host.journal").getThis()));
+}
+
+TEST_F(swlinkSamplesTest, TheClampBuildsEachMemberOnce) {
+  for (const releaseS& release : releases) {
+    SCOPED_TRACE(release.module);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    const runS run = convert(release.module, std::string("swlink-clamp") + release.suffix + ".psx");
+    ASSERT_EQ(run.status, 0) << shown(run);
+    // The repeated bracket has one file, the negative slot none.
+    EXPECT_EQ(filesIn(dir_ / "out"), (std::vector<std::string>{"bracket.sldprt", "clamp.sldasm", "jaw.sldasm",
+                                                               "pad.sldprt", "screw.sldprt"}));
+    for (const char* name : {"clamp.sldasm", "jaw.sldasm"}) EXPECT_TRUE(same(fs::path("out") / name, name));
+  }
+}
+
+TEST_F(swlinkSamplesTest, TheProducedBracketIsCheckedIn) {
+  ASSERT_EQ(convert("swlink2012", "swlink-bracket.psx").status, 0);
+  fs::rename(dir_ / "out/bracket.sldprt", dir_ / "bracket.sldprt");
+  const runS run =
+      convert("swlink2012", "swlink-checkin.psx", "--input '" + (dir_ / "bracket.sldprt").string() + "'");
+  ASSERT_EQ(run.status, 0) << shown(run);
+  const metaObjectC result = readTree(dir_ / "result.psx");
+  metaTreePtrT header = metaops::firstChild(childNamed(result.getThis(), "OUTPUTDATA"));
+  ASSERT_NE(header, nullptr) << canon(result.getThis());
+  EXPECT_NE(canon(header).find("CADSYSTEM(\"SolidWorks\")"), std::string::npos) << canon(header);
+  const metaObjectC journal = readTree(dir_ / "host.journal");
+  size_t postProcessed = 0;
+  for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
+    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"postProcessNativeCheckin"}) {
+      ++postProcessed;
+      EXPECT_NE(canon(childNamed(call, "ARGS")).find("\"swiface\""), std::string::npos) << canon(call);
+    }
+  EXPECT_EQ(postProcessed, 1u);
+}
+
+TEST_F(swlinkSamplesTest, TheJobAgainFindsItsFileAndSavesNothing) {
+  ASSERT_EQ(convert("swlink2012", "swlink-bracket.psx").status, 0);
+  const std::string first = canon(readTree(dir_ / "out/bracket.sldprt").getThis());
+  EXPECT_GT(standInCalls("SaveAs4"), 0u);
+  const runS again = convert("swlink2012", "swlink-bracket.psx");
+  ASSERT_EQ(again.status, 0) << shown(again);
+  EXPECT_EQ(canon(readTree(dir_ / "out/bracket.sldprt").getThis()), first);
+  EXPECT_EQ(standInCalls("SaveAs4"), 0u);
+}
+
+TEST_F(swlinkSamplesTest, ABrokenInputFileFailsWithItsResponse) {
+  const runS run = convert("swlink2012", "swlink-bracket.psx",
+                           "--input '" + (expectedFolder / "broken.ps3").string() + "'", "2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 1) << shown(run);
+  EXPECT_TRUE(has(run, "zentrova: response text: Fehlerhaftes Dokument wurde übergeben")) << shown(run);
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
+TEST_F(swlinkSamplesTest, TheBatchedClampTwiceStartsAStandInEachAndCountsOne) {
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const runS batched = convert("swlink2012", "swlink-clamp-batch.psx");
+    ASSERT_EQ(batched.status, 0) << shown(batched);
+    std::ifstream counter(dir_ / "user/swiface.cfg");
+    const std::string text((std::istreambuf_iterator<char>(counter)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("RestartCounter=1"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
