@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,20 @@ std::vector<std::string> filesIn(const fs::path& folder) {
   return names;
 }
 
+// The stand-in's journal kept to the calls that show what a job does with documents: the
+// application's start settings and exit, the documents made, opened, saved and closed, and the
+// components added to assemblies.
+const char* const documentCalls =
+    " FILTER( CLASS(\"SwApplication\") MEMBER(\"SetVisible\") )"
+    " FILTER( CLASS(\"SwApplication\") MEMBER(\"SetUserControl\") )"
+    " FILTER( CLASS(\"SwApplication\") MEMBER(\"ExitApp\") )"
+    " FILTER( CLASS(\"SwApplication\") MEMBER(\"NewDocument\") )"
+    " FILTER( CLASS(\"SwApplication\") MEMBER(\"OpenDocument\") )"
+    " FILTER( CLASS(\"SwApplication\") MEMBER(\"CloseDocument\") )"
+    " FILTER( CLASS(\"SwPart\") MEMBER(\"SaveAs4\") )"
+    " FILTER( CLASS(\"SwAssembly\") MEMBER(\"SaveAs4\") )"
+    " FILTER( CLASS(\"SwAssembly\") MEMBER(\"AddComponents4\") )";
+
 // One run's folder below the test's binary folder: out/, temp/, user/ and running/ of the run, the
 // stand-in's control file naming its journal (solidworks.journal) and process id file.
 class swlinkSamplesTest : public ::testing::Test {
@@ -63,13 +78,15 @@ class swlinkSamplesTest : public ::testing::Test {
                const std::string& streams = "2>&1") {
     const std::string d = dir_.string();
     std::ofstream(dir_ / "control.psx", std::ios::trunc)
-        << "JOURNAL( FILE(\"" << d << "/solidworks.journal\") ) PIDFILE(\"" << d << "/solidworks.pid\")\n";
+        << "JOURNAL( FILE(\"" << d << "/solidworks.journal\")" << documentCalls << " ) PIDFILE(\"" << d
+        << "/solidworks.pid\")\n";
     fs::remove(dir_ / "solidworks.pid");
-    const std::string environment =
-        "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d + "/temp' TAVORIN_USER='" + d +
-        "/user' QUIL_RUNNING_OBJECTS='" + running_.string() +
-        "' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR "/cad/HKEY_LOCAL_MACHINE.reg' QUIL_SOLIDWORKS_CONTROL='" +
-        d + "/control.psx'";
+    const std::string environment = "cd '" + d + "' && env TAVORIN='" QUIL_INST_DIR "' TEMP='" + d +
+                                    "/temp' TMP='" + d + "/temp' TMPDIR='" + d + "/temp' TAVORIN_USER='" + d +
+                                    "/user' QUIL_RUNNING_OBJECTS='" + running_.string() +
+                                    "' QUIL_REGISTRY_MACHINE='" QUIL_INST_DIR
+                                    "/cad/HKEY_LOCAL_MACHINE.reg' QUIL_SOLIDWORKS_CONTROL='" +
+                                    d + "/control.psx'";
     const runS run = runHost("--module " + module + " --host-script '" +
                                  (source / "samples/jobs/swlink-host.psx").string() + "' --host-journal '" +
                                  d + "/host.journal' --convert '" + (source / "samples/jobs" / job).string() +
@@ -89,9 +106,14 @@ class swlinkSamplesTest : public ::testing::Test {
     }
     return false;
   }
-  // The run's file read back, the output folder written "$OUT".
+  // The run's file read back: the output folder written "$OUT", the temporary folder "$TMP", the
+  // run's folder "$RUN", the installation tree "$TAVORIN" and a preview's unique part "#".
   metaObjectC readNormalised(const fs::path& name) const {
-    return parseTree(replaced(canon(readTree(dir_ / name).getThis()), (dir_ / "out").string(), "$OUT"));
+    static const std::regex preview("(preview|tmp)[A-Za-z0-9]{6}");
+    std::string text = canon(readTree(dir_ / name).getThis());
+    text = replaced(replaced(text, (dir_ / "out").string(), "$OUT"), (dir_ / "temp").string(), "$TMP");
+    text = replaced(replaced(text, dir_.string(), "$RUN"), QUIL_INST_DIR, "$TAVORIN");
+    return parseTree(std::regex_replace(text, preview, "$1#"));
   }
   // The run's file equals the expected file (recorded there with QUIL_RECORD_EXPECTED set).
   ::testing::AssertionResult same(const fs::path& name, const std::string& expected) const {
@@ -99,6 +121,15 @@ class swlinkSamplesTest : public ::testing::Test {
     if (std::getenv("QUIL_RECORD_EXPECTED"))
       std::ofstream(expectedFolder / expected) << canon(seen.getThis());
     return sameTree(seen.getThis(), readTree(expectedFolder / expected).getThis());
+  }
+  // The host journal of the run, each call cut to object and member (the exchange service's calls,
+  // the document events, with their arguments), equals the expected file.
+  ::testing::AssertionResult sameCut(const fs::path& name, const std::string& expected) const {
+    const metaObjectC journal = cutJournal(readTree(dir_ / name).getThis(),
+                                           [](const std::string& object) { return object == "xchg"; });
+    if (std::getenv("QUIL_RECORD_EXPECTED"))
+      std::ofstream(expectedFolder / expected) << canon(journal.getThis());
+    return sameTree(journal.getThis(), readTree(expectedFolder / expected).getThis());
   }
   // The calls of the stand-in's journal to the member.
   size_t standInCalls(const std::string& member) const {
@@ -134,10 +165,7 @@ TEST_F(swlinkSamplesTest, TheBracketsAreSavedAsExpected) {
     }
   }
   // The host saw the options set up and the document's events (the last run's, bracket-more).
-  const metaObjectC journal = cutJournal(readTree(dir_ / "host.journal").getThis());
-  if (std::getenv("QUIL_RECORD_EXPECTED"))
-    std::ofstream(expectedFolder / "bracket-host.journal") << canon(journal.getThis());
-  EXPECT_TRUE(sameTree(journal.getThis(), readTree(expectedFolder / "bracket-host.journal").getThis()));
+  EXPECT_TRUE(sameCut("host.journal", "bracket-host.journal"));
 }
 
 TEST_F(swlinkSamplesTest, TheClampBuildsEachMemberOnce) {
@@ -151,27 +179,37 @@ TEST_F(swlinkSamplesTest, TheClampBuildsEachMemberOnce) {
     EXPECT_EQ(filesIn(dir_ / "out"), (std::vector<std::string>{"bracket.sldprt", "clamp.sldasm", "jaw.sldasm",
                                                                "pad.sldprt", "screw.sldprt"}));
     for (const char* name : {"clamp.sldasm", "jaw.sldasm"}) EXPECT_TRUE(same(fs::path("out") / name, name));
+    // Every document made is saved once and closed; the host saw each document's events in order.
+    EXPECT_TRUE(same("solidworks.journal", std::string("clamp-solidworks") + release.suffix + ".journal"));
+    EXPECT_TRUE(sameCut("host.journal", std::string("clamp-host") + release.suffix + ".journal"));
   }
 }
 
 TEST_F(swlinkSamplesTest, TheProducedBracketIsCheckedIn) {
-  ASSERT_EQ(convert("swlink2012", "swlink-bracket.psx").status, 0);
-  fs::rename(dir_ / "out/bracket.sldprt", dir_ / "bracket.sldprt");
-  const runS run =
-      convert("swlink2012", "swlink-checkin.psx", "--input '" + (dir_ / "bracket.sldprt").string() + "'");
-  ASSERT_EQ(run.status, 0) << shown(run);
-  const metaObjectC result = readTree(dir_ / "result.psx");
-  metaTreePtrT header = metaops::firstChild(childNamed(result.getThis(), "OUTPUTDATA"));
-  ASSERT_NE(header, nullptr) << canon(result.getThis());
-  EXPECT_NE(canon(header).find("CADSYSTEM(\"SolidWorks\")"), std::string::npos) << canon(header);
-  const metaObjectC journal = readTree(dir_ / "host.journal");
-  size_t postProcessed = 0;
-  for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
-    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"postProcessNativeCheckin"}) {
-      ++postProcessed;
-      EXPECT_NE(canon(childNamed(call, "ARGS")).find("\"swiface\""), std::string::npos) << canon(call);
-    }
-  EXPECT_EQ(postProcessed, 1u);
+  for (const releaseS& release : releases) {
+    SCOPED_TRACE(release.module);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    ASSERT_EQ(convert(release.module, std::string("swlink-bracket") + release.suffix + ".psx").status, 0);
+    fs::rename(dir_ / "out/bracket.sldprt", dir_ / "bracket.sldprt");
+    const runS run = convert(release.module, std::string("swlink-checkin") + release.suffix + ".psx",
+                             "--input '" + (dir_ / "bracket.sldprt").string() + "'");
+    ASSERT_EQ(run.status, 0) << shown(run);
+    // The record: previews in the temporary folder, the variables, "SolidWorks" as the CAD system.
+    const metaObjectC result = readNormalised("result.psx");
+    const metaTreePtrT record = childNamed(result.getThis(), "OUTPUTDATA");
+    const std::string expected = std::string("checkin") + release.suffix + ".psx";
+    if (std::getenv("QUIL_RECORD_EXPECTED")) std::ofstream(expectedFolder / expected) << canon(record);
+    EXPECT_TRUE(sameTree(record, readTree(expectedFolder / expected).getThis()));
+    // One post-processing of the check-in, for "swiface".
+    const metaObjectC journal = readTree(dir_ / "host.journal");
+    std::vector<std::string> postProcessed;
+    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
+      if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"postProcessNativeCheckin"})
+        postProcessed.push_back(textsOf(childNamed(call, "ARGS")).back());
+    EXPECT_EQ(postProcessed, std::vector<std::string>{"swiface"});
+    for (const fs::directory_entry& file : fs::directory_iterator(dir_ / "temp")) fs::remove_all(file.path());
+  }
 }
 
 TEST_F(swlinkSamplesTest, TheJobAgainFindsItsFileAndSavesNothing) {
@@ -193,6 +231,7 @@ TEST_F(swlinkSamplesTest, ABrokenInputFileFailsWithItsResponse) {
 }
 
 TEST_F(swlinkSamplesTest, TheBatchedClampTwiceStartsAStandInEachAndCountsOne) {
+  std::vector<pid_t> pids;
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     const runS batched = convert("swlink2012", "swlink-clamp-batch.psx");
@@ -200,7 +239,12 @@ TEST_F(swlinkSamplesTest, TheBatchedClampTwiceStartsAStandInEachAndCountsOne) {
     std::ifstream counter(dir_ / "user/swiface.cfg");
     const std::string text((std::istreambuf_iterator<char>(counter)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("RestartCounter=1"), std::string::npos) << text;
+    std::ifstream pidFile(dir_ / "solidworks.pid");
+    pid_t pid = 0;
+    EXPECT_TRUE(pidFile >> pid) << "the run started a stand-in program";
+    pids.push_back(pid);
   }
+  EXPECT_NE(pids[0], pids[1]);
 }
 
 }  // namespace
