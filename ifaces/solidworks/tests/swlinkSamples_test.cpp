@@ -122,6 +122,16 @@ class swlinkSamplesTest : public ::testing::Test {
       std::ofstream(expectedFolder / expected) << canon(seen.getThis());
     return sameTree(seen.getThis(), readTree(expectedFolder / expected).getThis());
   }
+  // The same for a document the 2007 link saved: it holds the drilling's history cut under the
+  // cut's own name, and is otherwise the expected (2012) document, whose cut is named after the
+  // drilling.
+  ::testing::AssertionResult same2007(const fs::path& name, const std::string& expected) const {
+    const std::string text = canon(readNormalised(name).getThis());
+    if (text.find("NAME(\"counterboreCut\")") == std::string::npos)
+      return ::testing::AssertionFailure() << "no cut named after itself: " << text;
+    return sameTree(parseTree(replaced(text, "NAME(\"counterboreCut\")", "NAME(\"counterbore\")")).getThis(),
+                    readTree(expectedFolder / expected).getThis());
+  }
   // The host journal of the run, each call cut to object and member (the exchange service's calls,
   // the document events, with their arguments), equals the expected file.
   ::testing::AssertionResult sameCut(const fs::path& name, const std::string& expected) const {
@@ -143,12 +153,14 @@ class swlinkSamplesTest : public ::testing::Test {
   fs::path running_;
 };
 
-// Each release's module and its form of the sample jobs: the same documents.
+// Each release's module and its form of the sample jobs: the same documents but for the name of the
+// drilling's history cut.
 struct releaseS {
   const char* module;
   const char* suffix;
+  bool is2007;
 };
-const releaseS releases[] = {{"swlink2012", ""}, {"swlink2007", "-2007"}};
+const releaseS releases[] = {{"swlink2012", "", false}, {"swlink2007", "-2007", true}};
 
 TEST_F(swlinkSamplesTest, TheBracketsAreSavedAsExpected) {
   for (const releaseS& release : releases) {
@@ -160,7 +172,8 @@ TEST_F(swlinkSamplesTest, TheBracketsAreSavedAsExpected) {
       ASSERT_EQ(run.status, 0) << shown(run);
       const std::string file = std::string(sample) + ".sldprt";
       EXPECT_EQ(filesIn(dir_ / "out"), std::vector<std::string>{file});
-      EXPECT_TRUE(same(fs::path("out") / file, file));
+      EXPECT_TRUE(release.is2007 ? same2007(fs::path("out") / file, file)
+                                 : same(fs::path("out") / file, file));
       EXPECT_TRUE(fs::is_empty(dir_ / "temp"));
     }
   }
@@ -179,6 +192,8 @@ TEST_F(swlinkSamplesTest, TheClampBuildsEachMemberOnce) {
     EXPECT_EQ(filesIn(dir_ / "out"), (std::vector<std::string>{"bracket.sldprt", "clamp.sldasm", "jaw.sldasm",
                                                                "pad.sldprt", "screw.sldprt"}));
     for (const char* name : {"clamp.sldasm", "jaw.sldasm"}) EXPECT_TRUE(same(fs::path("out") / name, name));
+    EXPECT_TRUE(release.is2007 ? same2007("out/bracket.sldprt", "bracket.sldprt")
+                               : same("out/bracket.sldprt", "bracket.sldprt"));
     // Every document made is saved once and closed; the host saw each document's events in order.
     EXPECT_TRUE(same("solidworks.journal", std::string("clamp-solidworks") + release.suffix + ".journal"));
     EXPECT_TRUE(sameCut("host.journal", std::string("clamp-host") + release.suffix + ".journal"));
