@@ -28,20 +28,6 @@ namespace fs = std::filesystem;
 const fs::path source(QUIL_SOURCE_DIR);
 const fs::path expectedFolder = source / swlinkData / "samples";
 
-std::string replaced(std::string text, const std::string& what, const std::string& by) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
-}
-
-std::vector<std::string> filesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The stand-in's journal kept to the calls that show what a job does with documents: the
 // application's start settings and exit, the documents made, opened, saved and closed, and the
 // components added to assemblies.
