@@ -51,18 +51,19 @@ int32_t optionNumber(const mzComVariantC& value) {
   return ok ? spelled : value.toInt();
 }
 
-// The job's neutral model: with a file as input (INMODE 0, INPUTDATA naming a FILE) the tree read
-// from that file, otherwise INPUTDATA itself.
+// The file a job with a file as input (INMODE 0, INPUTDATA naming a FILE) names, else empty.
+mzComStringC inputFileOf(const mDllIfaceExecuteIOC& options) {
+  if (options.getInMode() != 0) return {};
+  return mDllIfaceFileNameC(options.getInputData(), false).getName();
+}
+
+// The job's neutral model: the tree read from its input file, or INPUTDATA itself.
 m3dDocumentC jobModel(const mDllIfaceExecuteIOC& options) {
-  if (options.getInMode() == 0) {
-    const mzComStringC fileName = mDllIfaceFileNameC(options.getInputData(), false).getName();
-    if (!fileName.isEmpty()) {
-      m3dDocumentC document;
-      document.ovrThis(metaObjectC::createFromFile(fileName, false, 1).getThis(), true);
-      return document;
-    }
-  }
-  return m3dDocumentC(options.getInputData(), false);
+  const mzComStringC fileName = inputFileOf(options);
+  if (fileName.isEmpty()) return m3dDocumentC(options.getInputData(), false);
+  m3dDocumentC document;
+  document.ovrThis(metaObjectC::createFromFile(fileName, false, 1).getThis(), true);
+  return document;
 }
 
 }  // namespace
@@ -264,7 +265,7 @@ unsigned PSWPlugin::build3d(const mDllIfaceExecuteIOC& options) {
   if (!model.isValidObj()) {
     // A file that does not read as a tree is answered with the reason; INPUTDATA without a model
     // is not.
-    if (options.getInMode() == 0 && !mDllIfaceFileNameC(options.getInputData(), false).getName().isEmpty())
+    if (!inputFileOf(options).isEmpty())
       return failed(options,
                     "Fehlerhaftes Dokument wurde \xfc"
                     "bergeben");
@@ -276,7 +277,7 @@ unsigned PSWPlugin::build3d(const mDllIfaceExecuteIOC& options) {
     // The tree goes to the add-in as "meta.psx" in a folder of this job's own, which goes when the
     // call has returned: no other job or user meets the file.
     const mzTempFolderC folder(Resolve(mzComStringC("%temp%")), mzComStringC("swJob"));
-    const mzComStringC metaFile = writeJobMetaFile(folder.path(), model.getThis());
+    const mzComStringC metaFile = writeJobMetaFile(folder.path(), options.getInputData());
     if (metaFile.isEmpty()) return failed(options, "Metafile konnte nicht geschrieben werden");
     int32_t answer = 0;
     if (mzIDispatchC::callInt(mzIDispatchC(addIn), mzComStringC("ConvertFile"), mzDispatchMethod,
