@@ -51,6 +51,21 @@ int32_t optionNumber(const mzComVariantC& value) {
   return ok ? spelled : value.toInt();
 }
 
+// The file a job with a file as input (INMODE 0, INPUTDATA naming a FILE) names, else empty.
+mzComStringC inputFileOf(const mDllIfaceExecuteIOC& options) {
+  if (options.getInMode() != 0) return {};
+  return mDllIfaceFileNameC(options.getInputData(), false).getName();
+}
+
+// The job's neutral model: the tree read from its input file, or INPUTDATA itself.
+m3dDocumentC jobModel(const mDllIfaceExecuteIOC& options) {
+  const mzComStringC fileName = inputFileOf(options);
+  if (fileName.isEmpty()) return m3dDocumentC(options.getInputData(), false);
+  m3dDocumentC document;
+  document.ovrThis(metaObjectC::createFromFile(fileName, false, 1).getThis(), true);
+  return document;
+}
+
 }  // namespace
 
 PSWPlugin::PSWPlugin()
@@ -246,8 +261,16 @@ unsigned PSWPlugin::checkIn(const mDllIfaceExecuteIOC& options) {
 }
 
 unsigned PSWPlugin::build3d(const mDllIfaceExecuteIOC& options) {
-  const m3dDocumentC model(options.getInputData(), false);
-  if (!model.isValidObj()) return 1;
+  const m3dDocumentC model = jobModel(options);
+  if (!model.isValidObj()) {
+    // A file that does not read as a tree is answered with the reason; INPUTDATA without a model
+    // is not.
+    if (!inputFileOf(options).isEmpty())
+      return failed(options,
+                    "Fehlerhaftes Dokument wurde \xfc"
+                    "bergeben");
+    return 1;
+  }
   if (!application) return failed(options, "Cad System sollte gestartet werden.");
   const mzComStringC target = options.getOutputLocation();
   if (VerifyOnlinePluginRunning()) {

@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 const fs::path source(QUIL_SOURCE_DIR);
 const fs::path expectedFolder = source / selinkData / "samples";
 
-// The text with every occurrence of what replaced by by.
-std::string replaced(std::string text, const std::string& what, const std::string& by) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
-}
-
 // Every string below node (node included): the output folder as "$OUT"; the processor ticks the
 // builder appends to a named hole's name as "TICKS".
 void normalise(metaTreePtrT node, const std::string& output) {
@@ -43,15 +36,6 @@ void normalise(metaTreePtrT node, const std::string& output) {
                                 std::regex_replace(replaced(text, output, "$OUT"), holeName, "$1TICKS"));
   for (metaTreePtrT child = metaops::firstChild(node); child; child = metaops::nextSibling(child))
     normalise(child, output);
-}
-
-// The names of the files in the folder, sorted.
-std::vector<std::string> filesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // One run's folder below the test's binary folder: out/ the output folder, temp/ the temporary

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,4 +57,20 @@ inline std::vector<std::vector<std::string>> callsOf(metaTreePtrT journal, const
     if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{member})
       calls.push_back(textsOf(childNamed(call, "ARGS")));
   return calls;
+}
+
+// The text with every occurrence of what replaced by by.
+inline std::string replaced(std::string text, const std::string& what, const std::string& by) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+    text.replace(at, what.size(), by);
+  return text;
+}
+
+// The names of the files in the folder, sorted.
+inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
