@@ -7,8 +7,10 @@
 // when something changed and never reset: the caller initialises them.
 #pragma once
 
+#include "QuilCadComm/mzComApiPtr.h"
 #include "QuilCore/loader/mzComString.h"
 #include "QuilCore/loader/mzComVariant.h"
+#include "QuilCore/loader/mzcomdsp/mzComDispatch.h"
 #include "QuilMetaApi/pshell/pShellDoc.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "QuilMetaApi/pshell/pShellVarSets.h"
@@ -17,6 +19,23 @@
 #include "proe/tkproe.h"
 
 namespace ProENativeCheckout {
+
+// The job object of one check-out: the caller's side of it. Nothing else of the generator's job
+// flow is needed, so it is a small class of its own: the global option set of "proeiface",
+// opened at its first use and kept, and the model the check-out produced.
+class checkoutJobC {
+ public:
+  // The option's text in the "proeiface" set ("" when it is not set or there is no option
+  // service).
+  mzComStringC globalOption(const mzComStringC& section, const mzComStringC& key);
+  ProMdl resultModel() const { return resultModel_; }
+  void setResultModel(ProMdl model) { resultModel_ = model; }
+
+ private:
+  bool optionsOpened_ = false;
+  QuilCadComm::mzComApiPtrT<mzIDispatchC> options_;
+  ProMdl resultModel_ = nullptr;
+};
 
 // The values of the current variable set: each entry with a value as the model parameter of its
 // name (never created), else, for a variable described with type "Z", as the first dimension of
@@ -59,6 +78,18 @@ int FillInstanceFromFamilyTable(ProFamtable* familyTable, ProFaminstance* instan
 // made, a failing family table, a call-back answering false); a failing step's status.
 int DocumentCheckout(const pShellHeaderC& header, ProMdl* mdlRet);
 
+// An assembly's check-out: every member document (MEMBERS) in order, an "asm" one as an assembly
+// (recursively), a "prt" one as a part, any other skipped (the last extension without version
+// decides, in any case); then the assembly as CheckoutPart does it. 0 with the model in
+// *outResult; -1; the first failing member's or step's status (earlier members stay).
+int CheckoutAssembly(const pShellDocCheckoutC& document, ProMdl* outResult);
+// A member's check-out into the pool folder under FileName with its spaces as "_": an existing
+// target reused, else made from the source file as a template; its document events, variables
+// and attributes; saved when something changed; not regenerated. 0 with the model in *outResult;
+// -1 (no plain file name, a pool folder that cannot be made, a call-back answering false); a
+// failing mapping step's status.
+int CheckoutPart(const pShellDocCheckoutC& document, ProMdl* outResult);
+
 // The steps of a document's check-out that the document roads share.
 namespace road {
 
@@ -83,6 +114,8 @@ struct documentS {
 
 // The items of the document and the paths: the pool folder joined with CADIDENT and FileName.
 documentS readDocument(const pShellDocCheckoutC& document);
+// Another file name for the target: the target path and name follow it.
+void setFileName(documentS& doc, const mzComStringC& fileName);
 // The five log lines of a document's check-out.
 void logDocument(const documentS& doc);
 // Whether the file name stays in the pool folder (isPlainFileName); logged when it does not.

@@ -71,8 +71,8 @@ class nativeCheckout : public ::testing::Test {
     return ProMdlInit(name, PRO_MDL_PART, &model) == PRO_TK_NO_ERROR ? model : nullptr;
   }
   // The header of the case, "$ROOT/" standing for the test's folder.
-  pShellHeaderC header(const char* name) {
-    std::string text = fileText(checkoutData + "documents.psx");
+  pShellHeaderC header(const char* name, const char* cases = "documents.psx") {
+    std::string text = fileText(checkoutData + cases);
     replaceAll(text, "$ROOT/", root_);
     cases_ = metaObjectC::createFromString(mzComStringC(("CASES( " + text + " )").c_str()), true, 0);
     const metaTreePtrT found = cases_.isValidObj() ? cases_.findAttr(mzComStringC(name)) : nullptr;
@@ -80,8 +80,8 @@ class nativeCheckout : public ::testing::Test {
     EXPECT_NE(in, nullptr) << name;
     return pShellHeaderC(in ? metaops::firstChild(in) : nullptr, false);
   }
-  pShellDocCheckoutC document(const char* name) {
-    return pShellDocCheckoutC(header(name).getDocument().getThis(), false);
+  pShellDocCheckoutC document(const char* name, const char* cases = "documents.psx") {
+    return pShellDocCheckoutC(header(name, cases).getDocument().getThis(), false);
   }
   // The model saved (its next version) and compared as a tree with the expected file.
   static ::testing::AssertionResult savedAs(ProMdl model, const std::string& expected) {
@@ -411,6 +411,94 @@ TEST_F(nativeCheckout, AFileNameOutsideThePoolOrAFailedCopyIsNoCheckout) {
   quilProeControl()->addRule("ProMdlCopy", 0, PRO_TK_GENERAL_ERROR);
   ProMdl model = nullptr;
   EXPECT_EQ(ProENativeCheckout::DocumentCheckout(header("COPY"), &model), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(events(), strings{"OnOpen"});
+  EXPECT_TRUE(journalOf("ProMdlSave").empty());
+}
+
+// The pool of the assembly cases: frame.asm and sub.asm, "flange 20.prt" and x.Asm.prt beside
+// bolt.prt and plate.prt.
+void fillAssemblyPool(const std::string& pool) {
+  for (const char* file : {"frame.asm.1", "sub.asm.1"})
+    fs::copy_file(checkoutData + "frame.asm.1", pool + file);
+  for (const char* file : {"flange 20.prt.1", "x.Asm.prt.1"})
+    fs::copy_file(checkoutData + "bolt.prt.1", pool + file);
+}
+
+TEST_F(nativeCheckout, AnAssemblyChecksOutItsMembersFirst) {
+  freshSession("work");
+  fillAssemblyPool(root_ + "pool/");
+  startHost("ANSWER(BOOL(1))");
+  ProMdl model = nullptr;
+  ASSERT_EQ(ProENativeCheckout::CheckoutAssembly(document("FRAME", "assembly.psx"), &model), 0);
+  ProMdl frame = nullptr;
+  ASSERT_EQ(ProMdlInit(u"frame", PRO_MDL_ASSEMBLY, &frame), PRO_TK_NO_ERROR);
+  EXPECT_EQ(model, frame);
+  // Members before their assembly, the sub-assembly's member before it; the skipped members and
+  // the part x.Asm.prt (whose own members would fail) in between. The source keeps its spaces.
+  const strings retrieved{"ProMdlRetrieve('Flange_20', 2) = -4",
+                          "ProMdlRetrieve('flange 20', 2) = 0 -> 'pool/flange 20.prt.1'",
+                          "ProMdlRetrieve('plate', 2) = 0 -> 'pool/plate.prt.1'",
+                          "ProMdlRetrieve('sub', 1) = 0 -> 'pool/sub.asm.1'",
+                          "ProMdlRetrieve('x.Asm', 2) = 0 -> 'pool/x.Asm.prt.1'",
+                          "ProMdlRetrieve('frame', 1) = 0 -> 'pool/frame.asm.1'"};
+  EXPECT_EQ(journalOf("ProMdlRetrieve"), retrieved);
+  // Only the new target is saved (the reused ones changed nothing).
+  EXPECT_EQ(journalOf("ProMdlSave"), strings{"ProMdlSave('Flange_20', 2) = 0 -> 'pool/Flange_20.prt.2'"});
+  const std::string pool = root_ + "pool/";
+  EXPECT_TRUE(journalOf("ProSolidRegenerate").empty());
+  ProMdl flange = inSession(u"Flange_20");
+  ASSERT_NE(flange, nullptr);
+  EXPECT_EQ(GetModelFilePath(flange, true).toStdString(), pool + "Flange_20.prt.2");
+  EXPECT_TRUE(proetest::sameTrees(pool + "Flange_20.prt.2", checkoutData + "bolt.prt.1"));
+  EXPECT_NE(inSession(u"x.Asm"), nullptr);
+
+  // Again with every target there and nothing changed: nothing is saved.
+  const size_t saves = journalOf("ProMdlSave").size();
+  ASSERT_EQ(ProENativeCheckout::CheckoutAssembly(document("FRAME", "assembly.psx"), &model), 0);
+  EXPECT_EQ(journalOf("ProMdlSave").size(), saves);
+  EXPECT_EQ(model, frame);
+}
+
+TEST_F(nativeCheckout, AFailingMemberOrFileNameStopsTheAssembly) {
+  startHost("ANSWER(BOOL(1))");
+  freshSession("work");
+  fillAssemblyPool(root_ + "pool/");
+  ProMdl model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::CheckoutAssembly(document("FAILINGMEMBER", "assembly.psx"), &model), -1);
+  EXPECT_EQ(model, nullptr);
+  // The first member stays saved and in session; the third and the assembly are not opened.
+  EXPECT_NE(inSession(u"first"), nullptr);
+  EXPECT_TRUE(fs::exists(root_ + "pool/first.prt.2"));
+  EXPECT_EQ(inSession(u"third"), nullptr);
+  ProMdl frame = nullptr;
+  EXPECT_NE(ProMdlInit(u"frame", PRO_MDL_ASSEMBLY, &frame), PRO_TK_NO_ERROR);
+
+  freshSession("work");
+  fillAssemblyPool(root_ + "pool/");
+  EXPECT_EQ(ProENativeCheckout::CheckoutAssembly(document("OUTSIDEASSEMBLY", "assembly.psx"), &model), -1);
+  EXPECT_TRUE(journalOf("ProMdlRetrieve").empty());
+  EXPECT_TRUE(journalOf("ProMdlInit").empty());
+  EXPECT_EQ(events(), strings{});
+}
+
+TEST_F(nativeCheckout, APartMemberIsMappedAndSavedWithoutRegeneration) {
+  freshSession("work");
+  startHost("ANSWER(BOOL(1))");
+  ProMdl model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::CheckoutPart(document("CHANGEDMEMBER", "assembly.psx"), &model), 0);
+  EXPECT_EQ(model, inSession(u"bolt"));
+  ASSERT_EQ(journalOf("ProMdlSave").size(), 1u);
+  EXPECT_TRUE(proetest::sameTrees(root_ + "pool/bolt.prt.2", checkoutData + "parameter.prt"));
+  EXPECT_TRUE(journalOf("ProSolidRegenerate").empty());
+  host_.stop();
+
+  // A template that cannot be opened: DocOnOpen, then the variables' first toolkit call fails.
+  freshSession("work");
+  startHost("ANSWER(BOOL(1))");
+  model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::CheckoutPart(document("NOTEMPLATE", "assembly.psx"), &model),
+            PRO_TK_BAD_INPUTS);
   EXPECT_EQ(model, nullptr);
   EXPECT_EQ(events(), strings{"OnOpen"});
   EXPECT_TRUE(journalOf("ProMdlSave").empty());
