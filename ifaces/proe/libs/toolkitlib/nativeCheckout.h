@@ -16,6 +16,7 @@
 #include "QuilMetaApi/pshell/pShellVarSets.h"
 #include "cad/proe/proetoolkit.h"
 #include "cad/proe/proetoolkitFamtable.h"
+#include "cad/proe/proetoolkitUdf.h"
 #include "proe/tkproe.h"
 
 namespace ProENativeCheckout {
@@ -89,6 +90,16 @@ int CheckoutAssembly(const pShellDocCheckoutC& document, ProMdl* outResult);
 // -1 (no plain file name, a pool folder that cannot be made, a call-back answering false); a
 // failing mapping step's status.
 int CheckoutPart(const pShellDocCheckoutC& document, ProMdl* outResult);
+
+// The UDF the document wants first (WANTFILES), found in the pool folder (the working directory
+// until the call returns), placed into the current model with the current variable set's values
+// (PerformUdfDimensionMapping; in the Wildfire 3 build PerformUdfDimensionMapping3). 0, else -1.
+int CheckoutUdf(const pShellHeaderC& header);
+// Each variable dimension the UDF declares (-4: none, 0) gets a value for every entry named like
+// it (exact case). 0, else -1.
+int PerformUdfDimensionMapping(ProUdfdata udfData, const pShellCurVarSetC& varValues);
+// Every entry as a variable dimension of its name, the UDF not asked. 0, else -1.
+int PerformUdfDimensionMapping3(ProUdfdata udfData, const pShellCurVarSetC& varValues);
 
 // The steps of a document's check-out that the document roads share.
 namespace road {

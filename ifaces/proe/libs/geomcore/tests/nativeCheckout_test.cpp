@@ -18,6 +18,8 @@
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "cad/proe/proeControl.h"
 #include "cad/proe/proetoolkitFamtable.h"
+#include "cad/proe/proetoolkitUdf.h"
+#include "cad/proe/proetoolkitWindows.h"
 #include "checkinTestSupport.h"
 #include "proe/nativeCheckout.h"
 #include "proeTestSupport.h"
@@ -502,6 +504,76 @@ TEST_F(nativeCheckout, APartMemberIsMappedAndSavedWithoutRegeneration) {
   EXPECT_EQ(model, nullptr);
   EXPECT_EQ(events(), strings{"OnOpen"});
   EXPECT_TRUE(journalOf("ProMdlSave").empty());
+}
+
+// The working directory of the session.
+std::string workingDirectory() {
+  ProPath current{};
+  EXPECT_EQ(ProDirectoryCurrentGet(current), PRO_TK_NO_ERROR);
+  return mzComStringC::fromUtf16(current).toStdString();
+}
+
+TEST_F(nativeCheckout, AUdfIsPlacedInTheCurrentModel) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    int status;
+    size_t allocated;      // variable dimensions allocated
+    const char* expected;  // the current model saved, or null
+  };
+  const caseS cases[] = {
+      {"a decimal comma", "COMMA", 0, 1, "udf-comma.prt"},
+      {"no variable dimensions", "PLAIN", 0, 0, "udf-plain.prt"},
+      {"a name differing in case", "CASE", 0, 0, "udf-defaults.prt"},
+      // Both values are added; the stand-in's data refuses a second dimension of one name.
+      {"two entries of one name", "TWICE", -1, 2, nullptr},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession("work");
+    for (const std::string file : {"plain.gph", "../checkin/bracket.gph"})
+      fs::copy_file(checkoutData + file, root_ + "pool/" + fs::path(file).filename().string());
+    const ProMdl model = retrieve(u"bolt");
+    ASSERT_EQ(ProMdlDisplay(model), PRO_TK_NO_ERROR);
+    const std::string before = workingDirectory();
+    EXPECT_EQ(ProENativeCheckout::CheckoutUdf(header(c.document, "udf.psx")), c.status);
+    EXPECT_EQ(workingDirectory(), before);
+    EXPECT_EQ(journalOf("ProUdfvardimAlloc").size(), c.allocated);
+    if (c.expected) {
+      EXPECT_TRUE(savedAs(model, c.expected));
+    }
+    EXPECT_EQ(journalOf("ProUdfCreate").size(), c.expected ? 1u : 0u);
+  }
+}
+
+TEST_F(nativeCheckout, AFailingUdfStepGivesMinusOneInTheFormerDirectory) {
+  for (const char* function :
+       {"ProUdfdataAlloc", "ProUdfdataNameSet", "ProUdfdataVardimsGet", "ProArraySizeGet",
+        "ProUdfvardimAlloc", "ProUdfdataUdfvardimAdd", "ProUdfCreate"}) {
+    SCOPED_TRACE(function);
+    freshSession("work");
+    fs::copy_file(checkoutData + "../checkin/bracket.gph", root_ + "pool/bracket.gph");
+    ASSERT_EQ(ProMdlDisplay(retrieve(u"bolt")), PRO_TK_NO_ERROR);
+    const std::string before = workingDirectory();
+    quilProeControl()->addRule(function, 0, PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(ProENativeCheckout::CheckoutUdf(header("COMMA", "udf.psx")), -1);
+    EXPECT_EQ(workingDirectory(), before);
+  }
+}
+
+TEST_F(nativeCheckout, TheEarlyMappingNamesOneDimensionPerEntry) {
+  // The UDF is not asked: every entry becomes a dimension of its name, also one it does not declare.
+  freshSession("pool");
+  fs::copy_file(checkoutData + "../checkin/bracket.gph", root_ + "pool/bracket.gph");
+  ProUdfdata data = nullptr;
+  ASSERT_EQ(ProUdfdataAlloc(&data), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProUdfdataNameSet(data, u"bracket.gph", u""), PRO_TK_NO_ERROR);
+  const pShellDocCheckoutC doc = document("COMMA", "udf.psx");
+  EXPECT_EQ(ProENativeCheckout::PerformUdfDimensionMapping3(data, doc.getCurVarSet()), 0);
+  EXPECT_TRUE(journalOf("ProUdfdataVardimsGet").empty());
+  EXPECT_EQ(journalOf("ProUdfvardimAlloc").size(), 2u);
+  EXPECT_EQ(journalOf("ProUdfdataUdfvardimAdd").size(), 2u);
+  EXPECT_EQ(ProUdfdataFree(data), PRO_TK_NO_ERROR);
 }
 
 }  // namespace
