@@ -101,6 +101,20 @@ int PerformUdfDimensionMapping(ProUdfdata udfData, const pShellCurVarSetC& varVa
 // Every entry as a variable dimension of its name, the UDF not asked. 0, else -1.
 int PerformUdfDimensionMapping3(ProUdfdata udfData, const pShellCurVarSetC& varValues);
 
+// The 2D objects. The object's file is CADIDENT, or the current variable set's PRONATPATH
+// (resolved); the macros are the files the "Interface" options "InsertSymMacro" and
+// "InsertSecMacro" of the job name, loaded with the object's file for "%s", not run.
+// A symbol into the current drawing by its macro: the macro load's status; -1 when no drawing is
+// current ("keine Zeichnung aktiv" shown) or the file is no existing regular file.
+int CheckoutSymbol(checkoutJobC& io, const pShellHeaderC& header);
+// A table (folder/name.tbl[.version]) from its folder, latest version, at the position the user
+// picks in the current drawing: 0, -1 (no drawing, no pick) or the placement's status.
+int CheckoutDrawingTable(checkoutJobC& io, const pShellHeaderC& header);
+// A section opened and shown, or, while a section is edited (or the session's mode is 0), inserted
+// by its macro: 0, the macro load's status, -1 when the file is no existing regular file or cannot
+// be opened.
+int CheckoutSection(checkoutJobC& io, const pShellHeaderC& header);
+
 // The steps of a document's check-out that the document roads share.
 namespace road {
 

@@ -17,8 +17,10 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "cad/proe/proeControl.h"
+#include "cad/proe/proetoolkitDrawingTables.h"
 #include "cad/proe/proetoolkitFamtable.h"
 #include "cad/proe/proetoolkitUdf.h"
+#include "cad/proe/proetoolkitUser.h"
 #include "cad/proe/proetoolkitWindows.h"
 #include "checkinTestSupport.h"
 #include "proe/nativeCheckout.h"
@@ -103,9 +105,9 @@ class nativeCheckout : public ::testing::Test {
     return lines;
   }
   // The host whose call-backs give these answers in turn (the last one from then on).
-  void startHost(const std::string& answers) {
+  void startHost(const std::string& answers, const std::string& more = "") {
     const std::string script = root_ + "host.psx";
-    std::ofstream(script) << "METAOBJECT( KEY(\"DOCUMENT\") OBJECT(\"document\") )\n"
+    std::ofstream(script) << more << "METAOBJECT( KEY(\"DOCUMENT\") OBJECT(\"document\") )\n"
                           << "OBJECT( NAME(\"document\") INTERFACE(\"prxMetaBaseI\") )\n"
                           << "OBJECT( NAME(\"xchg\") RUNNING(\"iface.xchgservice\")\n"
                           << "  MEMBER( NAME(\"ExecuteCallback\") ARGS(2) " << answers << " ) )\n";
@@ -574,6 +576,94 @@ TEST_F(nativeCheckout, TheEarlyMappingNamesOneDimensionPerEntry) {
   EXPECT_EQ(journalOf("ProUdfvardimAlloc").size(), 2u);
   EXPECT_EQ(journalOf("ProUdfdataUdfvardimAdd").size(), 2u);
   EXPECT_EQ(ProUdfdataFree(data), PRO_TK_NO_ERROR);
+}
+
+// The 2D check-outs: the "Interface" macros of the job from the host's options, the objects
+// in the working folder "work" (tables below it in tables/), and the other files in the pool.
+class nativeCheckout2d : public nativeCheckout {
+ protected:
+  void SetUp() override {
+    nativeCheckout::SetUp();
+    prepare();
+  }
+  void prepare(const char* symbolMacro = "insertsym.mac") {
+    freshSession("work");
+    const std::string work = root_ + "work/", pool = root_ + "pool/";
+    fs::create_directories(work + "tables");
+    for (const std::string& file : {work + "s.sym", work + "a;b.sym", pool + "other.sym",
+                                    work + "tables/bom.tbl.2", work + "tables/bom.tbl.3", pool + "bom.tbl"})
+      std::ofstream(file) << "symbol or table\n";
+    for (const char* file : {"sheet.drw.1", "insertsym.mac", "insertsec.mac"})
+      fs::copy_file(checkoutData + file, pool + file);
+    for (const std::string& folder : {work, pool})
+      fs::copy_file(checkoutData + "../checkin/outline.sec.1", folder + "outline.sec.1");
+    const auto option = [&](const char* key, const std::string& value) {
+      return "OPTION( CONFIG(\"proeiface\") SECTION(\"Interface\") KEY(\"" + std::string(key) +
+             "\") VALUE(\"" + value + "\") )\n";
+    };
+    host_.stop();
+    startHost("ANSWER(BOOL(1))", option("InsertSymMacro", *symbolMacro ? pool + symbolMacro : "") +
+                                     option("InsertSecMacro", pool + "insertsec.mac"));
+  }
+  // A model of the pool (or the working folder) shown in the current window.
+  ProMdl show(const char16_t* name, ProMdlType type) {
+    ProMdl model = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(name, type, &model), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProMdlDisplay(model), PRO_TK_NO_ERROR);
+    return model;
+  }
+  ProMdl drawing() {
+    EXPECT_EQ(ProDirectoryChange(proetest::wide(root_ + "pool").c_str()), PRO_TK_NO_ERROR);
+    const ProMdl model = show(u"sheet", PRO_MDL_DRAWING);
+    EXPECT_EQ(ProDirectoryChange(proetest::wide(root_ + "work").c_str()), PRO_TK_NO_ERROR);
+    return model;
+  }
+  // The texts the macros loaded, their file paths below the test's folder.
+  strings macros() {
+    strings loaded = journalOf("ProMacroLoad");
+    for (std::string& line : loaded) replaceAll(line, root_, "$ROOT/");
+    return loaded;
+  }
+};
+
+TEST_F(nativeCheckout2d, ASymbolGoesIntoTheCurrentDrawingByItsMacro) {
+  const std::string symbolMacro =
+      "~ Command `ProCmdDwgSymInst` ;~ Open `symbol` `%1`;~ Activate `symbol` `%1`;";
+  const auto expectedMacro = [&](const std::string& file) {
+    std::string text = symbolMacro;
+    replaceAll(text, "%1", file);
+    return strings{"ProMacroLoad('" + text + "') = 0"};
+  };
+  struct caseS {
+    const char* label;
+    const char* document;
+    bool drawingCurrent;
+    const char* macroOption;
+    int status;
+    strings macros;
+  };
+  const caseS cases[] = {
+      {"a part current", "SYMBOL", false, "insertsym.mac", -1, {}},
+      {"a drawing current", "SYMBOL", true, "insertsym.mac", 0, expectedMacro("s.sym")},
+      {"the path variable", "SYMBOLPATH", true, "insertsym.mac", 0, expectedMacro("$ROOT/pool/other.sym")},
+      {"no macro option", "SYMBOL", true, "", -1, {}},
+      {"a missing file", "SYMBOLMISSING", true, "insertsym.mac", -1, {}},
+      {"a path holding a command separator", "SYMBOLCOMMAND", true, "insertsym.mac", -2, {}},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare(c.macroOption);
+    if (c.drawingCurrent)
+      drawing();
+    else
+      show(u"bolt", PRO_MDL_PART);
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(ProENativeCheckout::CheckoutSymbol(io, header(c.document, "2d.psx")), c.status);
+    EXPECT_EQ(macros(), c.macros);
+    const strings messages = journalOf("ProMessageDisplay");
+    EXPECT_EQ(messages.size() == 1 && messages[0].find("keine Zeichnung aktiv") != std::string::npos,
+              !c.drawingCurrent);
+  }
 }
 
 }  // namespace
