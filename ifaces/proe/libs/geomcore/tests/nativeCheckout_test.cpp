@@ -666,4 +666,76 @@ TEST_F(nativeCheckout2d, ASymbolGoesIntoTheCurrentDrawingByItsMacro) {
   }
 }
 
+TEST_F(nativeCheckout2d, ATableIsRetrievedFromItsFolderAtThePickedPosition) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    bool picked;
+    int refusal;  // the status a rule gives ProDwgtableRetrieve, or 0
+    int status;
+    const char* expected;  // the drawing saved, or null when it keeps no table
+  };
+  const caseS cases[] = {
+      {"a versioned file in a folder", "TABLE", true, 0, 0, "sheet-table.drw"},
+      {"the path variable", "TABLEPATH", true, 0, 0, "sheet-table.drw"},
+      {"no pick", "TABLE", false, 0, -1, nullptr},
+      {"a refused retrieve", "TABLE", true, PRO_TK_E_NOT_FOUND, PRO_TK_E_NOT_FOUND, nullptr},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare();
+    const ProMdl sheet = drawing();
+    const std::string before = workingDirectory();
+    if (c.picked) quilProeControl()->addMousePick(1, 120.0, 80.0, 0.0);
+    if (c.refusal) quilProeControl()->addRule("ProDwgtableRetrieve", 0, c.refusal);
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(ProENativeCheckout::CheckoutDrawingTable(io, header(c.document, "2d.psx")), c.status);
+    EXPECT_EQ(workingDirectory(), before);
+    EXPECT_EQ(journalOf("ProDwgtableRetrieve").size(), c.picked ? 1u : 0u);
+    EXPECT_TRUE(savedAs(sheet, c.expected ? c.expected : "sheet.drw.1"));
+  }
+  // Without a drawing current nothing is picked.
+  prepare();
+  show(u"bolt", PRO_MDL_PART);
+  quilProeControl()->addMousePick(1, 120.0, 80.0, 0.0);
+  ProENativeCheckout::checkoutJobC io;
+  EXPECT_EQ(ProENativeCheckout::CheckoutDrawingTable(io, header("TABLE", "2d.psx")), -1);
+  EXPECT_TRUE(journalOf("ProMousePickGet").empty());
+}
+
+TEST_F(nativeCheckout2d, ASectionIsShownOrInsertedByItsMacro) {
+  const strings inserted{"ProMacroLoad('~ Command `ProCmdSecPlace` ;~ Open `section` `outline.sec`;') = 0"};
+  struct caseS {
+    const char* label;
+    const char* document;
+    ProMdlType current;  // PRO_MDL_UNUSED: no model open
+    int mode;            // the session's mode, or -1 for the current window's
+    int status;
+    strings macros;
+  };
+  const caseS cases[] = {
+      {"no model open", "SECTION", PRO_MDL_UNUSED, -1, 0, {}},
+      {"a part open", "SECTION", PRO_MDL_PART, -1, 0, {}},
+      {"a section current", "SECTION", PRO_MDL_2DSECTION, -1, 0, inserted},
+      {"mode 0 with a part", "SECTION", PRO_MDL_PART, 0, 0, inserted},
+      {"the path variable", "SECTIONPATH", PRO_MDL_UNUSED, -1, 0, {}},
+      {"a missing file", "SECTIONMISSING", PRO_MDL_2DSECTION, -1, -1, {}},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare();
+    if (c.current == PRO_MDL_PART) show(u"bolt", PRO_MDL_PART);
+    if (c.current == PRO_MDL_2DSECTION) show(u"outline", PRO_MDL_2DSECTION);
+    if (c.mode >= 0) quilProeControl()->setMode(c.mode);
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(ProENativeCheckout::CheckoutSection(io, header(c.document, "2d.psx")), c.status);
+    EXPECT_EQ(macros(), c.macros);
+    // Shown: the section is the current window's model.
+    ProMdl current = nullptr;
+    ProMdlType type = PRO_MDL_UNUSED;
+    if (ProMdlCurrentGet(&current) == PRO_TK_NO_ERROR) (void)ProMdlTypeGet(current, &type);
+    EXPECT_EQ(type, c.status == 0 && c.macros.empty() ? PRO_MDL_2DSECTION : c.current);
+  }
+}
+
 }  // namespace
