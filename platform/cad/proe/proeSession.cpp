@@ -461,3 +461,50 @@ ProError ProSolidRegenerate(ProSolid solid, int flags) {
                         return PRO_TK_NO_ERROR;
                       });
 }
+
+ProError ProMdlBackup(ProMdl model, const ProMdldata* target) {
+  standinC& standin = standinC::get();
+  const std::u16string folderText = target ? proe::wideArgument(target->path) : u"";
+  return standin.call("ProMdlBackup", standin.model(model) + ", " + standin.text(folderText),
+                      [&](std::string& outputs) -> ProError {
+                        const proMdlS* found = standin.live(model);
+                        if (!found || folderText.empty()) return PRO_TK_BAD_INPUTS;
+                        IMetaTreeApi* store = standin.store();
+                        if (!store) return PRO_TK_GENERAL_ERROR;
+                        std::filesystem::path folder(proe::utf8(folderText));
+                        if (folder.is_relative())
+                          folder = std::filesystem::path(standin.workingDirectory()) / folder;
+                        std::error_code error;
+                        if (!std::filesystem::is_directory(folder, error)) return PRO_TK_E_NOT_FOUND;
+                        const std::string in = folder.lexically_normal().string();
+                        const std::vector<int> versions = proe::fileVersions(in, found->name, found->type);
+                        const std::string path = proe::modelFilePath(
+                            in, found->name, found->type, (versions.empty() ? 0 : versions.back()) + 1);
+                        std::string why;
+                        if (!proe::writeModelFile(*store, path, *found, why)) {
+                          refused(path, why);
+                          return PRO_TK_BAD_FILE;
+                        }
+                        outputs = "-> " + standin.path(path);
+                        return PRO_TK_NO_ERROR;
+                      });
+}
+
+ProError ProMdlDelete(ProMdl model) {
+  standinC& standin = standinC::get();
+  return standin.call("ProMdlDelete", standin.model(model), [&](std::string& outputs) -> ProError {
+    proMdlS* found = standin.live(model);
+    if (!found) return PRO_TK_BAD_INPUTS;
+    int removed = 0;
+    if (!found->folder.empty())
+      for (const int version : proe::fileVersions(found->folder, found->name, found->type)) {
+        std::error_code error;
+        if (std::filesystem::remove(proe::modelFilePath(found->folder, found->name, found->type, version),
+                                    error))
+          ++removed;
+      }
+    standin.erase(found);
+    outputs = "-> " + std::to_string(removed);
+    return PRO_TK_NO_ERROR;
+  });
+}

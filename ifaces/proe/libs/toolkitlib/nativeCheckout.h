@@ -115,6 +115,17 @@ int CheckoutDrawingTable(checkoutJobC& io, const pShellHeaderC& header);
 // be opened.
 int CheckoutSection(checkoutJobC& io, const pShellHeaderC& header);
 
+// The model written into the target folder (a copy of the target name when the names differ
+// other than in case, else a backup) and opened from there into *pOutHandle, the model itself
+// erased. 0, or the first failing toolkit status with *pOutHandle empty. The working directory is
+// set back on every path.
+int MoveModelfileToTarget(ProMdl model, const mzComStringC& targetPath, const mzComStringC& targetName,
+                          ProMdl* pOutHandle);
+// The model saved, its file copied to newFileName (name and extension, a folder optional) with
+// its version kept, and, when the copy was made, the old model deleted and the copy opened into
+// model. A target that exists is never replaced: the model then stays open under its old name.
+void RenameModelFile(ProMdl& model, const mzComStringC& newFileName);
+
 // The steps of a document's check-out that the document roads share.
 namespace road {
 

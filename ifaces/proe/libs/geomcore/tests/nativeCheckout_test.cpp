@@ -738,4 +738,76 @@ TEST_F(nativeCheckout2d, ASectionIsShownOrInsertedByItsMacro) {
   }
 }
 
+TEST_F(nativeCheckout, AModelIsMovedIntoTheTargetFolder) {
+  struct caseS {
+    const char* label;
+    const char* targetName;
+    const char* rule;  // a failure rule of the stand-in, or null
+    int status;
+    const char* backups;  // the journal's count of the two ways
+    size_t copies;
+    const char* file;  // the opened model's file below the test's folder, or null
+  };
+  const caseS cases[] = {
+      {"a name differing in case", "BOLT", nullptr, 0, "1", 0, "target/bolt.prt.1"},
+      {"another name", "screw", nullptr, 0, "0", 1, "target/screw.prt.1"},
+      {"a refused copy", "screw", "ProMdlCopy", PRO_TK_GENERAL_ERROR, "0", 1, nullptr},
+      {"a refused retrieve", "BOLT", "ProMdlRetrieve", PRO_TK_GENERAL_ERROR, "1", 0, nullptr},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession("work");
+    fs::create_directories(root_ + "target");
+    const ProMdl model = retrieve(u"bolt");
+    const std::string before = workingDirectory();
+    if (c.rule) quilProeControl()->addRule(c.rule, 0, c.status);
+    ProMdl opened = model;
+    EXPECT_EQ(ProENativeCheckout::MoveModelfileToTarget(model, mzComStringC((root_ + "target").c_str()),
+                                                        mzComStringC(c.targetName), &opened),
+              c.status);
+    EXPECT_EQ(workingDirectory(), before);
+    EXPECT_EQ(std::to_string(journalOf("ProMdlBackup").size()), c.backups);
+    EXPECT_EQ(journalOf("ProMdlCopy").size(), c.copies);
+    if (!c.file) {
+      EXPECT_EQ(opened, nullptr);
+      continue;
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(GetModelFilePath(opened, true).toStdString(), root_ + c.file);
+    EXPECT_TRUE(proetest::sameTrees(root_ + c.file, checkoutData + "bolt.prt.1"));
+    // The model came from the target folder: the one of the working folder is gone from session.
+    EXPECT_EQ(journalOf("ProMdlErase").size(), 1u);
+  }
+}
+
+TEST_F(nativeCheckout, AModelFileIsRenamedWithItsVersion) {
+  freshSession("work");
+  fs::rename(root_ + "work/bolt.prt.1", root_ + "work/bolt.prt.3");
+  ProMdl model = retrieve(u"bolt");
+  const ProMdl old = model;
+  ProENativeCheckout::RenameModelFile(model, mzComStringC("bracket.prt"));
+  ASSERT_NE(model, nullptr);
+  EXPECT_NE(model, old);
+  EXPECT_EQ(GetModelFilePath(model, true).toStdString(), root_ + "work/bracket.prt.3");
+  EXPECT_TRUE(proetest::sameTrees(root_ + "work/bracket.prt.3", checkoutData + "bolt.prt.1"));
+  // The old model's files (the one read and the one saved) are deleted, the model gone.
+  EXPECT_FALSE(fs::exists(root_ + "work/bolt.prt.3"));
+  EXPECT_FALSE(fs::exists(root_ + "work/bolt.prt.4"));
+  EXPECT_EQ(inSession(u"bolt"), nullptr);
+  EXPECT_EQ(inSession(u"bracket"), model);
+
+  // Onto an existing file: nothing copied or deleted, the model saved and still open.
+  freshSession("work");
+  fs::copy_file(checkoutData + "plate.prt.1", root_ + "work/bracket.prt.1");
+  model = retrieve(u"bolt");
+  const ProMdl kept = model;
+  ProENativeCheckout::RenameModelFile(model, mzComStringC("bracket.prt"));
+  EXPECT_EQ(model, kept);
+  EXPECT_EQ(inSession(u"bolt"), kept);
+  EXPECT_TRUE(fs::exists(root_ + "work/bolt.prt.1"));
+  EXPECT_TRUE(fs::exists(root_ + "work/bolt.prt.2"));
+  EXPECT_TRUE(proetest::sameTrees(root_ + "work/bracket.prt.1", checkoutData + "plate.prt.1"));
+  EXPECT_TRUE(journalOf("ProMdlDelete").empty());
+}
+
 }  // namespace
