@@ -626,6 +626,19 @@ class nativeCheckout2d : public nativeCheckout {
   }
 };
 
+TEST_F(nativeCheckout2d, TheJobReadsTheInterfaceOptionsAndKeepsItsModel) {
+  ProENativeCheckout::checkoutJobC io;
+  EXPECT_EQ(io.globalOption(mzComStringC("Interface"), mzComStringC("InsertSymMacro")).toStdString(),
+            root_ + "pool/insertsym.mac");
+  EXPECT_EQ(io.globalOption(mzComStringC("Interface"), mzComStringC("InsertSecMacro")).toStdString(),
+            root_ + "pool/insertsec.mac");
+  EXPECT_EQ(io.globalOption(mzComStringC("Interface"), mzComStringC("Missing")).toStdString(), "");
+  EXPECT_EQ(io.resultModel(), nullptr);
+  const ProMdl model = retrieve(u"bolt");
+  io.setResultModel(model);
+  EXPECT_EQ(io.resultModel(), model);
+}
+
 TEST_F(nativeCheckout2d, ASymbolGoesIntoTheCurrentDrawingByItsMacro) {
   const std::string symbolMacro =
       "~ Command `ProCmdDwgSymInst` ;~ Open `symbol` `%1`;~ Activate `symbol` `%1`;";
