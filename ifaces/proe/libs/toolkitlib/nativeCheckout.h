@@ -126,6 +126,26 @@ int MoveModelfileToTarget(ProMdl model, const mzComStringC& targetPath, const mz
 // model. A target that exists is never replaced: the model then stays open under its old name.
 void RenameModelFile(ProMdl& model, const mzComStringC& newFileName);
 
+// The check-out object of one call of NativeCheckoutModel (the namespace bears the check-out's
+// name, so the object is a class in it): the job whose options the branches read.
+class checkoutC {
+ public:
+  explicit checkoutC(checkoutJobC& io) : io_(io) {}
+  // The header node's description checked out: its creation options set up by the host, then the
+  // branch the last extension without version of CADIDENT names (gph and udf UDF, sym symbol,
+  // tbl table, sec section, asm assembly, anything else a part), the part and assembly roads
+  // between "AppBeforeCreate" and "AppAfterCreate" with one context; the result regenerated. 0;
+  // -1 (options not set up, an event answering false); the branch's failing status. *mdlRet gets
+  // the part or assembly model.
+  int Checkout(metaTreePtrT obj, ProMdl* mdlRet);
+
+ private:
+  checkoutJobC& io_;
+};
+// Checkout of the header's node; on success its model becomes the job's result model (a failure
+// leaves the job untouched). 0 or the status of Checkout.
+int NativeCheckoutModel(checkoutJobC& io, const pShellHeaderC& header);
+
 // The steps of a document's check-out that the document roads share.
 namespace road {
 

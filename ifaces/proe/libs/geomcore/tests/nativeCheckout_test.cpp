@@ -586,7 +586,10 @@ class nativeCheckout2d : public nativeCheckout {
     nativeCheckout::SetUp();
     prepare();
   }
-  void prepare(const char* symbolMacro = "insertsym.mac") {
+  // The host's call-backs answering answers in turn; its option service setting up the creation
+  // options with the answer setup.
+  void prepare(const char* symbolMacro = "insertsym.mac", const std::string& answers = "ANSWER(BOOL(1))",
+               const char* setup = "1") {
     freshSession("work");
     const std::string work = root_ + "work/", pool = root_ + "pool/";
     fs::create_directories(work + "tables");
@@ -602,8 +605,17 @@ class nativeCheckout2d : public nativeCheckout {
              "\") VALUE(\"" + value + "\") )\n";
     };
     host_.stop();
-    startHost("ANSWER(BOOL(1))", option("InsertSymMacro", *symbolMacro ? pool + symbolMacro : "") +
-                                     option("InsertSecMacro", pool + "insertsec.mac"));
+    // The header's host object is the one the options are set up on.
+    const std::string service =
+        "METAOBJECT( KEY(\"CHECKINOUT\") OBJECT(\"document\") )\n"
+        "OBJECT( NAME(\"options\") RUNNING(\"iface.metaoptionservice\")\n"
+        "  MEMBER( NAME(\"SetupObject\") ARGS(1) ANSWER(" +
+        std::string(setup) +
+        ") )\n"
+        "  MEMBER( NAME(\"SetupObjectWithConfigName\") ARGS(2) ANSWER(" +
+        setup + ") ) )\n";
+    startHost(answers, service + option("InsertSymMacro", *symbolMacro ? pool + symbolMacro : "") +
+                           option("InsertSecMacro", pool + "insertsec.mac"));
   }
   // A model of the pool (or the working folder) shown in the current window.
   ProMdl show(const char16_t* name, ProMdlType type) {
@@ -821,6 +833,118 @@ TEST_F(nativeCheckout, AModelFileIsRenamedWithItsVersion) {
   EXPECT_TRUE(fs::exists(root_ + "work/bolt.prt.2"));
   EXPECT_TRUE(proetest::sameTrees(root_ + "work/bracket.prt.1", checkoutData + "plate.prt.1"));
   EXPECT_TRUE(journalOf("ProMdlDelete").empty());
+}
+
+// The dispatcher over the pool of the part and assembly roads, with a drawing current and the
+// symbol, the section and the UDF at hand.
+class nativeCheckoutDispatch : public nativeCheckout2d {
+ protected:
+  void fill() {
+    const std::string work = root_ + "work/", pool = root_ + "pool/";
+    for (const char* file : {"Frame.asm.1", "x.symbol.asm.1"})
+      fs::copy_file(checkoutData + "frame.asm.1", pool + file);
+    fs::copy_file(checkoutData + "bolt.prt.1", pool + "a.second.prt.1");
+    fs::copy_file(checkoutData + "../checkin/bracket.gph", pool + "bracket.gph");
+    fs::copy_file(checkoutData + "../checkin/outline.sec.1", work + "u.sec.1");
+    drawing();
+  }
+  int checkout(const char* name, ProENativeCheckout::checkoutJobC& io) {
+    return ProENativeCheckout::NativeCheckoutModel(io, header(name, "dispatch.psx"));
+  }
+};
+
+TEST_F(nativeCheckoutDispatch, TheExtensionChoosesTheBranch) {
+  // What each branch calls first of its own.
+  const strings markers{"ProUdfdataAlloc",   "ProMacroLoad",    "ProMousePickGet",
+                        "ProModeCurrentGet", "ProFamtableInit", "ProMdlCopy"};
+  struct caseS {
+    const char* document;
+    strings called;  // the markers called
+    int status;
+    bool model;  // a result model in the job
+  };
+  const caseS cases[] = {
+      {"PART", {"ProFamtableInit", "ProMdlCopy"}, 0, true},
+      {"ASSEMBLY", {"ProMdlCopy"}, 0, true},
+      // A drawing is current: the UDF cannot be placed, the table gets no pick.
+      {"GPH", {"ProUdfdataAlloc"}, -1, false},
+      {"UDF", {"ProUdfdataAlloc"}, -1, false},
+      {"SYM", {"ProMacroLoad"}, 0, false},
+      {"TBL", {"ProMousePickGet"}, -1, false},
+      {"SEC", {"ProModeCurrentGet"}, 0, false},
+      {"VERSIONEDGPH", {"ProUdfdataAlloc"}, -1, false},
+      {"SECONDPART", {"ProFamtableInit", "ProMdlCopy"}, 0, true},
+      {"SYMBOLASSEMBLY", {"ProMdlCopy"}, 0, true},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.document);
+    prepare();
+    fill();
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(checkout(c.document, io), c.status);
+    strings called;
+    for (const std::string& marker : markers)
+      if (!journalOf(marker).empty()) called.push_back(marker);
+    EXPECT_EQ(called, c.called);
+    EXPECT_EQ(io.resultModel() != nullptr, c.model);
+    // Only the part and assembly roads raise the application events.
+    const strings both{"BeforeCreate", "AfterCreate"};
+    EXPECT_EQ(events(), c.model ? both : strings{});
+  }
+}
+
+TEST_F(nativeCheckoutDispatch, SetUpAndEventsCanStopTheCheckout) {
+  struct caseS {
+    const char* label;
+    const char* setup;
+    const char* answers;
+    int status;
+    strings events;
+    bool touched;  // the source model opened (and its family table asked)
+    bool model;    // Checkout's model set
+  };
+  const caseS cases[] = {
+      {"the set-up refused", "0", "ANSWER(BOOL(1))", -1, {}, false, false},
+      {"AppBeforeCreate false", "1", "ANSWER(BOOL(0))", -1, {"BeforeCreate"}, false, false},
+      {"AppAfterCreate false",
+       "1",
+       "ANSWER(BOOL(1)) ANSWER(BOOL(0))",
+       -1,
+       {"BeforeCreate", "AfterCreate"},
+       true,
+       true},
+      {"both true", "1", "ANSWER(BOOL(1))", 0, {"BeforeCreate", "AfterCreate"}, true, true},
+  };
+  size_t roadRegenerations = 0;
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare("insertsym.mac", c.answers, c.setup);
+    fill();
+    ProENativeCheckout::checkoutJobC io;
+    ProENativeCheckout::checkoutC nativeCheckout(io);
+    ProMdl model = nullptr;
+    EXPECT_EQ(nativeCheckout.Checkout(header("PART", "dispatch.psx").getThis(), &model), c.status);
+    EXPECT_EQ(events(), c.events);
+    EXPECT_EQ(!journalOf("ProFamtableInit").empty(), c.touched);
+    EXPECT_EQ(model != nullptr, c.model);
+    const size_t regenerations = journalOf("ProSolidRegenerate").size();
+    // The part road regenerates its model; a successful check-out once more.
+    if (c.status != 0 && c.model) roadRegenerations = regenerations;
+    if (c.status == 0) {
+      EXPECT_EQ(regenerations, roadRegenerations + 1);
+    }
+    EXPECT_EQ(io.resultModel(), nullptr);
+  }
+  // A failing check-out leaves the job untouched; a successful one gives it the model.
+  prepare();
+  fill();
+  ProENativeCheckout::checkoutJobC io;
+  const ProMdl before = inSession(u"bolt");
+  io.setResultModel(before);
+  EXPECT_EQ(checkout("TBL", io), -1);
+  EXPECT_EQ(io.resultModel(), before);
+  EXPECT_EQ(checkout("PART", io), 0);
+  EXPECT_EQ(io.resultModel(), inSession(u"out"));
 }
 
 }  // namespace
