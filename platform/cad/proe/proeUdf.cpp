@@ -398,6 +398,14 @@ ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType 
       });
 }
 
+ProError ProUdfvardimFree(ProUdfvardim vardim) {
+  return standinC::get().call("ProUdfvardimFree", "", [&](std::string&) -> ProError {
+    if (!proe::handles().vardims.erase(vardim)) return PRO_TK_BAD_INPUTS;
+    delete vardim;
+    return PRO_TK_NO_ERROR;
+  });
+}
+
 ProError ProUdfdataUdfvardimAdd(ProUdfdata data, ProUdfvardim vardim) {
   return standinC::get().call("ProUdfdataUdfvardimAdd", "", [&](std::string&) -> ProError {
     proe::udfHandlesS& live = proe::handles();

@@ -24,8 +24,11 @@ int addVariableDimension(ProUdfdata udfData, const char16_t* name, const pShellV
                     }) != PRO_TK_NO_ERROR)
     return -1;
   if (tkCheckedCall("error = ProUdfdataUdfvardimAdd(udfData, vardim)",
-                    [&] { return ProUdfdataUdfvardimAdd(udfData, vardim); }) != PRO_TK_NO_ERROR)
+                    [&] { return ProUdfdataUdfvardimAdd(udfData, vardim); }) != PRO_TK_NO_ERROR) {
+    // Still the caller's when the data did not take it.
+    tkUnkeptCall("ProUdfvardimFree(vardim)", [&] { return ProUdfvardimFree(vardim); });
     return -1;
+  }
   return 0;
 }
 
