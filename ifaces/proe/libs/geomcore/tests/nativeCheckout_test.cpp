@@ -527,8 +527,8 @@ TEST_F(nativeCheckout, AUdfIsPlacedInTheCurrentModel) {
       {"a decimal comma", "COMMA", 0, 1, "udf-comma.prt"},
       {"no variable dimensions", "PLAIN", 0, 0, "udf-plain.prt"},
       {"a name differing in case", "CASE", 0, 0, "udf-defaults.prt"},
-      // Both values are added; the stand-in's data refuses a second dimension of one name.
-      {"two entries of one name", "TWICE", -1, 2, nullptr},
+      // Both values are added; the later one is placed.
+      {"two entries of one name", "TWICE", 0, 2, "udf-twice.prt"},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.label);
@@ -941,8 +941,15 @@ TEST_F(nativeCheckoutDispatch, SetUpAndEventsCanStopTheCheckout) {
   ProENativeCheckout::checkoutJobC io;
   const ProMdl before = inSession(u"bolt");
   io.setResultModel(before);
-  EXPECT_EQ(checkout("TBL", io), -1);
+  const std::vector<tkproetest::entryS> entries =
+      tkproetest::logOf(true, [&] { EXPECT_EQ(checkout("TBL", io), -1); });
   EXPECT_EQ(io.resultModel(), before);
+  // The failing branch's call is followed by the flush line.
+  strings texts;
+  for (const tkproetest::entryS& entry : entries) texts.push_back(entry.text);
+  const auto branchCall = std::find(texts.begin(), texts.end(), "error = CheckoutDrawingTable(this, header)");
+  ASSERT_NE(branchCall, texts.end());
+  EXPECT_NE(std::find(branchCall, texts.end(), "*** flush because of error state ***"), texts.end());
   EXPECT_EQ(checkout("PART", io), 0);
   EXPECT_EQ(io.resultModel(), inSession(u"out"));
 }
