@@ -1,6 +1,6 @@
 // Files: CreateFileW/CreateFileA, ReadFile, WriteFile, SetFilePointer, LockFileEx, UnlockFileEx
 // and CloseHandle on POSIX file descriptors; folders: CreateDirectoryW, RemoveDirectoryW,
-// DeleteFileW and the listing FindFirstFileW/FindNextFileW/FindClose (folderapi.cpp). Only the
+// DeleteFileW, CopyFileW and the listing FindFirstFileW/FindNextFileW/FindClose (folderapi.cpp). Only the
 // flags the system uses are declared.
 //
 // A file handle carries its descriptor; no memory is allocated and no lock is taken, so every
@@ -122,6 +122,11 @@ BOOL RemoveDirectoryW(LPCWSTR path);
 // Removes the file or symbolic link (never what it points to); a folder fails with
 // ERROR_ACCESS_DENIED.
 BOOL DeleteFileW(LPCWSTR path);
+// Copies a regular file's content and permissions to the new path (written beside it and put in
+// its place when whole). With failIfExists an existing entry of the new path fails with
+// ERROR_FILE_EXISTS and is left as it is; without, it is replaced. A source that is no regular
+// file fails (a folder with ERROR_ACCESS_DENIED).
+BOOL CopyFileW(LPCWSTR existingPath, LPCWSTR newPath, BOOL failIfExists);
 
 struct WIN32_FIND_DATAW {
   // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_REPARSE_POINT for a symbolic link (with

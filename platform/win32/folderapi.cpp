@@ -208,3 +208,60 @@ BOOL FindClose(HANDLE handle) {
   delete find;
   return TRUE;
 }
+
+BOOL CopyFileW(LPCWSTR existingPath, LPCWSTR newPath, BOOL failIfExists) {
+  char source[maxPathBytes], target[maxPathBytes];
+  if (!localPath(existingPath, source) || !localPath(newPath, target)) return FALSE;
+  const int in = ::open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return failed(errno);
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int code = S_ISDIR(info.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+    ::close(in);
+    return failed(code);
+  }
+  if (failIfExists) {
+    struct stat existing {};
+    if (::lstat(target, &existing) == 0) {
+      ::close(in);
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
+  }
+  // Written beside the target and put in its place when whole.
+  std::string temporary = std::string(target) + ".copy-XXXXXX";
+  const int out = ::mkstemp(temporary.data());
+  if (out < 0) {
+    const int code = errno;
+    ::close(in);
+    return failed(code);
+  }
+  char buffer[65536];
+  int code = 0;
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) code = errno;
+    if (got <= 0) break;
+    for (ssize_t done = 0; done < got && !code;) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno != EINTR) code = errno;
+      if (put > 0) done += put;
+    }
+    if (code) break;
+  }
+  if (!code && ::fchmod(out, info.st_mode & 07777) != 0) code = errno;
+  ::close(in);
+  if (::close(out) != 0 && !code) code = errno;
+  if (!code) {
+    // A link does not replace an entry that appeared meanwhile; a rename does.
+    if (failIfExists ? ::link(temporary.c_str(), target) != 0 : ::rename(temporary.c_str(), target) != 0)
+      code = errno;
+  }
+  ::unlink(temporary.c_str());
+  if (code == EEXIST) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return FALSE;
+  }
+  return code ? failed(code) : TRUE;
+}

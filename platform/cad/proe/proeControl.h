@@ -85,6 +85,8 @@ struct proeControlS {
   // Gives the configuration option (UTF-8) one more value after those it has (ProConfigoptArrayGet
   // answers them in order, ProConfigoptGet the first).
   void (*addOptionValue)(const char* name, const char* value);
+  // The mode ProModeCurrentGet answers from then on; a negative one: the current window's.
+  void (*setMode)(int32_t mode);
 };
 
 // The stand-in's control table; never null.

@@ -187,6 +187,23 @@ bool readDrawingFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, 
     if (part) return fail("SYMINST: unknown element");
     drawing.instances.push_back(instance);
   }
+  for (; isKey(field, "DWGTABLE"); field = nextOf(store, field)) {
+    dwgtableS table;
+    metaTreePtrT part = firstOf(store, field);
+    if (!readId(part, "ID", table.id)) return fail("DWGTABLE: ID holds one id");
+    if (!isKey(part, "NAME") || !text(part, table.name)) return fail("DWGTABLE: NAME holds one text");
+    part = nextOf(store, part);
+    if (!isKey(part, "FOLDER") || !text(part, table.folder)) return fail("DWGTABLE: FOLDER holds one text");
+    part = nextOf(store, part);
+    if (!isKey(part, "VERSION") || !numbersOf(store, part, 1, n) || !whole(n[0]) || n[0] < 0)
+      return fail("DWGTABLE: VERSION holds one version");
+    table.version = static_cast<int>(n[0]);
+    part = nextOf(store, part);
+    if (!isKey(part, "AT") || !numbersOf(store, part, 3, n)) return fail("DWGTABLE: AT holds a point");
+    std::copy(n.begin(), n.end(), table.at);
+    if (nextOf(store, part)) return fail("DWGTABLE: unknown element");
+    drawing.tables.push_back(table);
+  }
   if (field) return fail("unknown element " + keyOf(store, field));
   return true;
 }
@@ -241,6 +258,15 @@ bool writeDrawingFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS
     if (add(made, "TYPE")) putInt(instance.attachType);
     if (add(made, "AT")) put(instance.at, 3);
     if (instance.shown) good = add(made, "SHOWN");
+  }
+  for (const dwgtableS& table : drawing.tables) {
+    if (!add(element, "DWGTABLE")) break;
+    const metaTreePtrT made = field;
+    if (add(made, "ID")) putInt(table.id);
+    if (add(made, "NAME")) putText(table.name);
+    if (add(made, "FOLDER")) putText(table.folder);
+    if (add(made, "VERSION")) putInt(table.version);
+    if (add(made, "AT")) put(table.at, 3);
   }
   return good;
 }

@@ -74,6 +74,21 @@ void refused(const std::string& path, const std::string& what) {
   std::fprintf(stderr, "proe: %s: %s\n", path.c_str(), what.c_str());
 }
 
+// The model's file written into the folder as the version one past any there and past floor:
+// that version with its path, or 0 when the file is refused (named on standard error).
+int writeNextVersion(IMetaTreeApi& store, const std::string& folder, const proMdlS& model, int floor,
+                     std::string& path) {
+  const std::vector<int> versions = proe::fileVersions(folder, model.name, model.type);
+  const int version = std::max(floor, versions.empty() ? 0 : versions.back()) + 1;
+  path = proe::modelFilePath(folder, model.name, model.type, version);
+  std::string error;
+  if (!proe::writeModelFile(store, path, model, error)) {
+    refused(path, error);
+    return 0;
+  }
+  return version;
+}
+
 // The model's data; false for a text that does not fit.
 ProError dataOf(const proMdlS& model, ProMdldata* data) {
   ProError status = proe::copyOut(model.name, data->name, std::size(data->name));
@@ -234,14 +249,9 @@ ProError ProMdlSave(ProMdl model) {
     IMetaTreeApi* store = standin.store();
     if (!store) return PRO_TK_GENERAL_ERROR;
     const std::string folder = found->folder.empty() ? standin.workingDirectory() : found->folder;
-    const std::vector<int> versions = proe::fileVersions(folder, found->name, found->type);
-    const int version = std::max(found->version, versions.empty() ? 0 : versions.back()) + 1;
-    const std::string path = proe::modelFilePath(folder, found->name, found->type, version);
-    std::string error;
-    if (!proe::writeModelFile(*store, path, *found, error)) {
-      refused(path, error);
-      return PRO_TK_BAD_FILE;
-    }
+    std::string path;
+    const int version = writeNextVersion(*store, folder, *found, found->version, path);
+    if (!version) return PRO_TK_BAD_FILE;
     found->folder = folder;
     found->version = version;
     found->savedText = proe::modelText(*store, *found);
@@ -460,4 +470,45 @@ ProError ProSolidRegenerate(ProSolid solid, int flags) {
                         found->regenerateFlags = flags;
                         return PRO_TK_NO_ERROR;
                       });
+}
+
+ProError ProMdlBackup(ProMdl model, const ProMdldata* target) {
+  standinC& standin = standinC::get();
+  const std::u16string folderText = target ? proe::wideArgument(target->path) : u"";
+  return standin.call("ProMdlBackup", standin.model(model) + ", " + standin.text(folderText),
+                      [&](std::string& outputs) -> ProError {
+                        const proMdlS* found = standin.live(model);
+                        if (!found || folderText.empty()) return PRO_TK_BAD_INPUTS;
+                        IMetaTreeApi* store = standin.store();
+                        if (!store) return PRO_TK_GENERAL_ERROR;
+                        std::filesystem::path folder(proe::utf8(folderText));
+                        if (folder.is_relative())
+                          folder = std::filesystem::path(standin.workingDirectory()) / folder;
+                        std::error_code error;
+                        if (!std::filesystem::is_directory(folder, error)) return PRO_TK_E_NOT_FOUND;
+                        std::string path;
+                        if (!writeNextVersion(*store, folder.lexically_normal().string(), *found, 0, path))
+                          return PRO_TK_BAD_FILE;
+                        outputs = "-> " + standin.path(path);
+                        return PRO_TK_NO_ERROR;
+                      });
+}
+
+ProError ProMdlDelete(ProMdl model) {
+  standinC& standin = standinC::get();
+  return standin.call("ProMdlDelete", standin.model(model), [&](std::string& outputs) -> ProError {
+    proMdlS* found = standin.live(model);
+    if (!found) return PRO_TK_BAD_INPUTS;
+    int removed = 0;
+    if (!found->folder.empty())
+      for (const int version : proe::fileVersions(found->folder, found->name, found->type)) {
+        std::error_code error;
+        if (std::filesystem::remove(proe::modelFilePath(found->folder, found->name, found->type, version),
+                                    error))
+          ++removed;
+      }
+    standin.erase(found);
+    outputs = "-> " + std::to_string(removed);
+    return PRO_TK_NO_ERROR;
+  });
 }

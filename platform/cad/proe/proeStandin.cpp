@@ -311,6 +311,7 @@ void standinC::reset() {
   resetPlacementDialog();
   resetPlacementOffset();
   resetSelect();
+  resetMode();
   dropConnection();
   workingDirectory_ = processFolder();
   settings_ = {};
@@ -499,7 +500,7 @@ const proeControlS controlTable{
     controlSetServer, controlSetServerAlias, controlSetServerObject,   controlSetServerConflicts,
     setApplTextPath,  addMenuAnswer,         addMousePick,             setPlacementDialog,
     offsetNextPlacement, controlSetAccuracyValidity, lastCreationOptions, liveSelections,
-    liveElementTrees, addSelectAnswer, addOptionValue};
+    liveElementTrees, addSelectAnswer, addOptionValue, setMode};
 // clang-format on
 
 }  // namespace

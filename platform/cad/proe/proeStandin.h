@@ -190,11 +190,21 @@ struct syminstS {
   double at[3]{};
   bool shown = false;
 };
+// A drawing table retrieved into a drawing (proeDrawingTables.cpp): the name, folder and version
+// it was asked for and its position.
+struct dwgtableS {
+  int id = 0;
+  std::u16string name;
+  std::u16string folder;
+  int version = 0;
+  double at[3]{};
+};
 struct drawingS {
   int sheets = 1;
   double sheetMatrix[16]{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::vector<symdefS> definitions;
   std::vector<syminstS> instances;
+  std::vector<dwgtableS> tables;
   int nextId = 1;
 };
 
@@ -557,6 +567,8 @@ ProError addFeatureOfType(ProMdl model, ProFeattype type, ProFeature* p_feature)
 // (proeFeatures.cpp), for a caller that already holds the session's lock: false when the geometry
 // refuses its tree.
 bool addMadeFeature(proMdlS& owner, featureS feature, ProFeature* p_feature);
+// The live model of the current window, or null (proeWindows.cpp).
+proMdlS* currentModel(const standinC& standin);
 // The windows and the PDM server (proeWindows.cpp): none at reset; an empty server sets none.
 void resetDisplay();
 void setServer(std::u16string server, std::u16string workspace);
@@ -657,7 +669,7 @@ bool bodyFeature(const featureS& feature);
 // A drawing's fields in model files (proeDrawings.cpp), each optional, after the common ones:
 //   SHEETS(n) SHEETTRF(16 numbers) SYMDEF( ID(i) PATH("p") HEIGHT(t) ATTACH(x y z) ...
 //   ENTITY( ID(i) CURVE(t numbers) FONT("f") COLOR(m v) ) ... ) ... SYMINST( ID(i) DEF(i) TYPE(t)
-//   AT(x y z) [SHOWN] ) ...
+//   AT(x y z) [SHOWN] ) ... DWGTABLE( ID(i) NAME("n") FOLDER("f") VERSION(v) AT(x y z) ) ...
 bool readDrawingFields(IMetaTreeApi& store, metaTreePtrT first, proMdlS& model, std::string& error);
 bool writeDrawingFields(IMetaTreeApi& store, metaTreePtrT element, const proMdlS& model);
 // The faces of the body (components' included) placed by the frame (proeBodies.cpp).
@@ -719,6 +731,9 @@ int32_t liveElementTrees();
 // The user's selections the control queues (proeInteractive.cpp), none at reset, and further
 // values of a configuration option.
 void resetSelect();
+// The session's mode the control set (proeDrawingTables.cpp; negative: the current window's).
+void setMode(int32_t mode);
+void resetMode();
 void addSelectAnswer(const ProModelitem* items, int32_t count);
 void addOptionValue(const char* name, const char* value);
 }  // namespace proe

@@ -398,12 +398,20 @@ ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType 
       });
 }
 
+ProError ProUdfvardimFree(ProUdfvardim vardim) {
+  return standinC::get().call("ProUdfvardimFree", "", [&](std::string&) -> ProError {
+    if (!proe::handles().vardims.erase(vardim)) return PRO_TK_BAD_INPUTS;
+    delete vardim;
+    return PRO_TK_NO_ERROR;
+  });
+}
+
 ProError ProUdfdataUdfvardimAdd(ProUdfdata data, ProUdfvardim vardim) {
   return standinC::get().call("ProUdfdataUdfvardimAdd", "", [&](std::string&) -> ProError {
     proe::udfHandlesS& live = proe::handles();
     if (!live.data.count(data) || !live.vardims.count(vardim)) return PRO_TK_BAD_INPUTS;
-    for (const proUdfvardimS& known : data->vardims)
-      if (proe::sameText(known.name, vardim->name)) return PRO_TK_BAD_INPUTS;
+    // A second dimension of a name the data holds is taken too; the placement applies the values
+    // in the order added, so the later one is placed.
     data->vardims.push_back(*vardim);
     live.vardims.erase(vardim);
     delete vardim;

@@ -47,6 +47,11 @@ windowS* windowOfModel(const standinC& standin, ProMdl model) {
 
 void resetDisplay() { display() = {}; }
 
+proMdlS* currentModel(const standinC& standin) {
+  const windowS* window = windowOf(display().current);
+  return window ? standin.live(window->model) : nullptr;
+}
+
 }  // namespace proe
 
 using proe::standinC;

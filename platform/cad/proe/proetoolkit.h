@@ -110,6 +110,12 @@ ProError ProMdlNameGet(ProMdl model, ProName name);
 ProError ProMdlTypeGet(ProMdl model, ProMdlType* p_type);
 ProError ProMdlCopy(ProMdl model, const char16_t* new_name, ProMdl* p_copy);
 ProError ProMdlRename(ProMdl model, const char16_t* new_name);
+// The model's file written into the folder of the data's path (relative: to the working
+// directory) as the version one past any there; the model in session keeps its own file. The
+// other fields of the data are not used.
+ProError ProMdlBackup(ProMdl model, const ProMdldata* target);
+// Every version of the model's file in its folder removed, and the model erased from session.
+ProError ProMdlDelete(ProMdl model);
 ProError ProMdlErase(ProMdl model);
 ProError ProMdlEraseAll(ProMdl model);
 ProError ProMdlEraseNotDisplayed();

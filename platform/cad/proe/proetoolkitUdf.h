@@ -25,6 +25,8 @@ ProError ProUdfreferenceAlloc(const char16_t* prompt, ProSelection reference, Pr
 ProError ProUdfdataReferenceAdd(ProUdfdata data, ProUdfreference reference);
 ProError ProUdfvardimAlloc(const char16_t* name, double value, ProUdfVardimType type, ProUdfvardim* p_vardim);
 ProError ProUdfdataUdfvardimAdd(ProUdfdata data, ProUdfvardim vardim);
+// Frees a variable dimension the caller allocated and no data took over (another -2).
+ProError ProUdfvardimFree(ProUdfvardim vardim);
 // Frees the data, what was added to it and the variable dimensions ProUdfdataVardimsGet handed out.
 ProError ProUdfdataFree(ProUdfdata data);
 // The variable dimensions the UDF file of the data declares, in its order: a ProArray the caller

@@ -535,4 +535,62 @@ TEST(folderApi, ListingsDescribeEntriesAndLinksAreRemovedNotFollowed) {
   std::filesystem::remove_all(root);
 }
 
+TEST(folderApi, AFileIsCopiedUnlessTheTargetExistsAndMustNot) {
+  const std::string root = testFolder() + "/copies";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/folder");
+  const auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  write(root + "/source.txt", "content\n");
+  ::chmod((root + "/source.txt").c_str(), 0640);
+  struct caseS {
+    const char* what;
+    std::string source, target;
+    BOOL failIfExists;
+    const char* before;  // the target's content before, or null for none
+    DWORD error;         // 0: succeeds
+    const char* after;   // the target's content after, or null for none
+  };
+  const caseS cases[] = {
+      {"a new target", root + "/source.txt", root + "/new.txt", TRUE, nullptr, 0, "content\n"},
+      {"an existing target kept", root + "/source.txt", root + "/old.txt", TRUE, "old\n", ERROR_FILE_EXISTS,
+       "old\n"},
+      {"an existing target replaced", root + "/source.txt", root + "/over.txt", FALSE, "old\n", 0,
+       "content\n"},
+      {"a missing source", root + "/missing.txt", root + "/none.txt", TRUE, nullptr, ERROR_PATH_NOT_FOUND,
+       nullptr},
+      {"a folder as source", root + "/folder", root + "/dir.txt", TRUE, nullptr, ERROR_ACCESS_DENIED,
+       nullptr},
+      {"a missing target folder", root + "/source.txt", root + "/no/x.txt", TRUE, nullptr,
+       ERROR_PATH_NOT_FOUND, nullptr},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) write(c.target, c.before);
+    SetLastError(0);
+    EXPECT_EQ(CopyFileW(wide(c.source).c_str(), wide(c.target).c_str(), c.failIfExists), c.error == 0);
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(std::filesystem::exists(c.target), c.after != nullptr);
+    if (c.after) {
+      EXPECT_EQ(read(c.target), c.after);
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat((root + "/new.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  // Nothing is left beside the targets.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root))
+    entries += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 4u);
+  EXPECT_FALSE(CopyFileW(nullptr, wide(root + "/x").c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace

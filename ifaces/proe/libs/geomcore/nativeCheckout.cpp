@@ -393,12 +393,15 @@ documentS readDocument(const pShellDocCheckoutC& document) {
   doc.cadIdent = document.getCadIdent();
   doc.normIdent = document.getNormIdent();
   doc.poolPath = Resolve(mDocumentCreationOptionsC::findSettingValue(node, mzComStringC("PoolPath")));
-  doc.fileName = mDocumentCreationOptionsC::findSettingValue(node, mzComStringC("FileName"));
-  const mzComPathC pool(doc.poolPath);
-  doc.sourcePath = pool.append(doc.cadIdent).native();
-  doc.targetPath = pool.append(doc.fileName).native();
-  doc.targetName = mzComPathC(doc.targetPath).getBaseName();
+  doc.sourcePath = mzComPathC(doc.poolPath).append(doc.cadIdent).native();
+  setFileName(doc, mDocumentCreationOptionsC::findSettingValue(node, mzComStringC("FileName")));
   return doc;
+}
+
+void setFileName(documentS& doc, const mzComStringC& fileName) {
+  doc.fileName = fileName;
+  doc.targetPath = mzComPathC(doc.poolPath).append(doc.fileName).native();
+  doc.targetName = mzComPathC(doc.targetPath).getBaseName();
 }
 
 void logDocument(const documentS& doc) {

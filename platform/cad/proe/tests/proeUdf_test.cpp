@@ -211,4 +211,25 @@ TEST_F(proeUdf, AFileTheStoreRefusesFailsTheCallAndIsNamed) {
   }
 }
 
+TEST_F(proeUdf, AVariableDimensionNoDataTookIsFreedByTheCaller) {
+  ProUdfdata data = nullptr;
+  ASSERT_EQ(ProUdfdataAlloc(&data), PRO_TK_NO_ERROR);
+  ProUdfvardim first = nullptr, second = nullptr;
+  ASSERT_EQ(ProUdfvardimAlloc(u"THLEN", 8.5, PROUDFVARTYPE_DIM, &first), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProUdfvardimAlloc(u"thlen", 9.5, PROUDFVARTYPE_DIM, &second), PRO_TK_NO_ERROR);
+  ProUdfvardim refused = nullptr;
+  ASSERT_EQ(ProUdfvardimAlloc(u"WIDTH", 1.5, PROUDFVARTYPE_DIM, &refused), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProUdfdataUdfvardimAdd(data, first), PRO_TK_NO_ERROR);
+  // A second dimension of the name is taken as well.
+  ASSERT_EQ(ProUdfdataUdfvardimAdd(data, second), PRO_TK_NO_ERROR);
+  // A dimension given to no data stays the caller's.
+  ASSERT_EQ(ProUdfdataUdfvardimAdd(nullptr, refused), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(ProUdfvardimFree(refused), PRO_TK_NO_ERROR);
+  EXPECT_EQ(ProUdfvardimFree(refused), PRO_TK_BAD_INPUTS);
+  // The ones the data took are the data's.
+  EXPECT_EQ(ProUdfvardimFree(first), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(ProUdfvardimFree(second), PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(ProUdfdataFree(data), PRO_TK_NO_ERROR);
+}
+
 }  // namespace

@@ -17,7 +17,11 @@
 #include "QuilMetaApi/metaStoreOps.h"
 #include "QuilMetaApi/pshell/pShellHeader.h"
 #include "cad/proe/proeControl.h"
+#include "cad/proe/proetoolkitDrawingTables.h"
 #include "cad/proe/proetoolkitFamtable.h"
+#include "cad/proe/proetoolkitUdf.h"
+#include "cad/proe/proetoolkitUser.h"
+#include "cad/proe/proetoolkitWindows.h"
 #include "checkinTestSupport.h"
 #include "proe/nativeCheckout.h"
 #include "proeTestSupport.h"
@@ -71,8 +75,8 @@ class nativeCheckout : public ::testing::Test {
     return ProMdlInit(name, PRO_MDL_PART, &model) == PRO_TK_NO_ERROR ? model : nullptr;
   }
   // The header of the case, "$ROOT/" standing for the test's folder.
-  pShellHeaderC header(const char* name) {
-    std::string text = fileText(checkoutData + "documents.psx");
+  pShellHeaderC header(const char* name, const char* cases = "documents.psx") {
+    std::string text = fileText(checkoutData + cases);
     replaceAll(text, "$ROOT/", root_);
     cases_ = metaObjectC::createFromString(mzComStringC(("CASES( " + text + " )").c_str()), true, 0);
     const metaTreePtrT found = cases_.isValidObj() ? cases_.findAttr(mzComStringC(name)) : nullptr;
@@ -80,8 +84,8 @@ class nativeCheckout : public ::testing::Test {
     EXPECT_NE(in, nullptr) << name;
     return pShellHeaderC(in ? metaops::firstChild(in) : nullptr, false);
   }
-  pShellDocCheckoutC document(const char* name) {
-    return pShellDocCheckoutC(header(name).getDocument().getThis(), false);
+  pShellDocCheckoutC document(const char* name, const char* cases = "documents.psx") {
+    return pShellDocCheckoutC(header(name, cases).getDocument().getThis(), false);
   }
   // The model saved (its next version) and compared as a tree with the expected file.
   static ::testing::AssertionResult savedAs(ProMdl model, const std::string& expected) {
@@ -101,9 +105,9 @@ class nativeCheckout : public ::testing::Test {
     return lines;
   }
   // The host whose call-backs give these answers in turn (the last one from then on).
-  void startHost(const std::string& answers) {
+  void startHost(const std::string& answers, const std::string& more = "") {
     const std::string script = root_ + "host.psx";
-    std::ofstream(script) << "METAOBJECT( KEY(\"DOCUMENT\") OBJECT(\"document\") )\n"
+    std::ofstream(script) << more << "METAOBJECT( KEY(\"DOCUMENT\") OBJECT(\"document\") )\n"
                           << "OBJECT( NAME(\"document\") INTERFACE(\"prxMetaBaseI\") )\n"
                           << "OBJECT( NAME(\"xchg\") RUNNING(\"iface.xchgservice\")\n"
                           << "  MEMBER( NAME(\"ExecuteCallback\") ARGS(2) " << answers << " ) )\n";
@@ -414,6 +418,540 @@ TEST_F(nativeCheckout, AFileNameOutsideThePoolOrAFailedCopyIsNoCheckout) {
   EXPECT_EQ(model, nullptr);
   EXPECT_EQ(events(), strings{"OnOpen"});
   EXPECT_TRUE(journalOf("ProMdlSave").empty());
+}
+
+// The pool of the assembly cases: frame.asm and sub.asm, "flange 20.prt" and x.Asm.prt beside
+// bolt.prt and plate.prt.
+void fillAssemblyPool(const std::string& pool) {
+  for (const char* file : {"frame.asm.1", "sub.asm.1"})
+    fs::copy_file(checkoutData + "frame.asm.1", pool + file);
+  for (const char* file : {"flange 20.prt.1", "x.Asm.prt.1"})
+    fs::copy_file(checkoutData + "bolt.prt.1", pool + file);
+}
+
+TEST_F(nativeCheckout, AnAssemblyChecksOutItsMembersFirst) {
+  freshSession("work");
+  fillAssemblyPool(root_ + "pool/");
+  startHost("ANSWER(BOOL(1))");
+  ProMdl model = nullptr;
+  ASSERT_EQ(ProENativeCheckout::CheckoutAssembly(document("FRAME", "assembly.psx"), &model), 0);
+  ProMdl frame = nullptr;
+  ASSERT_EQ(ProMdlInit(u"frame", PRO_MDL_ASSEMBLY, &frame), PRO_TK_NO_ERROR);
+  EXPECT_EQ(model, frame);
+  // Members before their assembly, the sub-assembly's member before it; the skipped members and
+  // the part x.Asm.prt (whose own members would fail) in between. The source keeps its spaces.
+  const strings retrieved{"ProMdlRetrieve('Flange_20', 2) = -4",
+                          "ProMdlRetrieve('flange 20', 2) = 0 -> 'pool/flange 20.prt.1'",
+                          "ProMdlRetrieve('plate', 2) = 0 -> 'pool/plate.prt.1'",
+                          "ProMdlRetrieve('sub', 1) = 0 -> 'pool/sub.asm.1'",
+                          "ProMdlRetrieve('x.Asm', 2) = 0 -> 'pool/x.Asm.prt.1'",
+                          "ProMdlRetrieve('frame', 1) = 0 -> 'pool/frame.asm.1'"};
+  EXPECT_EQ(journalOf("ProMdlRetrieve"), retrieved);
+  // Only the new target is saved (the reused ones changed nothing).
+  EXPECT_EQ(journalOf("ProMdlSave"), strings{"ProMdlSave('Flange_20', 2) = 0 -> 'pool/Flange_20.prt.2'"});
+  const std::string pool = root_ + "pool/";
+  EXPECT_TRUE(journalOf("ProSolidRegenerate").empty());
+  ProMdl flange = inSession(u"Flange_20");
+  ASSERT_NE(flange, nullptr);
+  EXPECT_EQ(GetModelFilePath(flange, true).toStdString(), pool + "Flange_20.prt.2");
+  EXPECT_TRUE(proetest::sameTrees(pool + "Flange_20.prt.2", checkoutData + "bolt.prt.1"));
+  EXPECT_NE(inSession(u"x.Asm"), nullptr);
+
+  // Again with every target there and nothing changed: nothing is saved.
+  const size_t saves = journalOf("ProMdlSave").size();
+  ASSERT_EQ(ProENativeCheckout::CheckoutAssembly(document("FRAME", "assembly.psx"), &model), 0);
+  EXPECT_EQ(journalOf("ProMdlSave").size(), saves);
+  EXPECT_EQ(model, frame);
+}
+
+TEST_F(nativeCheckout, AFailingMemberOrFileNameStopsTheAssembly) {
+  startHost("ANSWER(BOOL(1))");
+  freshSession("work");
+  fillAssemblyPool(root_ + "pool/");
+  ProMdl model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::CheckoutAssembly(document("FAILINGMEMBER", "assembly.psx"), &model), -1);
+  EXPECT_EQ(model, nullptr);
+  // The first member stays saved and in session; the third and the assembly are not opened.
+  EXPECT_NE(inSession(u"first"), nullptr);
+  EXPECT_TRUE(fs::exists(root_ + "pool/first.prt.2"));
+  EXPECT_EQ(inSession(u"third"), nullptr);
+  ProMdl frame = nullptr;
+  EXPECT_NE(ProMdlInit(u"frame", PRO_MDL_ASSEMBLY, &frame), PRO_TK_NO_ERROR);
+
+  freshSession("work");
+  fillAssemblyPool(root_ + "pool/");
+  EXPECT_EQ(ProENativeCheckout::CheckoutAssembly(document("OUTSIDEASSEMBLY", "assembly.psx"), &model), -1);
+  EXPECT_TRUE(journalOf("ProMdlRetrieve").empty());
+  EXPECT_TRUE(journalOf("ProMdlInit").empty());
+  EXPECT_EQ(events(), strings{});
+}
+
+TEST_F(nativeCheckout, APartMemberIsMappedAndSavedWithoutRegeneration) {
+  freshSession("work");
+  startHost("ANSWER(BOOL(1))");
+  ProMdl model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::CheckoutPart(document("CHANGEDMEMBER", "assembly.psx"), &model), 0);
+  EXPECT_EQ(model, inSession(u"bolt"));
+  ASSERT_EQ(journalOf("ProMdlSave").size(), 1u);
+  EXPECT_TRUE(proetest::sameTrees(root_ + "pool/bolt.prt.2", checkoutData + "parameter.prt"));
+  EXPECT_TRUE(journalOf("ProSolidRegenerate").empty());
+  host_.stop();
+
+  // A template that cannot be opened: DocOnOpen, then the variables' first toolkit call fails.
+  freshSession("work");
+  startHost("ANSWER(BOOL(1))");
+  model = nullptr;
+  EXPECT_EQ(ProENativeCheckout::CheckoutPart(document("NOTEMPLATE", "assembly.psx"), &model),
+            PRO_TK_BAD_INPUTS);
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(events(), strings{"OnOpen"});
+  EXPECT_TRUE(journalOf("ProMdlSave").empty());
+}
+
+// The working directory of the session.
+std::string workingDirectory() {
+  ProPath current{};
+  EXPECT_EQ(ProDirectoryCurrentGet(current), PRO_TK_NO_ERROR);
+  return mzComStringC::fromUtf16(current).toStdString();
+}
+
+TEST_F(nativeCheckout, AUdfIsPlacedInTheCurrentModel) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    int status;
+    size_t allocated;      // variable dimensions allocated
+    const char* expected;  // the current model saved, or null
+  };
+  const caseS cases[] = {
+      {"a decimal comma", "COMMA", 0, 1, "udf-comma.prt"},
+      {"no variable dimensions", "PLAIN", 0, 0, "udf-plain.prt"},
+      {"a name differing in case", "CASE", 0, 0, "udf-defaults.prt"},
+      // Both values are added; the later one is placed.
+      {"two entries of one name", "TWICE", 0, 2, "udf-twice.prt"},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession("work");
+    for (const std::string file : {"plain.gph", "../checkin/bracket.gph"})
+      fs::copy_file(checkoutData + file, root_ + "pool/" + fs::path(file).filename().string());
+    const ProMdl model = retrieve(u"bolt");
+    ASSERT_EQ(ProMdlDisplay(model), PRO_TK_NO_ERROR);
+    const std::string before = workingDirectory();
+    EXPECT_EQ(ProENativeCheckout::CheckoutUdf(header(c.document, "udf.psx")), c.status);
+    EXPECT_EQ(workingDirectory(), before);
+    EXPECT_EQ(journalOf("ProUdfvardimAlloc").size(), c.allocated);
+    if (c.expected) {
+      EXPECT_TRUE(savedAs(model, c.expected));
+    }
+    EXPECT_EQ(journalOf("ProUdfCreate").size(), c.expected ? 1u : 0u);
+  }
+}
+
+TEST_F(nativeCheckout, AFailingUdfStepGivesMinusOneInTheFormerDirectory) {
+  for (const char* function :
+       {"ProUdfdataAlloc", "ProUdfdataNameSet", "ProUdfdataVardimsGet", "ProArraySizeGet",
+        "ProUdfvardimAlloc", "ProUdfdataUdfvardimAdd", "ProUdfCreate"}) {
+    SCOPED_TRACE(function);
+    freshSession("work");
+    fs::copy_file(checkoutData + "../checkin/bracket.gph", root_ + "pool/bracket.gph");
+    ASSERT_EQ(ProMdlDisplay(retrieve(u"bolt")), PRO_TK_NO_ERROR);
+    const std::string before = workingDirectory();
+    quilProeControl()->addRule(function, 0, PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(ProENativeCheckout::CheckoutUdf(header("COMMA", "udf.psx")), -1);
+    EXPECT_EQ(workingDirectory(), before);
+  }
+}
+
+TEST_F(nativeCheckout, TheEarlyMappingNamesOneDimensionPerEntry) {
+  // The UDF is not asked: every entry becomes a dimension of its name, also one it does not declare.
+  freshSession("pool");
+  fs::copy_file(checkoutData + "../checkin/bracket.gph", root_ + "pool/bracket.gph");
+  ProUdfdata data = nullptr;
+  ASSERT_EQ(ProUdfdataAlloc(&data), PRO_TK_NO_ERROR);
+  ASSERT_EQ(ProUdfdataNameSet(data, u"bracket.gph", u""), PRO_TK_NO_ERROR);
+  const pShellDocCheckoutC doc = document("COMMA", "udf.psx");
+  EXPECT_EQ(ProENativeCheckout::PerformUdfDimensionMapping3(data, doc.getCurVarSet()), 0);
+  EXPECT_TRUE(journalOf("ProUdfdataVardimsGet").empty());
+  EXPECT_EQ(journalOf("ProUdfvardimAlloc").size(), 2u);
+  EXPECT_EQ(journalOf("ProUdfdataUdfvardimAdd").size(), 2u);
+  EXPECT_EQ(ProUdfdataFree(data), PRO_TK_NO_ERROR);
+}
+
+// The 2D check-outs: the "Interface" macros of the job from the host's options, the objects
+// in the working folder "work" (tables below it in tables/), and the other files in the pool.
+class nativeCheckout2d : public nativeCheckout {
+ protected:
+  void SetUp() override {
+    nativeCheckout::SetUp();
+    prepare();
+  }
+  // The host's call-backs answering answers in turn; its option service setting up the creation
+  // options with the answer setup.
+  void prepare(const char* symbolMacro = "insertsym.mac", const std::string& answers = "ANSWER(BOOL(1))",
+               const char* setup = "1") {
+    freshSession("work");
+    const std::string work = root_ + "work/", pool = root_ + "pool/";
+    fs::create_directories(work + "tables");
+    for (const std::string& file : {work + "s.sym", work + "a;b.sym", pool + "other.sym",
+                                    work + "tables/bom.tbl.2", work + "tables/bom.tbl.3", pool + "bom.tbl"})
+      std::ofstream(file) << "symbol or table\n";
+    for (const char* file : {"sheet.drw.1", "insertsym.mac", "insertsec.mac"})
+      fs::copy_file(checkoutData + file, pool + file);
+    for (const std::string& folder : {work, pool})
+      fs::copy_file(checkoutData + "../checkin/outline.sec.1", folder + "outline.sec.1");
+    const auto option = [&](const char* key, const std::string& value) {
+      return "OPTION( CONFIG(\"proeiface\") SECTION(\"Interface\") KEY(\"" + std::string(key) +
+             "\") VALUE(\"" + value + "\") )\n";
+    };
+    host_.stop();
+    // The header's host object is the one the options are set up on.
+    const std::string service =
+        "METAOBJECT( KEY(\"CHECKINOUT\") OBJECT(\"document\") )\n"
+        "OBJECT( NAME(\"options\") RUNNING(\"iface.metaoptionservice\")\n"
+        "  MEMBER( NAME(\"SetupObject\") ARGS(1) ANSWER(" +
+        std::string(setup) +
+        ") )\n"
+        "  MEMBER( NAME(\"SetupObjectWithConfigName\") ARGS(2) ANSWER(" +
+        setup + ") ) )\n";
+    startHost(answers, service + option("InsertSymMacro", *symbolMacro ? pool + symbolMacro : "") +
+                           option("InsertSecMacro", pool + "insertsec.mac"));
+  }
+  // A model of the pool (or the working folder) shown in the current window.
+  ProMdl show(const char16_t* name, ProMdlType type) {
+    ProMdl model = nullptr;
+    EXPECT_EQ(ProMdlRetrieve(name, type, &model), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProMdlDisplay(model), PRO_TK_NO_ERROR);
+    return model;
+  }
+  ProMdl drawing() {
+    EXPECT_EQ(ProDirectoryChange(proetest::wide(root_ + "pool").c_str()), PRO_TK_NO_ERROR);
+    const ProMdl model = show(u"sheet", PRO_MDL_DRAWING);
+    EXPECT_EQ(ProDirectoryChange(proetest::wide(root_ + "work").c_str()), PRO_TK_NO_ERROR);
+    return model;
+  }
+  // The texts the macros loaded, their file paths below the test's folder.
+  strings macros() {
+    strings loaded = journalOf("ProMacroLoad");
+    for (std::string& line : loaded) replaceAll(line, root_, "$ROOT/");
+    return loaded;
+  }
+};
+
+TEST_F(nativeCheckout2d, TheJobReadsTheInterfaceOptionsAndKeepsItsModel) {
+  ProENativeCheckout::checkoutJobC io;
+  EXPECT_EQ(io.globalOption(mzComStringC("Interface"), mzComStringC("InsertSymMacro")).toStdString(),
+            root_ + "pool/insertsym.mac");
+  EXPECT_EQ(io.globalOption(mzComStringC("Interface"), mzComStringC("InsertSecMacro")).toStdString(),
+            root_ + "pool/insertsec.mac");
+  EXPECT_EQ(io.globalOption(mzComStringC("Interface"), mzComStringC("Missing")).toStdString(), "");
+  EXPECT_EQ(io.resultModel(), nullptr);
+  const ProMdl model = retrieve(u"bolt");
+  io.setResultModel(model);
+  EXPECT_EQ(io.resultModel(), model);
+}
+
+TEST_F(nativeCheckout2d, ASymbolGoesIntoTheCurrentDrawingByItsMacro) {
+  const std::string symbolMacro =
+      "~ Command `ProCmdDwgSymInst` ;~ Open `symbol` `%1`;~ Activate `symbol` `%1`;";
+  const auto expectedMacro = [&](const std::string& file) {
+    std::string text = symbolMacro;
+    replaceAll(text, "%1", file);
+    return strings{"ProMacroLoad('" + text + "') = 0"};
+  };
+  struct caseS {
+    const char* label;
+    const char* document;
+    bool drawingCurrent;
+    const char* macroOption;
+    int status;
+    strings macros;
+  };
+  const caseS cases[] = {
+      {"a part current", "SYMBOL", false, "insertsym.mac", -1, {}},
+      {"a drawing current", "SYMBOL", true, "insertsym.mac", 0, expectedMacro("s.sym")},
+      {"the path variable", "SYMBOLPATH", true, "insertsym.mac", 0, expectedMacro("$ROOT/pool/other.sym")},
+      {"no macro option", "SYMBOL", true, "", -1, {}},
+      {"a missing file", "SYMBOLMISSING", true, "insertsym.mac", -1, {}},
+      {"a path holding a command separator", "SYMBOLCOMMAND", true, "insertsym.mac", -2, {}},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare(c.macroOption);
+    if (c.drawingCurrent)
+      drawing();
+    else
+      show(u"bolt", PRO_MDL_PART);
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(ProENativeCheckout::CheckoutSymbol(io, header(c.document, "2d.psx")), c.status);
+    EXPECT_EQ(macros(), c.macros);
+    const strings messages = journalOf("ProMessageDisplay");
+    EXPECT_EQ(messages.size() == 1 && messages[0].find("keine Zeichnung aktiv") != std::string::npos,
+              !c.drawingCurrent);
+  }
+}
+
+TEST_F(nativeCheckout2d, ATableIsRetrievedFromItsFolderAtThePickedPosition) {
+  struct caseS {
+    const char* label;
+    const char* document;
+    bool picked;
+    int refusal;  // the status a rule gives ProDwgtableRetrieve, or 0
+    int status;
+    const char* expected;  // the drawing saved, or null when it keeps no table
+  };
+  const caseS cases[] = {
+      {"a versioned file in a folder", "TABLE", true, 0, 0, "sheet-table.drw"},
+      {"the path variable", "TABLEPATH", true, 0, 0, "sheet-table.drw"},
+      {"no pick", "TABLE", false, 0, -1, nullptr},
+      {"a refused retrieve", "TABLE", true, PRO_TK_E_NOT_FOUND, PRO_TK_E_NOT_FOUND, nullptr},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare();
+    const ProMdl sheet = drawing();
+    const std::string before = workingDirectory();
+    if (c.picked) quilProeControl()->addMousePick(1, 120.0, 80.0, 0.0);
+    if (c.refusal) quilProeControl()->addRule("ProDwgtableRetrieve", 0, c.refusal);
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(ProENativeCheckout::CheckoutDrawingTable(io, header(c.document, "2d.psx")), c.status);
+    EXPECT_EQ(workingDirectory(), before);
+    EXPECT_EQ(journalOf("ProDwgtableRetrieve").size(), c.picked ? 1u : 0u);
+    EXPECT_TRUE(savedAs(sheet, c.expected ? c.expected : "sheet.drw.1"));
+  }
+  // Without a drawing current nothing is picked.
+  prepare();
+  show(u"bolt", PRO_MDL_PART);
+  quilProeControl()->addMousePick(1, 120.0, 80.0, 0.0);
+  ProENativeCheckout::checkoutJobC io;
+  EXPECT_EQ(ProENativeCheckout::CheckoutDrawingTable(io, header("TABLE", "2d.psx")), -1);
+  EXPECT_TRUE(journalOf("ProMousePickGet").empty());
+}
+
+TEST_F(nativeCheckout2d, ASectionIsShownOrInsertedByItsMacro) {
+  const strings inserted{"ProMacroLoad('~ Command `ProCmdSecPlace` ;~ Open `section` `outline.sec`;') = 0"};
+  struct caseS {
+    const char* label;
+    const char* document;
+    ProMdlType current;  // PRO_MDL_UNUSED: no model open
+    int mode;            // the session's mode, or -1 for the current window's
+    int status;
+    strings macros;
+  };
+  const caseS cases[] = {
+      {"no model open", "SECTION", PRO_MDL_UNUSED, -1, 0, {}},
+      {"a part open", "SECTION", PRO_MDL_PART, -1, 0, {}},
+      {"a section current", "SECTION", PRO_MDL_2DSECTION, -1, 0, inserted},
+      {"mode 0 with a part", "SECTION", PRO_MDL_PART, 0, 0, inserted},
+      {"the path variable", "SECTIONPATH", PRO_MDL_UNUSED, -1, 0, {}},
+      {"a missing file", "SECTIONMISSING", PRO_MDL_2DSECTION, -1, -1, {}},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare();
+    if (c.current == PRO_MDL_PART) show(u"bolt", PRO_MDL_PART);
+    if (c.current == PRO_MDL_2DSECTION) show(u"outline", PRO_MDL_2DSECTION);
+    if (c.mode >= 0) quilProeControl()->setMode(c.mode);
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(ProENativeCheckout::CheckoutSection(io, header(c.document, "2d.psx")), c.status);
+    EXPECT_EQ(macros(), c.macros);
+    // Shown: the section is the current window's model.
+    ProMdl current = nullptr;
+    ProMdlType type = PRO_MDL_UNUSED;
+    if (ProMdlCurrentGet(&current) == PRO_TK_NO_ERROR) (void)ProMdlTypeGet(current, &type);
+    EXPECT_EQ(type, c.status == 0 && c.macros.empty() ? PRO_MDL_2DSECTION : c.current);
+  }
+}
+
+TEST_F(nativeCheckout, AModelIsMovedIntoTheTargetFolder) {
+  struct caseS {
+    const char* label;
+    const char* targetName;
+    const char* rule;  // a failure rule of the stand-in, or null
+    int status;
+    const char* backups;  // the journal's count of the two ways
+    size_t copies;
+    const char* file;  // the opened model's file below the test's folder, or null
+  };
+  const caseS cases[] = {
+      {"a name differing in case", "BOLT", nullptr, 0, "1", 0, "target/bolt.prt.1"},
+      {"another name", "screw", nullptr, 0, "0", 1, "target/screw.prt.1"},
+      {"a refused copy", "screw", "ProMdlCopy", PRO_TK_GENERAL_ERROR, "0", 1, nullptr},
+      {"a refused retrieve", "BOLT", "ProMdlRetrieve", PRO_TK_GENERAL_ERROR, "1", 0, nullptr},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    freshSession("work");
+    fs::create_directories(root_ + "target");
+    const ProMdl model = retrieve(u"bolt");
+    const std::string before = workingDirectory();
+    if (c.rule) quilProeControl()->addRule(c.rule, 0, c.status);
+    ProMdl opened = model;
+    EXPECT_EQ(ProENativeCheckout::MoveModelfileToTarget(model, mzComStringC((root_ + "target").c_str()),
+                                                        mzComStringC(c.targetName), &opened),
+              c.status);
+    EXPECT_EQ(workingDirectory(), before);
+    EXPECT_EQ(std::to_string(journalOf("ProMdlBackup").size()), c.backups);
+    EXPECT_EQ(journalOf("ProMdlCopy").size(), c.copies);
+    if (!c.file) {
+      EXPECT_EQ(opened, nullptr);
+      continue;
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(GetModelFilePath(opened, true).toStdString(), root_ + c.file);
+    EXPECT_TRUE(proetest::sameTrees(root_ + c.file, checkoutData + "bolt.prt.1"));
+    // The model came from the target folder: the one of the working folder is gone from session.
+    EXPECT_EQ(journalOf("ProMdlErase").size(), 1u);
+  }
+}
+
+TEST_F(nativeCheckout, AModelFileIsRenamedWithItsVersion) {
+  freshSession("work");
+  fs::rename(root_ + "work/bolt.prt.1", root_ + "work/bolt.prt.3");
+  ProMdl model = retrieve(u"bolt");
+  const ProMdl old = model;
+  ProENativeCheckout::RenameModelFile(model, mzComStringC("bracket.prt"));
+  ASSERT_NE(model, nullptr);
+  EXPECT_NE(model, old);
+  EXPECT_EQ(GetModelFilePath(model, true).toStdString(), root_ + "work/bracket.prt.3");
+  EXPECT_TRUE(proetest::sameTrees(root_ + "work/bracket.prt.3", checkoutData + "bolt.prt.1"));
+  // The old model's files (the one read and the one saved) are deleted, the model gone.
+  EXPECT_FALSE(fs::exists(root_ + "work/bolt.prt.3"));
+  EXPECT_FALSE(fs::exists(root_ + "work/bolt.prt.4"));
+  EXPECT_EQ(inSession(u"bolt"), nullptr);
+  EXPECT_EQ(inSession(u"bracket"), model);
+
+  // Onto an existing file: nothing copied or deleted, the model saved and still open.
+  freshSession("work");
+  fs::copy_file(checkoutData + "plate.prt.1", root_ + "work/bracket.prt.1");
+  model = retrieve(u"bolt");
+  const ProMdl kept = model;
+  ProENativeCheckout::RenameModelFile(model, mzComStringC("bracket.prt"));
+  EXPECT_EQ(model, kept);
+  EXPECT_EQ(inSession(u"bolt"), kept);
+  EXPECT_TRUE(fs::exists(root_ + "work/bolt.prt.1"));
+  EXPECT_TRUE(fs::exists(root_ + "work/bolt.prt.2"));
+  EXPECT_TRUE(proetest::sameTrees(root_ + "work/bracket.prt.1", checkoutData + "plate.prt.1"));
+  EXPECT_TRUE(journalOf("ProMdlDelete").empty());
+}
+
+// The dispatcher over the pool of the part and assembly roads, with a drawing current and the
+// symbol, the section and the UDF at hand.
+class nativeCheckoutDispatch : public nativeCheckout2d {
+ protected:
+  void fill() {
+    const std::string work = root_ + "work/", pool = root_ + "pool/";
+    for (const char* file : {"Frame.asm.1", "x.symbol.asm.1"})
+      fs::copy_file(checkoutData + "frame.asm.1", pool + file);
+    fs::copy_file(checkoutData + "bolt.prt.1", pool + "a.second.prt.1");
+    fs::copy_file(checkoutData + "../checkin/bracket.gph", pool + "bracket.gph");
+    fs::copy_file(checkoutData + "../checkin/outline.sec.1", work + "u.sec.1");
+    drawing();
+  }
+  int checkout(const char* name, ProENativeCheckout::checkoutJobC& io) {
+    return ProENativeCheckout::NativeCheckoutModel(io, header(name, "dispatch.psx"));
+  }
+};
+
+TEST_F(nativeCheckoutDispatch, TheExtensionChoosesTheBranch) {
+  // What each branch calls first of its own.
+  const strings markers{"ProUdfdataAlloc",   "ProMacroLoad",    "ProMousePickGet",
+                        "ProModeCurrentGet", "ProFamtableInit", "ProMdlCopy"};
+  struct caseS {
+    const char* document;
+    strings called;  // the markers called
+    int status;
+    bool model;  // a result model in the job
+  };
+  const caseS cases[] = {
+      {"PART", {"ProFamtableInit", "ProMdlCopy"}, 0, true},
+      {"ASSEMBLY", {"ProMdlCopy"}, 0, true},
+      // A drawing is current: the UDF cannot be placed, the table gets no pick.
+      {"GPH", {"ProUdfdataAlloc"}, -1, false},
+      {"UDF", {"ProUdfdataAlloc"}, -1, false},
+      {"SYM", {"ProMacroLoad"}, 0, false},
+      {"TBL", {"ProMousePickGet"}, -1, false},
+      {"SEC", {"ProModeCurrentGet"}, 0, false},
+      {"VERSIONEDGPH", {"ProUdfdataAlloc"}, -1, false},
+      {"SECONDPART", {"ProFamtableInit", "ProMdlCopy"}, 0, true},
+      {"SYMBOLASSEMBLY", {"ProMdlCopy"}, 0, true},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.document);
+    prepare();
+    fill();
+    ProENativeCheckout::checkoutJobC io;
+    EXPECT_EQ(checkout(c.document, io), c.status);
+    strings called;
+    for (const std::string& marker : markers)
+      if (!journalOf(marker).empty()) called.push_back(marker);
+    EXPECT_EQ(called, c.called);
+    EXPECT_EQ(io.resultModel() != nullptr, c.model);
+    // Only the part and assembly roads raise the application events.
+    const strings both{"BeforeCreate", "AfterCreate"};
+    EXPECT_EQ(events(), c.model ? both : strings{});
+  }
+}
+
+TEST_F(nativeCheckoutDispatch, SetUpAndEventsCanStopTheCheckout) {
+  struct caseS {
+    const char* label;
+    const char* setup;
+    const char* answers;
+    int status;
+    strings events;
+    bool touched;  // the source model opened (and its family table asked)
+    bool model;    // Checkout's model set
+  };
+  const caseS cases[] = {
+      {"the set-up refused", "0", "ANSWER(BOOL(1))", -1, {}, false, false},
+      {"AppBeforeCreate false", "1", "ANSWER(BOOL(0))", -1, {"BeforeCreate"}, false, false},
+      {"AppAfterCreate false",
+       "1",
+       "ANSWER(BOOL(1)) ANSWER(BOOL(0))",
+       -1,
+       {"BeforeCreate", "AfterCreate"},
+       true,
+       true},
+      {"both true", "1", "ANSWER(BOOL(1))", 0, {"BeforeCreate", "AfterCreate"}, true, true},
+  };
+  size_t roadRegenerations = 0;
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.label);
+    prepare("insertsym.mac", c.answers, c.setup);
+    fill();
+    ProENativeCheckout::checkoutJobC io;
+    ProENativeCheckout::checkoutC nativeCheckout(io);
+    ProMdl model = nullptr;
+    EXPECT_EQ(nativeCheckout.Checkout(header("PART", "dispatch.psx").getThis(), &model), c.status);
+    EXPECT_EQ(events(), c.events);
+    EXPECT_EQ(!journalOf("ProFamtableInit").empty(), c.touched);
+    EXPECT_EQ(model != nullptr, c.model);
+    const size_t regenerations = journalOf("ProSolidRegenerate").size();
+    // The part road regenerates its model; a successful check-out once more.
+    if (c.status != 0 && c.model) roadRegenerations = regenerations;
+    if (c.status == 0) {
+      EXPECT_EQ(regenerations, roadRegenerations + 1);
+    }
+    EXPECT_EQ(io.resultModel(), nullptr);
+  }
+  // A failing check-out leaves the job untouched; a successful one gives it the model.
+  prepare();
+  fill();
+  ProENativeCheckout::checkoutJobC io;
+  const ProMdl before = inSession(u"bolt");
+  io.setResultModel(before);
+  const std::vector<tkproetest::entryS> entries =
+      tkproetest::logOf(true, [&] { EXPECT_EQ(checkout("TBL", io), -1); });
+  EXPECT_EQ(io.resultModel(), before);
+  // The failing branch's call is followed by the flush line.
+  strings texts;
+  for (const tkproetest::entryS& entry : entries) texts.push_back(entry.text);
+  const auto branchCall = std::find(texts.begin(), texts.end(), "error = CheckoutDrawingTable(this, header)");
+  ASSERT_NE(branchCall, texts.end());
+  EXPECT_NE(std::find(branchCall, texts.end(), "*** flush because of error state ***"), texts.end());
+  EXPECT_EQ(checkout("PART", io), 0);
+  EXPECT_EQ(io.resultModel(), inSession(u"out"));
 }
 
 }  // namespace
