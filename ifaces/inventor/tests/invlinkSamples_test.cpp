@@ -1,0 +1,101 @@
+// The samples' jobs (samples/jobs/invlink-*.psx over samples/models/inventor) run through the host
+// program of the build's installation tree as the catalog runs them: no Inventor running at
+// first, so the batched job starts the stand-in's program; a private user folder, TEMP and running
+// object table, the installation's registry and a control file naming the stand-in's journal, its
+// thread row and its process id file. Inventor stays running after the host has ended, as Inventor
+// does: the test quits it and waits for the program to end, so that its journal is written. What
+// the runs leave is read back through the tree store and compared with the files of data/samples
+// (the output folder written "$OUT", the installation tree "$INST").
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QuilCadWin/comInitializer.h"
+#include "cadJobTestSupport.h"
+#include "hostRun.h"
+#include "hostRunTree.h"
+#include "inventor/invcomtools.h"
+#include "invlinkTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = invcomtools;
+
+const fs::path source(QUIL_SOURCE_DIR);
+const fs::path expectedFolder = source / invlinkData / "samples";
+
+const cadJobSettingsS sampleSettings{"inv-samples",           "/tmp/quil-invsmp-XXXXXX",
+                                     "QUIL_INVENTOR_CONTROL", "inventor.control",
+                                     "inviface.cfg",          "invJob",
+                                     "inventor.pid"};
+
+class invlinkSamplesTest : public cadJobTestC {
+ protected:
+  invlinkSamplesTest() : cadJobTestC(sampleSettings) {}
+  void SetUp() override {
+    cadJobTestC::SetUp();
+    makeTemp(true);
+    fs::copy_file(expectedFolder / "control.psx", dir_ / "inventor.control");
+  }
+  void TearDown() override {
+    endInventor(true);
+    cadJobTestC::TearDown();
+  }
+
+  // The host program converts the sample job (its folder the jobs' folder, so that the job's
+  // relative input names the sample); the output folder is the run's out/.
+  runS convert(const std::string& job, const std::string& arguments = "") {
+    const std::string d = dir_.string();
+    // Standard error into a file: Inventor, started by the host, inherits it and outlives the host.
+    runS run =
+        runHost("--module invlink2012 --host-script '" + (source / "samples/jobs/invlink-host.psx").string() +
+                    "' --host-journal '" + d + "/host.journal' --convert '" +
+                    (source / "samples/jobs" / job).string() + "' --output '" + d + "/out' --result '" + d +
+                    "/result.psx' " + arguments,
+                ">/dev/null 2>'" + d + "/stderr.txt'", "cd '" + (source / "samples/jobs").string() + "' &&");
+    std::ifstream in(dir_ / "stderr.txt");
+    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+    notePrograms();
+    return run;
+  }
+  // The running Inventor quit and each program started waited for (its journal is then written).
+  void endInventor(bool quiet = false) {
+    (void)QuilCadWin::comThreadInit();
+    if (const ids::dispPtrT app = ids::runningApplication(ids::progId, ids::IID_Application)) {
+      try {
+        (void)ids::callById(app.get(), ids::application::quit, DISPATCH_METHOD);
+      } catch (const _com_error&) {
+      }
+    }
+    waitForPrograms(quiet, false);
+  }
+  // The tree of the run's file with the output folder as "$OUT" and the installation as "$INST".
+  metaObjectC readMasked(const fs::path& name) const {
+    std::string text = canon(readTree(dir_ / name).getThis());
+    text = replaced(text, (dir_ / "out").string(), "$OUT");
+    return parseTree(replaced(text, QUIL_INST_DIR, "$INST"));
+  }
+  // The file equals the expected file; with QUIL_RECORD_EXPECTED set, what was read is also
+  // printed for a new expected file, which is then read over by hand.
+  ::testing::AssertionResult sameAsExpected(const fs::path& name, const std::string& expected) const {
+    const metaObjectC seen = readMasked(name);
+    if (std::getenv("QUIL_RECORD_EXPECTED"))
+      std::cerr << "RECORD " << expected << " " << canon(seen.getThis()) << "\n";
+    return sameTree(seen.getThis(), readTree(expectedFolder / expected).getThis());
+  }
+};
+
+TEST_F(invlinkSamplesTest, TheBracketIsSavedWithItsFeaturesThreadHoleColourWorkFeaturesAndIdentification) {
+  const runS run = convert("invlink-bracket.psx");
+  ASSERT_EQ(run.status, 0) << shown(run);
+  endInventor();
+  EXPECT_EQ(filesBelow(dir_ / "out"), std::vector<std::string>{"bracket.ipt"});
+  EXPECT_TRUE(sameAsExpected("out/bracket.ipt", "bracket.ipt"));
+  EXPECT_TRUE(filesBelow(dir_ / "temp").empty()) << "the job's private folder is gone";
+}
+
+}  // namespace
