@@ -82,7 +82,9 @@ class invlinkSamplesTest : public cadJobTestC {
   // The file equals the expected file; with QUIL_RECORD_EXPECTED set, what was read is also
   // printed for a new expected file, which is then read over by hand.
   ::testing::AssertionResult sameAsExpected(const fs::path& name, const std::string& expected) const {
-    const metaObjectC seen = readMasked(name);
+    return sameAsExpected(readMasked(name), expected);
+  }
+  ::testing::AssertionResult sameAsExpected(const metaObjectC& seen, const std::string& expected) const {
     if (std::getenv("QUIL_RECORD_EXPECTED"))
       std::cerr << "RECORD " << expected << " " << canon(seen.getThis()) << "\n";
     return sameTree(seen.getThis(), readTree(expectedFolder / expected).getThis());
@@ -96,6 +98,13 @@ TEST_F(invlinkSamplesTest, TheBracketIsSavedWithItsFeaturesThreadHoleColourWorkF
   EXPECT_EQ(filesBelow(dir_ / "out"), std::vector<std::string>{"bracket.ipt"});
   EXPECT_TRUE(sameAsExpected("out/bracket.ipt", "bracket.ipt"));
   EXPECT_TRUE(filesBelow(dir_ / "temp").empty()) << "the job's private folder is gone";
+  // The host saw the counter and the environment registered, the options set up and each
+  // document's events, in order; the counter is 1 after the job that started Inventor.
+  EXPECT_TRUE(sameAsExpected(cutJournal(readMasked("host.journal").getThis()), "bracket-host.journal"));
+  EXPECT_EQ(counter(), 1);
+  // The stand-in's document-level calls: the part made, saved and closed, then opened once more
+  // for the user and closed by the quit.
+  EXPECT_TRUE(sameAsExpected("inventor.journal", "bracket-inventor.journal"));
 }
 
 }  // namespace
