@@ -5,7 +5,7 @@
 // thread row and its process id file. Inventor stays running after the host has ended, as Inventor
 // does: the test quits it and waits for the program to end, so that its journal is written. What
 // the runs leave is read back through the tree store and compared with the files of data/samples
-// (the output folder written "$OUT", the installation tree "$INST").
+// (the output folder written "$OUT", the installation tree "$INST", TEMP "$TMP").
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,7 +77,7 @@ class invlinkSamplesTest : public cadJobTestC {
   metaObjectC readMasked(const fs::path& name) const {
     std::string text = canon(readTree(dir_ / name).getThis());
     text = replaced(text, (dir_ / "out").string(), "$OUT");
-    return parseTree(replaced(text, QUIL_INST_DIR, "$INST"));
+    return parseTree(masked(replaced(text, QUIL_INST_DIR, "$INST")));
   }
   // The file equals the expected file; with QUIL_RECORD_EXPECTED set, what was read is also
   // printed for a new expected file, which is then read over by hand.
@@ -105,6 +105,27 @@ TEST_F(invlinkSamplesTest, TheBracketIsSavedWithItsFeaturesThreadHoleColourWorkF
   // The stand-in's document-level calls: the part made, saved and closed, then opened once more
   // for the user and closed by the quit.
   EXPECT_TRUE(sameAsExpected("inventor.journal", "bracket-inventor.journal"));
+}
+
+TEST_F(invlinkSamplesTest, TheProducedBracketChecksInWithItsRecordPreviewsAndParameters) {
+  const runS built = convert("invlink-bracket.psx");
+  ASSERT_EQ(built.status, 0) << shown(built);
+  endInventor();
+  fs::remove(dir_ / "host.journal");
+  const runS run = convert("invlink-checkin.psx", "--input '" + (dir_ / "out/bracket.ipt").string() + "'");
+  ASSERT_EQ(run.status, 0) << shown(run);
+  endInventor();
+  const metaObjectC result = readMasked("result.psx");
+  EXPECT_TRUE(
+      sameAsExpected(parseTree(canon(childNamed(result.getThis(), "OUTPUTDATA"))), "checkin-output.psx"));
+  // The record went to the host's post-processing once, for the link's interface.
+  const metaObjectC journal = readTree(dir_ / "host.journal");
+  std::vector<std::string> calls;
+  for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
+    if (textsOf(childNamed(call, "MEMBER")) == std::vector<std::string>{"postProcessNativeCheckin"})
+      calls.push_back(canon(childNamed(call, "ARGS")));
+  EXPECT_EQ(calls, std::vector<std::string>{
+                       canon(parseTree("ARGS( OBJECT(\"document\") \"inviface\" )").getThis())});
 }
 
 }  // namespace
