@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ namespace ids = invcomtools;
 
 const fs::path source(QUIL_SOURCE_DIR);
 const fs::path expectedFolder = source / invlinkData / "samples";
+
+std::string slurpText(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 const cadJobSettingsS sampleSettings{"inv-samples",           "/tmp/quil-invsmp-XXXXXX",
                                      "QUIL_INVENTOR_CONTROL", "inventor.control",
@@ -126,6 +132,44 @@ TEST_F(invlinkSamplesTest, TheProducedBracketChecksInWithItsRecordPreviewsAndPar
       calls.push_back(canon(childNamed(call, "ARGS")));
   EXPECT_EQ(calls, std::vector<std::string>{
                        canon(parseTree("ARGS( OBJECT(\"document\") \"inviface\" )").getThis())});
+}
+
+// The bracket job run a second time after the first: the saved part is found and reused (nothing
+// saved, the file unchanged), and each batched run starts a program of its own, the restart counter
+// at 1 after each.
+TEST_F(invlinkSamplesTest, TheJobAgainReusesTheSavedPartWithAProgramOfItsOwn) {
+  ASSERT_EQ(convert("invlink-bracket.psx").status, 0);
+  endInventor();
+  const std::string first = canon(readTree(dir_ / "out/bracket.ipt").getThis());
+  EXPECT_EQ(counter(), 1);
+  const std::string firstProgram = slurpText(dir_ / "inventor.pid");
+  fs::remove(dir_ / "inventor.journal");
+  const runS again = convert("invlink-bracket.psx");
+  ASSERT_EQ(again.status, 0) << shown(again);
+  EXPECT_EQ(counter(), 1);
+  EXPECT_NE(slurpText(dir_ / "inventor.pid"), firstProgram) << "the second run started a program of its own";
+  endInventor();
+  EXPECT_EQ(canon(readTree(dir_ / "out/bracket.ipt").getThis()), first);
+  const metaObjectC journal = readTree(dir_ / "inventor.journal");
+  for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call; call = metaops::nextSibling(call))
+    for (const char* member : {"Add", "SaveAs", "Save"})
+      EXPECT_NE(textsOf(childNamed(call, "MEMBER")), std::vector<std::string>{member}) << canon(call);
+}
+
+// The bracket job not batched, with no Inventor running: the job fails with its text and no
+// program is started.
+TEST_F(invlinkSamplesTest, AnInteractiveJobWithoutInventorExits1AndStartsNoProgram) {
+  const std::string job = slurpText(source / "samples/jobs/invlink-bracket.psx");
+  const std::string batched = "ID(\"batchmode\") TYP(\"bool\") VAL(1)";
+  ASSERT_NE(job.find(batched), std::string::npos);
+  std::ofstream(dir_ / "interactive.psx")
+      << replaced(replaced(job, batched, "ID(\"batchmode\") TYP(\"bool\") VAL(0)"), "../models/",
+                  (source / "samples/models").string() + "/");
+  const runS run = convert((dir_ / "interactive.psx").string());
+  EXPECT_EQ(run.status, 1) << shown(run);
+  EXPECT_TRUE(has(run, "zentrova: response text: Cad System sollte gestartet werden.")) << shown(run);
+  EXPECT_FALSE(fs::exists(dir_ / "inventor.pid")) << "no program was started";
+  EXPECT_TRUE(filesBelow(dir_ / "out").empty());
 }
 
 }  // namespace
