@@ -1,5 +1,6 @@
 // The proxy-stub class of the Inventor stand-in's dispatch interfaces (the application's, the
-// add-in's, the documents', the work-geometry proxies' and the mate constraints'), for the
+// add-in's, the documents', the work-geometry proxies', the mate constraints', the part features',
+// the thread information's and the cylinder and cone geometries of faces), for the
 // processes that call its program: each interface has only the methods of IDispatch, so its proxy
 // hands every call to the object's IDispatch proxy and its stub serves no slot of its own. The
 // registry names the class as ProxyStubClsid32 of each interface, and the program registers it for
@@ -38,6 +39,13 @@ inline constexpr IID partDocumentId{
     0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x53}};
 inline constexpr IID assemblyDocumentId{
     0x7B3C1D2E, 0x4F50, 0x4A61, {0x8B, 0x72, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x54}};
+// A part's features, thread information and the geometries of cylindrical and conical faces.
+inline constexpr IID partFeatureId{
+    0xDA33F1A4, 0x7C3F, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+inline constexpr IID threadInfoId{
+    0x1470BE5E, 0xD0B2, 0x4177, {0xA4, 0x84, 0x35, 0x28, 0xD6, 0xB0, 0xFC, 0x37}};
+inline constexpr IID cylinderId{0x5DF860A2, 0x6B16, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
+inline constexpr IID coneId{0x5DF860A3, 0x6B16, 0x11D3, {0xB7, 0x94, 0x00, 0x60, 0xB0, 0xF1, 0x59, 0xEF}};
 
 template <const IID& id>
 class dispatchProxyC final : public win32::proxyBaseC<dispatchInterfaceS<id>> {
@@ -57,6 +65,10 @@ inline const win32::proxyStubEntryS entries[] = {
     {mateConstraintId, win32::makeProxy<dispatchProxyC<mateConstraintId>>, noSlot},
     {partDocumentId, win32::makeProxy<dispatchProxyC<partDocumentId>>, noSlot},
     {assemblyDocumentId, win32::makeProxy<dispatchProxyC<assemblyDocumentId>>, noSlot},
+    {partFeatureId, win32::makeProxy<dispatchProxyC<partFeatureId>>, noSlot},
+    {threadInfoId, win32::makeProxy<dispatchProxyC<threadInfoId>>, noSlot},
+    {cylinderId, win32::makeProxy<dispatchProxyC<cylinderId>>, noSlot},
+    {coneId, win32::makeProxy<dispatchProxyC<coneId>>, noSlot},
 };
 
 // The class object of invProxyStubClass.
