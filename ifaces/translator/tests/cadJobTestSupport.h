@@ -23,13 +23,8 @@
 
 #include "QuilCadSystem/tests/childProcess.h"
 #include "QuilMetaApi/tests/metaTestSupport.h"
+#include "hostRunTree.h"
 #include "translatorTestSupport.h"
-
-inline std::string replaced(std::string text, const std::string& what, const std::string& by) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
-}
 
 // What differs between the links' job tests.
 struct cadJobSettingsS {
