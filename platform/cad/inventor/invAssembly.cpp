@@ -396,29 +396,44 @@ const autoClassS& subOccurrencesClass() {
 const autoClassS& subOccurrenceClass() {
   static const autoClassS cls{
       .name = "ComponentOccurrenceProxy",
-      .members = cadauto::members(
-          autoMemberS{idOccurrenceName,
-                      u"Name",
-                      autoKindE::get,
-                      {},
-                      0,
-                      [](autoCallC& call) {
-                        autoObjectC* native = nativeOf(call.object());
-                        call.setResult(native ? native->property("Name") : _variant_t(""));
-                        return S_OK;
-                      }},
-          autoMemberS{idGrounded,
-                      u"Grounded",
-                      autoKindE::get,
-                      {},
-                      0,
-                      [](autoCallC& call) {
-                        autoObjectC* native = nativeOf(call.object());
-                        call.setResult(native ? native->property("Grounded") : _variant_t(false));
-                        return S_OK;
-                      }},
-          occurrenceMembers(), getter(idNativeObject, u"NativeObject", nativeOf),
-          getter(idContainingOccurrence, u"ContainingOccurrence", holderOf)),
+      .members =
+          cadauto::members(autoMemberS{idOccurrenceName,
+                                       u"Name",
+                                       autoKindE::get,
+                                       {},
+                                       0,
+                                       [](autoCallC& call) {
+                                         autoObjectC* native = nativeOf(call.object());
+                                         call.setResult(native ? native->property("Name") : _variant_t(""));
+                                         return S_OK;
+                                       }},
+                           // Grounded in the assembly's context: the flag put on the proxy once it has one,
+                           // else the member's own occurrence's. A put stays with the proxy (the member
+                           // document is not changed) and is not saved.
+                           autoMemberS{idGrounded,
+                                       u"Grounded",
+                                       autoKindE::get,
+                                       {},
+                                       0,
+                                       [](autoCallC& call) {
+                                         const _variant_t own = call.object().property("Grounded");
+                                         autoObjectC* native = nativeOf(call.object());
+                                         call.setResult(own.vt != VT_EMPTY ? own
+                                                        : native           ? native->property("Grounded")
+                                                                           : _variant_t(false));
+                                         return S_OK;
+                                       }},
+                           autoMemberS{idGrounded,
+                                       u"Grounded",
+                                       autoKindE::put,
+                                       {VT_BOOL},
+                                       1,
+                                       [](autoCallC& call) {
+                                         call.object().setProperty("Grounded", _variant_t(call.argument(0)));
+                                         return S_OK;
+                                       }},
+                           occurrenceMembers(), getter(idNativeObject, u"NativeObject", nativeOf),
+                           getter(idContainingOccurrence, u"ContainingOccurrence", holderOf)),
       .onCreate =
           [](autoObjectC& sub) {
             sub.addChild("subOccurrences", subOccurrencesClass());

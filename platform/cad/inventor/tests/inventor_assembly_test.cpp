@@ -420,6 +420,14 @@ TEST_F(inventorAssemblyTest, nestedAssemblyVirtualComponentRayAndDerivedPart) {
   IDispatch* viaNested = proxy(nested, entity(nested, u"WorkPlanes", "CP1_XY"));
   ASSERT_NE(viaNested, nullptr);
   EXPECT_EQ(prop(viaNested, u"ContainingOccurrence"), nested);
+  // Grounded in the outer assembly's context: first its native's; a put stays with the nested
+  // occurrence and leaves the native one as it was.
+  IDispatch* native = prop(nested, u"NativeObject");
+  const bool nativeGrounded = static_cast<bool>(call(native, u"Grounded", 0, get).result);
+  EXPECT_EQ(static_cast<bool>(call(nested, u"Grounded", 0, get).result), nativeGrounded);
+  EXPECT_EQ(call(nested, u"Grounded", 0, put, {_variant_t(!nativeGrounded)}).status, S_OK);
+  EXPECT_EQ(static_cast<bool>(call(nested, u"Grounded", 0, get).result), !nativeGrounded);
+  EXPECT_EQ(static_cast<bool>(call(native, u"Grounded", 0, get).result), nativeGrounded);
 
   // Down through x 1: the nested cylinder's caps at z 12 and 10, then the plain one's at 2 and 0.
   dispatchPlace found, points;
