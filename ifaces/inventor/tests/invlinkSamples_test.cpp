@@ -113,6 +113,23 @@ TEST_F(invlinkSamplesTest, TheBracketIsSavedWithItsFeaturesThreadHoleColourWorkF
   EXPECT_TRUE(sameAsExpected("inventor.journal", "bracket-inventor.journal"));
 }
 
+// The clamp: each member file built once (the repeated bracket placed twice from one file, the
+// negative member absent), the occurrences at the sample's matrices and grounded, the mates as
+// constraints that move nothing; the assemblies equal their files, the host saw each document's
+// events, and the stand-in's document-level calls leave no document open.
+TEST_F(invlinkSamplesTest, TheClampBuildsEachMemberOnceWithItsConstraints) {
+  const runS run = convert("invlink-clamp.psx");
+  ASSERT_EQ(run.status, 0) << shown(run);
+  endInventor();
+  EXPECT_EQ(filesBelow(dir_ / "out"),
+            (std::vector<std::string>{"bracket.ipt", "clamp.iam", "jaw.iam", "pad.ipt", "screw.ipt"}));
+  EXPECT_TRUE(sameAsExpected("out/clamp.iam", "clamp.iam"));
+  EXPECT_TRUE(sameAsExpected("out/jaw.iam", "jaw.iam"));
+  EXPECT_TRUE(sameAsExpected(cutJournal(readMasked("host.journal").getThis()), "clamp-host.journal"));
+  EXPECT_TRUE(sameAsExpected("inventor.journal", "clamp-inventor.journal"));
+  EXPECT_EQ(counter(), 1);
+}
+
 TEST_F(invlinkSamplesTest, TheProducedBracketChecksInWithItsRecordPreviewsAndParameters) {
   const runS built = convert("invlink-bracket.psx");
   ASSERT_EQ(built.status, 0) << shown(built);
