@@ -130,6 +130,20 @@ TEST_F(invlinkSamplesTest, TheClampBuildsEachMemberOnceWithItsConstraints) {
   EXPECT_EQ(counter(), 1);
 }
 
+// The batched clamp job run twice: each run starts a program of its own and leaves the restart
+// counter at 1.
+TEST_F(invlinkSamplesTest, TheBatchedClampRunTwiceStartsAProgramEachTime) {
+  ASSERT_EQ(convert("invlink-clamp.psx").status, 0);
+  EXPECT_EQ(counter(), 1);
+  const std::string firstProgram = slurpText(dir_ / "inventor.pid");
+  endInventor();
+  const runS again = convert("invlink-clamp.psx");
+  ASSERT_EQ(again.status, 0) << shown(again);
+  EXPECT_EQ(counter(), 1);
+  EXPECT_NE(slurpText(dir_ / "inventor.pid"), firstProgram) << "the second run started a program of its own";
+  endInventor();
+}
+
 TEST_F(invlinkSamplesTest, TheProducedBracketChecksInWithItsRecordPreviewsAndParameters) {
   const runS built = convert("invlink-bracket.psx");
   ASSERT_EQ(built.status, 0) << shown(built);
