@@ -38,28 +38,6 @@ const std::string expected =
 const strings eventNames{"AppBeforeCreate", "AppAfterCreate", "DocOnOpen",
                          "DocBeforeSave",   "DocOnSave",      "DocAfterSave"};
 
-// The end of the parenthesised node opening at `at` (quoted texts skipped).
-size_t nodeEnd(const std::string& text, size_t at) {
-  int depth = 0;
-  bool quoted = false;
-  for (size_t i = at; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        quoted = false;
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return i + 1;
-    }
-  }
-  return std::string::npos;
-}
-
 class nativeRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,7 +89,7 @@ class nativeRoundTrip : public ::testing::Test {
     std::string out;
     size_t from = 0;
     for (size_t at = text.find("CADIDENT(\""); at != std::string::npos; at = text.find("CADIDENT(\"", from)) {
-      const size_t end = nodeEnd(text, at);
+      const size_t end = text.find("\")", at) + 2;
       const std::string ident = text.substr(at + 10, end - at - 12);
       std::string fileName = ident;
       if (ident == "bolt.prt" && !normIdent.empty()) {
@@ -137,14 +115,16 @@ class nativeRoundTrip : public ::testing::Test {
     }
     out += text.substr(from);
     std::ofstream(root_ + "exchange.psx") << out;
-    return out;
+    return fileText(root_ + "exchange.psx");
   }
   // The exchange file read back: the frame's header, or (member) one of the bolt documents alone.
   pShellHeaderC header(const std::string& text, bool member) {
     std::string tree = text;
     if (member) {
-      const size_t at = text.find("DOCUMENT(", text.find("MEMBERS("));
-      tree = "CHECKINOUT( " + text.substr(at, nodeEnd(text, at) - at) + " )";
+      // The first member's DOCUMENT, as the check-in's canonical text indents it.
+      const size_t at = text.find("\n      DOCUMENT(", text.find("MEMBERS("));
+      const std::string closing = "\n      )";
+      tree = "CHECKINOUT( " + text.substr(at, text.find(closing, at) + closing.size() - at) + " )";
     }
     exchange_ = metaObjectC::createFromString(mzComStringC(tree.c_str()), true, 0);
     EXPECT_TRUE(exchange_.isValidObj());
