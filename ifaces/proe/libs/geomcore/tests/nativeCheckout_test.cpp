@@ -23,6 +23,7 @@
 #include "cad/proe/proetoolkitUser.h"
 #include "cad/proe/proetoolkitWindows.h"
 #include "checkinTestSupport.h"
+#include "checkoutTestSupport.h"
 #include "proe/nativeCheckout.h"
 #include "proeTestSupport.h"
 #include "tkproeLogSupport.h"
@@ -94,15 +95,7 @@ class nativeCheckout : public ::testing::Test {
   }
   // The stand-in's journal lines of a function.
   strings journalOf(const std::string& function) {
-    const std::string path = root_ + "calls.journal";
-    EXPECT_EQ(quilProeControl()->writeJournal(path.c_str()), 0);
-    std::string text = fileText(path);
-    replaceAll(text, "\\\"", "'");
-    strings lines;
-    for (size_t at = text.find("\"" + function + "("); at != std::string::npos;
-         at = text.find("\"" + function + "(", at + 1))
-      lines.push_back(text.substr(at + 1, text.find('"', at + 1) - at - 1));
-    return lines;
+    return checkouttest::journalOf(root_ + "calls.journal", function);
   }
   // The host whose call-backs give these answers in turn (the last one from then on).
   void startHost(const std::string& answers, const std::string& more = "") {
@@ -115,19 +108,7 @@ class nativeCheckout : public ::testing::Test {
     ASSERT_TRUE(host_.startSimulation(script));
   }
   // The names of the call-backs the host ran, in order.
-  strings events() {
-    const metaObjectC journal(host_.simulation()->journalTree(), true);
-    strings names;
-    for (metaTreePtrT call = metaops::firstChild(journal.getThis()); call;
-         call = metaops::nextSibling(call)) {
-      const metaObjectC view(call, false);
-      std::string member, first;
-      (void)metaops::stringTextInto(metaops::firstChild(view.findAttr(mzComStringC("MEMBER"))), member);
-      (void)metaops::stringTextInto(metaops::firstChild(view.findAttr(mzComStringC("ARGS"))), first);
-      if (member == "ExecuteCallback") names.push_back(first);
-    }
-    return names;
-  }
+  strings events() { return checkouttest::callbacks(host_); }
 
   std::string root_;
   metaObjectC cases_;
