@@ -15,9 +15,9 @@
 #include <iostream>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "QuilCadSystem/tests/childProcess.h"
 #include "hostRunTree.h"
 #include "swlinkTestSupport.h"
 
@@ -85,12 +85,7 @@ class swlinkSamplesTest : public ::testing::Test {
   bool standInEnded() const {
     std::ifstream in(dir_ / "solidworks.pid");
     pid_t pid = 0;
-    if (!(in >> pid) || pid <= 0) return true;
-    for (int look = 0; look < 3000; ++look) {
-      if (kill(pid, 0) != 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return !(in >> pid) || pid <= 0 || processGone(pid, std::chrono::seconds(30));
   }
   // The run's file read back: the output folder written "$OUT", the temporary folder "$TMP", the
   // run's folder "$RUN", the installation tree "$TAVORIN" and a preview's unique part "#".
